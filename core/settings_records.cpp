@@ -1,0 +1,77 @@
+#include "core/settings.h"
+
+#include <QDebug>
+#include <QDir>
+#include <cstring>
+
+SdrSettings sdr_settings{};
+CatOptions cat_options{};
+DigioOptions digio_options{};
+CwMessage cw_messages[kNumCwMessages]{};
+
+int debug_enabled = 1;
+int debug_trace = 0;
+
+QString settings_folder()
+{
+    return QDir::homePath() + "/AppData/Roaming/Orvex/";
+}
+
+bool settings_folder_create()
+{
+    const QString folder = settings_folder();
+    if (QDir().mkpath(folder))
+        return true;
+    qDebug("Cannot create the settings folder %s", qUtf8Printable(folder));
+    return false;
+}
+
+void settings_clear(SdrSettings &settings)
+{
+    settings = SdrSettings{};
+}
+
+namespace {
+
+// Receiver and transmitter blocks share the rule: dsp = n / (rate / dsp_rate),
+// audio = dsp / (dsp_rate / audio_rate), each truncated toward zero. A rate of
+// zero or less would divide by zero, so such a block gets no derived size.
+void derive(double num_samples, double rate, double dsp_rate, double audio_rate,
+            int &dsp_samples, int &audio_samples)
+{
+    dsp_samples = 0;
+    audio_samples = 0;
+    if (rate <= 0 || dsp_rate <= 0 || audio_rate <= 0)
+        return;
+    dsp_samples = static_cast<int>(num_samples / (rate / dsp_rate));
+    audio_samples = static_cast<int>(dsp_samples / (dsp_rate / audio_rate));
+}
+
+}  // namespace
+
+void settings_derive_block_sizes(SdrSettings &settings)
+{
+    for (RxSettings &rx : settings.Rx)
+        derive(rx.RxNumSamples, rx.RxSampleRate, rx.RxDspRate, rx.RxAudioRate,
+               rx.RxDspSamples, rx.RxAudioSamples);
+    TxSettings &tx = settings.Tx[0];
+    if (tx.TxEnabled)
+        derive(tx.TxNumSamples, tx.TxSampleRate, tx.TxDspRate, tx.TxAudioRate,
+               tx.TxDspSamples, tx.TxAudioSamples);
+    else
+        tx.TxDspSamples = tx.TxAudioSamples = 0;
+    settings.Tx[1].TxDspSamples = settings.Tx[1].TxAudioSamples = 0;
+}
+
+void settings_copy_text(char *field, int size, const QByteArray &utf8)
+{
+    if (size <= 0)
+        return;
+    qsizetype n = qMin<qsizetype>(utf8.size(), size - 1);
+    // Step back over continuation bytes so a cut never splits a character.
+    if (n < utf8.size())
+        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
+            --n;
+    std::memcpy(field, utf8.constData(), static_cast<size_t>(n));
+    std::memset(field + n, 0, static_cast<size_t>(size - n));
+}

@@ -1,0 +1,141 @@
+#include "core/worker.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::atomic<int> passes{0};
+std::atomic<bool> entered{false};
+
+void counting_body(Worker *self)
+{
+    self->body_begin("counting body started");
+    entered = true;
+    while (self->body_keep_running()) {
+        ++passes;
+        QThread::usleep(200);
+    }
+    self->body_end();
+}
+
+// Ignores its stop: the controller must report it, not hang or pretend.
+std::atomic<bool> release_stuck{false};
+void stuck_body(Worker *self)
+{
+    self->body_begin(nullptr);
+    while (!release_stuck)
+        QThread::msleep(1);
+    self->body_end();
+}
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        passes = 0;
+        entered = false;
+        worker_set_body(WORKER_SDR, counting_body);
+    }
+    static bool wait_until(const std::function<bool()> &cond, int ms = 2000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond() && t.elapsed() < ms)
+            QThread::msleep(1);
+        return cond();
+    }
+};
+
+TEST_F(WorkerTest, StartRunsBodyOnItsOwnThreadAndStopEndsIt)
+{
+    Worker w(WORKER_SDR);
+    w.start();
+    ASSERT_TRUE(wait_until([] { return passes.load() > 10; }));
+    EXPECT_NE(w.thread, QThread::currentThread());
+    EXPECT_TRUE(w.stop());
+    EXPECT_TRUE(w.stopped_ack.load());
+    EXPECT_TRUE(w.wait_for_thread(2000));
+    const int after = passes.load();
+    QThread::msleep(20);
+    EXPECT_EQ(passes.load(), after);
+}
+
+TEST_F(WorkerTest, SuspendHoldsPassesUntilResume)
+{
+    Worker w(WORKER_SDR);
+    w.start();
+    ASSERT_TRUE(wait_until([] { return passes.load() > 5; }));
+    ASSERT_TRUE(w.suspend());
+    const int held = passes.load();
+    QThread::msleep(50);
+    EXPECT_EQ(passes.load(), held);
+    w.resume();
+    EXPECT_FALSE(w.suspended_ack.load());
+    EXPECT_TRUE(wait_until([&] { return passes.load() > held; }, 500));
+    EXPECT_TRUE(w.stop());
+    w.wait_for_thread(2000);
+}
+
+TEST_F(WorkerTest, StopBeforeTheBodyBeginsStillEndsIt)
+{
+    Worker w(WORKER_SDR);
+    w.running = false;  // what stop() does first, before any thread exists
+    w.start();
+    EXPECT_TRUE(w.stop());
+    EXPECT_TRUE(w.wait_for_thread(2000));
+    EXPECT_EQ(passes.load(), 0);
+}
+
+TEST_F(WorkerTest, StopOfASuspendedBodyEndsIt)
+{
+    Worker w(WORKER_SDR);
+    w.start();
+    ASSERT_TRUE(wait_until([] { return entered.load(); }));
+    ASSERT_TRUE(w.suspend());
+    EXPECT_TRUE(w.stop());
+    EXPECT_TRUE(w.wait_for_thread(2000));
+}
+
+TEST_F(WorkerTest, StuckBodyIsReportedAndCanBeWaitedFor)
+{
+    release_stuck = false;
+    worker_set_body(WORKER_DECODER, stuck_body);
+    Worker w(WORKER_DECODER);
+    w.start();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(w.stop());
+    EXPECT_GE(t.elapsed(), 2900);
+    EXPECT_FALSE(w.wait_for_thread(10));
+    release_stuck = true;
+    EXPECT_TRUE(w.wait_for_thread(2000));
+    worker_set_body(WORKER_DECODER, nullptr);
+}
+
+TEST_F(WorkerTest, BodyFollowsItsOwnWorkerNotTheNewestOfItsKind)
+{
+    Worker old_worker(WORKER_SDR);
+    sdr_worker = &old_worker;
+    old_worker.start();
+    ASSERT_TRUE(wait_until([] { return entered.load(); }));
+    Worker newer(WORKER_SDR);
+    sdr_worker = &newer;  // a new start replaces the global pointer
+    EXPECT_TRUE(old_worker.stop());
+    EXPECT_TRUE(old_worker.wait_for_thread(2000));
+    sdr_worker = nullptr;
+}
+
+TEST(WorkerTable, KindsOutsideTheTableHaveNoBody)
+{
+    worker_set_body(0, reinterpret_cast<WorkerBody>(&counting_body));
+    worker_set_body(6, reinterpret_cast<WorkerBody>(&counting_body));
+    EXPECT_EQ(worker_body(0), nullptr);
+    EXPECT_EQ(worker_body(6), nullptr);
+    EXPECT_EQ(worker_body(-1), nullptr);
+}
+
+}  // namespace

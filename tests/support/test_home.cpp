@@ -1,0 +1,25 @@
+#include "tests/support/test_home.h"
+
+#include <QDir>
+#include <cstdlib>
+
+ScopedHome::ScopedHome() : had_home_(qEnvironmentVariableIsSet("HOME"))
+{
+    old_home_ = qgetenv("HOME");
+    qputenv("HOME", dir_.path().toUtf8());
+}
+
+ScopedHome::~ScopedHome()
+{
+    if (had_home_)
+        qputenv("HOME", old_home_);
+    else
+        qunsetenv("HOME");
+}
+
+QString ScopedHome::settingsFolder() const
+{
+    const QString folder = dir_.path() + "/AppData/Roaming/Orvex/";
+    QDir().mkpath(folder);
+    return folder;
+}
