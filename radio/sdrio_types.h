@@ -1,0 +1,30 @@
+// Types shared by the device layer and every radio driver.
+#pragma once
+
+// One complex baseband sample, I then Q, full scale about +-1.0.
+struct sdrio_sample {
+    float i;
+    float q;
+};
+
+enum sdrio_device_type {
+    SDRIO_DEMO = 0,
+    SDRIO_BLADERF = 1,
+    SDRIO_ETTUS = 2,
+    SDRIO_HACKRF = 3,
+    SDRIO_HERMES = 4,
+    SDRIO_LIME = 5,
+    SDRIO_MCHF = 6,
+    SDRIO_SDRPLAY = 7,
+};
+
+// Every radio operation returns an int status; non-zero is a failure and may
+// also be a vendor library's own code passed through.
+enum sdrio_status {
+    SDRIO_OK = 0,
+    SDRIO_ERROR = -1,
+    SDRIO_NOT_SUPPORTED = -2,
+};
+
+// The largest block any caller reads or writes.
+constexpr int kSdrioMaxSamples = 262144;
