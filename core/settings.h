@@ -15,6 +15,8 @@ constexpr int kNumColorTexts = 17;
 constexpr int kNumCwMessages = 16;
 constexpr int kMaxAntennaNames = 8;
 constexpr int kNameEntrySize = 64;
+// The largest block of samples any part of the program reads or writes.
+constexpr int kMaxBlockSamples = 262144;
 
 struct RxSettings {
     bool RxEnabled;

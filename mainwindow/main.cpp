@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "core/settings_file.h"
 #include "mainwindow/placeholder_window.h"
 
 #include <QApplication>
@@ -7,7 +8,13 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     settings_folder_create();
-    PlaceholderWindow window;
-    window.show();
-    return app.exec();
+    settings_load("orvex.ini", sdr_settings);
+    int result = 0;
+    {
+        PlaceholderWindow window;
+        window.show();
+        result = app.exec();
+    }
+    settings_save("orvex.ini", sdr_settings);
+    return result;
 }

@@ -1,0 +1,381 @@
+#include "core/serial_maps.h"
+#include "core/settings_file.h"
+#include "core/settings_keys.h"
+#include "tests/support/test_home.h"
+
+#include <QFile>
+#include <QSettings>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+void reset_globals()
+{
+    sdr_settings = SdrSettings{};
+    cat_options = CatOptions{};
+    digio_options = DigioOptions{};
+    for (CwMessage &m : cw_messages)
+        m = CwMessage{};
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override { reset_globals(); }
+    void TearDown() override { reset_globals(); }
+
+    QString path() const { return home.settingsFolder() + "orvex.ini"; }
+    void write(const QString &group, const QString &key, const QVariant &value)
+    {
+        QSettings s(path(), QSettings::IniFormat);
+        s.setValue(group + "/" + key, value);
+    }
+    void load() { ASSERT_EQ(settings_load("orvex.ini", sdr_settings), 0); }
+
+    ScopedHome home;
+};
+
+// A value unlike the default for every key, valid for its range.
+void set_unusual(const SettingsKey &k, int n)
+{
+    const int fallback = k.fallback.toInt();
+    switch (k.kind) {
+    case KeyKind::Int:
+    case KeyKind::RealToInt: {
+        int v = 1000 + n;
+        if (k.check == KeyCheck::Range)
+            v = fallback + 1 <= k.hi ? fallback + 1 : static_cast<int>(k.lo);
+        if (k.check == KeyCheck::Mode)
+            v = fallback == 12 ? 4 : 12;
+        *static_cast<int *>(k.field) = v;
+        break;
+    }
+    case KeyKind::Real: *static_cast<double *>(k.field) = 12345.25 + n; break;
+    case KeyKind::Bool: *static_cast<bool *>(k.field) = !k.fallback.toBool(); break;
+    case KeyKind::Text: {
+        const QByteArray text = QStringLiteral("%1 a,b;c=d Жё \"q\" @x").arg(n).toUtf8();
+        settings_copy_text(static_cast<char *>(k.field), k.size, text);
+        break;
+    }
+    case KeyKind::Baud: *static_cast<int *>(k.field) = 4; break;
+    case KeyKind::DataBits: *static_cast<int *>(k.field) = 0; break;
+    case KeyKind::StopBits: *static_cast<int *>(k.field) = 1; break;
+    case KeyKind::Parity: *static_cast<int *>(k.field) = 3; break;
+    case KeyKind::Flow: *static_cast<int *>(k.field) = 2; break;
+    }
+}
+
+QByteArray field_bytes(const SettingsKey &k)
+{
+    switch (k.kind) {
+    case KeyKind::Real: return QByteArray(static_cast<const char *>(k.field), sizeof(double));
+    case KeyKind::Bool: return QByteArray(static_cast<const char *>(k.field), sizeof(bool));
+    case KeyKind::Text: return QByteArray(static_cast<const char *>(k.field), k.size);
+    default: return QByteArray(static_cast<const char *>(k.field), sizeof(int));
+    }
+}
+
+TEST_F(SettingsFile, EveryKeyRoundTripsWithUnusualValues)
+{
+    std::vector<SettingsKey> keys = settings_keys(sdr_settings);
+    for (size_t i = 0; i < keys.size(); ++i)
+        set_unusual(keys[i], static_cast<int>(i));
+    // The band memory is applied at load; keep it in range so BandSelect survives.
+    sdr_settings.BandSelect = 7;
+    std::vector<QByteArray> before;
+    for (const SettingsKey &k : keys)
+        before.push_back(field_bytes(k));
+
+    ASSERT_EQ(settings_save("orvex.ini", sdr_settings), 0);
+    reset_globals();
+    load();
+
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QString name = keys[i].group + "/" + keys[i].key;
+        if (name == "DEFAULT/ModeSelect" || name == "DEFAULT/FilterSelect")
+            continue;  // replaced by the current band memory at load
+        EXPECT_EQ(field_bytes(keys[i]), before[i]) << qPrintable(name);
+    }
+    EXPECT_EQ(sdr_settings.ModeSelect, sdr_settings.Band[7].RxMode);
+    EXPECT_EQ(sdr_settings.FilterSelect, sdr_settings.Band[7].RxFilter);
+
+    QSettings file(path(), QSettings::IniFormat);
+    EXPECT_EQ(file.allKeys().size(), 534);
+    EXPECT_EQ(file.childGroups().size(), 49);
+}
+
+TEST_F(SettingsFile, KeysNameTheFieldsOfTheirGroup)
+{
+    struct Row {
+        const char *key;
+        int *field;
+        int value;
+    };
+    sdr_settings.BandSelect = 2;
+    const Row rows[] = {
+        {"BAND24/TxAntenna", &sdr_settings.Band[23].TxAntenna, 6},
+        {"BAND1/RxAntenna", &sdr_settings.Band[0].RxAntenna, 3},
+        {"RX2/RxWindowType", &sdr_settings.Rx[1].RxWindowType, 5},
+        {"TX1/TxAverageNum", &sdr_settings.Tx[0].TxAverageNum, 9},
+        {"DIGIO/AudioOutGain", &digio_options.AudioOutGain, 44},
+        {"CAT/Port", &cat_options.Serial.Port, 7},
+        {"DIGIO/Port", &digio_options.Serial.Port, 5},
+        {"DEFAULT/ZoomSlider", &sdr_settings.ZoomSlider, 77},
+        {"DISPLAY/WaterfallInterval", &sdr_settings.WaterfallInterval, 33},
+    };
+    for (const Row &r : rows)
+        *r.field = r.value;
+    std::strcpy(cw_messages[15].Chars, "CQ TEST");
+    settings_save("orvex.ini", sdr_settings);
+    QSettings file(path(), QSettings::IniFormat);
+    for (const Row &r : rows)
+        EXPECT_EQ(file.value(r.key).toInt(), r.value) << r.key;
+    EXPECT_EQ(file.value("CW_MSG16/Chars").toString(), "CQ TEST");
+}
+
+TEST_F(SettingsFile, MissingFileGivesEveryDefaultAndBandOneTunes)
+{
+    load();
+    const SdrSettings &s = sdr_settings;
+    EXPECT_EQ(s.SdrDevice, 4);
+    EXPECT_STREQ(s.DeviceName, "hermes");
+    EXPECT_STREQ(s.DeviceArgs, "type=hermes");
+    EXPECT_STREQ(s.RxAntennaNames, "RX-1,RX-2,RX-3,RX-4");
+    EXPECT_DOUBLE_EQ(s.MasterClockRate, 30.72e6);
+    EXPECT_TRUE(s.SwapIQ);
+    EXPECT_FALSE(s.InvertSpectrum);
+    EXPECT_TRUE(s.MidiEnabled);
+    EXPECT_TRUE(s.Rx[0].RxEnabled);
+    EXPECT_FALSE(s.Rx[1].RxEnabled);
+    EXPECT_EQ(s.Rx[1].RxChannel, 1);
+    EXPECT_DOUBLE_EQ(s.Rx[0].RxSampleRate, 192000);
+    EXPECT_DOUBLE_EQ(s.Tx[0].TxDspRate, 48000);
+    EXPECT_EQ(s.FPS, 20);
+    EXPECT_STREQ(s.Color[16], "#808000");
+    EXPECT_STREQ(s.Band[15].Name, "2304");
+    EXPECT_DOUBLE_EQ(s.Band[20].RxFrequency, 7.5e6);
+    EXPECT_DOUBLE_EQ(s.Band[23].TxEndFrequency, 25e6);
+    EXPECT_EQ(s.WaterfallSlider, -120);
+    EXPECT_EQ(s.DecoderMaxSpeed, 40);
+    EXPECT_DOUBLE_EQ(s.DecoderBandwidth, 1000.0);
+    // Band memory 1 ("160") overrides the DEFAULT group's mode 0 and filter 5.
+    EXPECT_EQ(s.ModeSelect, 1);
+    EXPECT_EQ(s.FilterSelect, 1);
+    for (const RxSettings &rx : s.Rx) {
+        EXPECT_DOUBLE_EQ(rx.RxFrequency, 1.9e6);
+        EXPECT_DOUBLE_EQ(rx.RxGain, 10.0);
+    }
+    for (const TxSettings &tx : s.Tx) {
+        EXPECT_DOUBLE_EQ(tx.TxFrequency, 1.9e6);
+        EXPECT_DOUBLE_EQ(tx.TxGain, 0.0);
+    }
+    EXPECT_EQ(digio_options.AudioSampleRate, 9600);
+    EXPECT_EQ(digio_options.AudioInGain, 0);
+    EXPECT_EQ(digio_options.Serial.BaudRate, 7);
+    EXPECT_EQ(cat_options.Serial.Port, 1);
+    EXPECT_EQ(cat_options.Serial.BaudRate, 3);
+    EXPECT_STREQ(cat_options.OmniRigFilename, "TS-2000.ini");
+    EXPECT_EQ(s.ColorTable[2], QColor(Qt::black));
+    EXPECT_EQ(s.ColorTable[15], QColor(Qt::darkBlue));
+}
+
+TEST_F(SettingsFile, CurrentBandGivesModeAndFilter)
+{
+    write("DEFAULT", "BandSelect", 5);
+    write("DEFAULT", "ModeSelect", 2);
+    write("BAND6", "RxMode", 5);
+    write("BAND6", "RxFilter", 7);
+    load();
+    EXPECT_EQ(sdr_settings.ModeSelect, 5);
+    EXPECT_EQ(sdr_settings.FilterSelect, 7);
+    EXPECT_DOUBLE_EQ(sdr_settings.Rx[1].RxFrequency, 14.2e6);
+}
+
+TEST_F(SettingsFile, BandSelectOutOfRangeStillTunesBandOne)
+{
+    write("DEFAULT", "BandSelect", 24);
+    load();
+    EXPECT_EQ(sdr_settings.BandSelect, 0);
+    EXPECT_DOUBLE_EQ(sdr_settings.Rx[0].RxFrequency, 1.9e6);
+    EXPECT_DOUBLE_EQ(sdr_settings.Tx[1].TxFrequency, 1.9e6);
+}
+
+TEST_F(SettingsFile, LongTextsAreCutAndTheLoadGoesOn)
+{
+    write("SDR", "DeviceName", QString(100, 'x'));
+    write("BAND3", "Name", QString(70, QChar(0x0416)));  // two bytes each
+    load();
+    EXPECT_EQ(std::strlen(sdr_settings.DeviceName), 63u);
+    EXPECT_EQ(std::strlen(sdr_settings.Band[2].Name), 62u);  // no half character
+    EXPECT_STREQ(sdr_settings.DeviceArgs, "type=hermes");
+    EXPECT_DOUBLE_EQ(sdr_settings.Band[2].RxFrequency, 6.0e6);
+}
+
+struct BadValue {
+    const char *group, *key, *text;
+    std::function<double()> read;
+    double want;
+};
+void PrintTo(const BadValue &b, std::ostream *os) { *os << b.key << "=" << b.text; }
+
+class UnusableValues : public SettingsFile, public ::testing::WithParamInterface<BadValue> {};
+
+TEST_P(UnusableValues, AreReplacedByTheDefault)
+{
+    const BadValue b = GetParam();
+    write(b.group, b.key, b.text);
+    load();
+    EXPECT_DOUBLE_EQ(b.read(), b.want);
+    // What a later save writes is what the program used.
+    settings_save("orvex.ini", sdr_settings);
+    QSettings file(path(), QSettings::IniFormat);
+    EXPECT_DOUBLE_EQ(file.value(QString(b.group) + "/" + b.key).toDouble(), b.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnusableValues, ::testing::Values(
+    BadValue{"DEFAULT", "BandSelect", "24", [] { return sdr_settings.BandSelect; }, 0},
+    BadValue{"DEFAULT", "BandSelect", "-1", [] { return sdr_settings.BandSelect; }, 0},
+    BadValue{"BAND1", "RxMode", "11", [] { return sdr_settings.ModeSelect; }, 1},
+    BadValue{"BAND1", "RxFilter", "12", [] { return sdr_settings.FilterSelect; }, 1},
+    BadValue{"RX1", "RxChannel", "2", [] { return sdr_settings.Rx[0].RxChannel; }, 0},
+    BadValue{"TX2", "TxChannel", "-1", [] { return sdr_settings.Tx[1].TxChannel; }, 1},
+    BadValue{"RX1", "RxSampleRate", "0", [] { return sdr_settings.Rx[0].RxSampleRate; }, 192000},
+    BadValue{"RX2", "RxDspRate", "-48000", [] { return sdr_settings.Rx[1].RxDspRate; }, 192000},
+    BadValue{"TX1", "TxAudioRate", "nan", [] { return sdr_settings.Tx[0].TxAudioRate; }, 48000},
+    BadValue{"RX1", "RxNumSamples", "1000000", [] { return sdr_settings.Rx[0].RxNumSamples; }, 4096},
+    BadValue{"TX1", "TxNumSamples", "0", [] { return sdr_settings.Tx[0].TxNumSamples; }, 4096},
+    BadValue{"DIGIO", "AudioInGain", "1e12", [] { return digio_options.AudioInGain; }, 0},
+    BadValue{"DIGIO", "AudioSampleRate", "0", [] { return digio_options.AudioSampleRate; }, 9600},
+    BadValue{"DIGIO", "AudioNumChannels", "8", [] { return digio_options.AudioNumChannels; }, 2},
+    BadValue{"BAND2", "RxFrequency", "inf", [] { return sdr_settings.Band[1].RxFrequency; }, 3.8e6},
+    BadValue{"DISPLAY", "FPS", "0", [] { return sdr_settings.FPS; }, 20},
+    BadValue{"DEFAULT", "KeyerSpeed", "-5", [] { return sdr_settings.KeyerSpeed; }, 18},
+    BadValue{"DEFAULT", "KeyerSpeed", "fast", [] { return sdr_settings.KeyerSpeed; }, 18}));
+
+TEST_F(SettingsFile, ConversionsOfPresentKeys)
+{
+    write("CAT", "PortEnabled", "1");
+    write("DIGIO", "PortEnabled", "false");
+    write("DIGIO", "AudioInGain", "37.9");
+    write("SDR", "SdrDevice", "abc");
+    write("SDR", "SwapIQ", "FALSE");
+    write("CAT", "StopBits", "1.5");
+    write("DIGIO", "StopBits", "x");
+    write("CAT", "Parity", "odd");
+    write("DIGIO", "FlowControl", "Custom");
+    write("CAT", "BaudRate", "115200");
+    load();
+    EXPECT_TRUE(cat_options.Serial.PortEnabled);
+    EXPECT_FALSE(digio_options.Serial.PortEnabled);
+    EXPECT_EQ(digio_options.AudioInGain, 37);
+    EXPECT_EQ(sdr_settings.SdrDevice, 0);
+    EXPECT_FALSE(sdr_settings.SwapIQ);
+    EXPECT_EQ(cat_options.Serial.StopBits, 1);
+    EXPECT_EQ(digio_options.Serial.StopBits, 2);
+    EXPECT_EQ(cat_options.Serial.Parity, 0);
+    EXPECT_EQ(digio_options.Serial.FlowControl, 3);
+    EXPECT_EQ(cat_options.Serial.BaudRate, 3);
+    settings_save("orvex.ini", sdr_settings);
+    QSettings file(path(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("CAT/Parity").toString(), "None");
+    EXPECT_EQ(file.value("CAT/BaudRate").toString(), "9600");
+    EXPECT_EQ(file.value("DIGIO/StopBits").toString(), "2");
+    EXPECT_EQ(file.value("DIGIO/AudioInGain").toString(), "37");
+}
+
+TEST_F(SettingsFile, UnquotedListIsOneText)
+{
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[SDR]\nRxAntennaNames=A,B,C\n");
+    f.close();
+    load();
+    EXPECT_STREQ(sdr_settings.RxAntennaNames, "A,B,C");
+}
+
+TEST_F(SettingsFile, HomeWithNonAsciiNameHoldsTheFile)
+{
+    const QString folder = home.path() + "/Пётр";
+    qputenv("HOME", folder.toUtf8());
+    QDir().mkpath(settings_folder());
+    sdr_settings.Volume = 42;
+    settings_save("orvex.ini", sdr_settings);
+    EXPECT_TRUE(QFile::exists(folder + "/AppData/Roaming/Orvex/orvex.ini"));
+    qputenv("HOME", home.path().toUtf8());
+}
+
+TEST_F(SettingsFile, UnwritableFileIsReported)
+{
+    QDir().mkpath(path());  // a folder where the file should be
+    std::vector<QString> lines;
+    static std::vector<QString> *sink = nullptr;
+    sink = &lines;
+    QtMessageHandler old = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) { sink->push_back(m); });
+    EXPECT_EQ(settings_save("orvex.ini", sdr_settings), 0);
+    qInstallMessageHandler(old);
+    bool reported = false;
+    for (const QString &l : lines)
+        reported |= l.startsWith("settings_save: cannot write");
+    EXPECT_TRUE(reported);
+}
+
+struct SplitCase {
+    const char *text;
+    int max;
+    std::vector<std::string> want;
+};
+void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.max << ":" << c.want.size(); }
+
+class SplitNames : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitNames, TakesNonEmptyRunsUpToTheLimit)
+{
+    const SplitCase c = GetParam();
+    char names[10][kNameEntrySize] = {};
+    const int n = split_names(c.text, static_cast<int>(std::strlen(c.text)), names, c.max);
+    ASSERT_EQ(n, static_cast<int>(c.want.size()));
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(names[i], c.want[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitNames, ::testing::Values(
+    SplitCase{"RX-1,RX-2,RX-3,RX-4", 8, {"RX-1", "RX-2", "RX-3", "RX-4"}},
+    SplitCase{"A,,B\n", 8, {"A", "B"}},
+    SplitCase{",A", 8, {"A"}},
+    SplitCase{"", 8, {}},
+    SplitCase{",\n,", 8, {}},
+    SplitCase{"1,2,3,4,5,6,7,8,9,10", 8, {"1", "2", "3", "4", "5", "6", "7", "8"}},
+    SplitCase{"0123456789012345678901234567890123456789012345678901234567890123456789,B", 8,
+              {"012345678901234567890123456789012345678901234567890123456789012", "B"}}));
+
+TEST(SerialMaps, IndexesAndTexts)
+{
+    struct Row {
+        int (*index)(const QVariant &);
+        QString (*text)(int);
+        std::vector<std::pair<const char *, int>> reads;
+        std::vector<std::pair<int, const char *>> writes;
+    };
+    const Row rows[] = {
+        {serial_baud_index, serial_baud_text,
+         {{"1200", 0}, {"2400", 1}, {"4800", 2}, {"9600", 3}, {"14400", 4}, {"19200", 5}, {"38400", 6}, {"57600", 7}, {"300", 3}},
+         {{0, "1200"}, {4, "14400"}, {7, "57600"}, {8, "9600"}, {-1, "9600"}}},
+        {serial_data_bits_index, serial_data_bits_text, {{"7", 0}, {"8", 1}, {"5", 1}}, {{0, "7"}, {1, "8"}, {9, "8"}}},
+        {serial_stop_bits_index, serial_stop_bits_text, {{"1", 0}, {"1.5", 1}, {"2", 2}, {"3", 2}}, {{0, "1"}, {1, "1.5"}, {2, "2"}, {5, "1"}}},
+        {serial_parity_index, serial_parity_text,
+         {{"None", 0}, {"Odd", 1}, {"Even", 2}, {"Mark", 3}, {"Space", 4}, {"EVEN", 0}},
+         {{1, "Odd"}, {4, "Space"}, {5, "None"}}},
+        {serial_flow_index, serial_flow_text, {{"Hardware", 1}, {"Software", 2}, {"Custom", 3}, {"x", 0}},
+         {{1, "Hardware"}, {3, "Custom"}, {4, "None"}}},
+    };
+    for (const Row &r : rows) {
+        for (const auto &[text, index] : r.reads)
+            EXPECT_EQ(r.index(QVariant(QString(text))), index) << text;
+        for (const auto &[index, text] : r.writes)
+            EXPECT_EQ(r.text(index), text) << index;
+    }
+}
+
+}  // namespace
