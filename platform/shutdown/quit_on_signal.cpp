@@ -1,0 +1,37 @@
+#include "platform/shutdown/quit_on_signal.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+int signal_pipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: the event loop reads the pipe.
+void on_signal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(signal_pipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void quit_on_termination_signals(QCoreApplication &app)
+{
+    if (signal_pipe[0] >= 0 || ::pipe(signal_pipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] ssize_t n = ::read(signal_pipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
