@@ -1,5 +1,5 @@
 #include "core/settings.h"
-#include "mainwindow/placeholder_window.h"
+#include "mainwindow/main_window.h"
 
 #include <QApplication>
 
@@ -7,7 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     settings_folder_create();
-    PlaceholderWindow window;
+    MainWindow window(nullptr);
     window.show();
     return app.exec();
 }
