@@ -61,13 +61,13 @@ void frequency_display(QLCDNumber *lcd, int digits, Qt::FocusPolicy focus)
 }
 
 // The short lines above and below the digits that mark the digit to tune.
-void digit_markers(QWidget *parent, const char *stem, int y, int first_x,
+void digit_markers(QWidget *parent, const QString &stem, int y, int first_x,
                    std::initializer_list<QFrame **> members)
 {
     int i = 0;
     for (QFrame **member : members) {
         QFrame *marker = new QFrame(parent);
-        marker->setObjectName(QString::fromLatin1(stem) + QString::number(i));
+        marker->setObjectName(stem + QString::number(i));
         marker->setGeometry(first_x + 20 * i, y, 15, 3);
         marker->setFrameShape(QFrame::HLine);
         marker->setFrameShadow(QFrame::Plain);
@@ -75,6 +75,27 @@ void digit_markers(QWidget *parent, const char *stem, int y, int first_x,
         *member = marker;
         ++i;
     }
+}
+
+// A frequency display in its frame "<stem>Frame", with the digit markers
+// "<stem>UpDigit<i>" above and "<stem>DownDigit<i>" below its digits.
+void digit_frame(QFrame *&frame, QLCDNumber *&display, QWidget *parent, const QString &stem,
+                 const QRect &rect, int display_width, int digits, Qt::FocusPolicy focus,
+                 int first_marker_x, std::initializer_list<QFrame **> up,
+                 std::initializer_list<QFrame **> down)
+{
+    frame = new QFrame(parent);
+    frame->setObjectName(stem + "Frame");
+    frame->setGeometry(rect);
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setFrameShadow(QFrame::Plain);
+    track_mouse(frame);
+    display = new QLCDNumber(frame);
+    display->setObjectName(stem + "Frequency");
+    display->setGeometry(0, 10, display_width, 41);
+    frequency_display(display, digits, focus);
+    digit_markers(frame, stem + "UpDigit", 6, first_marker_x, up);
+    digit_markers(frame, stem + "DownDigit", 52, first_marker_x, down);
 }
 
 // A keypad of 41 x 31 buttons filled row by row into the given cells.
@@ -213,42 +234,29 @@ void Ui_MainWindow::setupVfoComboFrame()
 
     // The digit frames come first so the buttons that overlap their edges
     // lie on top and take the clicks.
-    PANEL(VfoAFrame, VfoComboFrame, 0, 20, 211, 61, Plain);
-    track_mouse(VfoAFrame);
-    PLACE(VfoAFrequency, VfoAFrame, 0, 10, 221, 41);
-    frequency_display(VfoAFrequency, 10, Qt::NoFocus);
+    digit_frame(VfoAFrame, VfoAFrequency, VfoComboFrame, "VfoA", QRect(0, 20, 211, 61), 221, 10,
+                Qt::NoFocus, 12,
+                {&VfoAUpDigit0, &VfoAUpDigit1, &VfoAUpDigit2, &VfoAUpDigit3, &VfoAUpDigit4,
+                 &VfoAUpDigit5, &VfoAUpDigit6, &VfoAUpDigit7, &VfoAUpDigit8},
+                {&VfoADownDigit0, &VfoADownDigit1, &VfoADownDigit2, &VfoADownDigit3,
+                 &VfoADownDigit4, &VfoADownDigit5, &VfoADownDigit6, &VfoADownDigit7,
+                 &VfoADownDigit8});
     VfoAFrequency->display(1234.56789);
-    digit_markers(VfoAFrame, "VfoAUpDigit", 6, 12,
-                  {&VfoAUpDigit0, &VfoAUpDigit1, &VfoAUpDigit2, &VfoAUpDigit3, &VfoAUpDigit4,
-                   &VfoAUpDigit5, &VfoAUpDigit6, &VfoAUpDigit7, &VfoAUpDigit8});
-    digit_markers(VfoAFrame, "VfoADownDigit", 52, 12,
-                  {&VfoADownDigit0, &VfoADownDigit1, &VfoADownDigit2, &VfoADownDigit3,
-                   &VfoADownDigit4, &VfoADownDigit5, &VfoADownDigit6, &VfoADownDigit7,
-                   &VfoADownDigit8});
 
-    PANEL(RitFrame, VfoComboFrame, 235, 20, 121, 61, Plain);
-    track_mouse(RitFrame);
-    PLACE(RitFrequency, RitFrame, 0, 10, 121, 41);
-    frequency_display(RitFrequency, 5, Qt::StrongFocus);
+    digit_frame(RitFrame, RitFrequency, VfoComboFrame, "Rit", QRect(235, 20, 121, 61), 121, 5,
+                Qt::StrongFocus, 32, {&RitUpDigit0, &RitUpDigit1, &RitUpDigit2, &RitUpDigit3},
+                {&RitDownDigit0, &RitDownDigit1, &RitDownDigit2, &RitDownDigit3});
     RitFrequency->setProperty("value", 0.0);
     RitFrequency->setProperty("intValue", 0);
-    digit_markers(RitFrame, "RitUpDigit", 6, 32,
-                  {&RitUpDigit0, &RitUpDigit1, &RitUpDigit2, &RitUpDigit3});
-    digit_markers(RitFrame, "RitDownDigit", 52, 32,
-                  {&RitDownDigit0, &RitDownDigit1, &RitDownDigit2, &RitDownDigit3});
 
-    PANEL(VfoBFrame, VfoComboFrame, 385, 20, 221, 61, Plain);
-    track_mouse(VfoBFrame);
-    PLACE(VfoBFrequency, VfoBFrame, 0, 10, 221, 41);
-    frequency_display(VfoBFrequency, 10, Qt::NoFocus);
+    digit_frame(VfoBFrame, VfoBFrequency, VfoComboFrame, "VfoB", QRect(385, 20, 221, 61), 221, 10,
+                Qt::NoFocus, 12,
+                {&VfoBUpDigit0, &VfoBUpDigit1, &VfoBUpDigit2, &VfoBUpDigit3, &VfoBUpDigit4,
+                 &VfoBUpDigit5, &VfoBUpDigit6, &VfoBUpDigit7, &VfoBUpDigit8},
+                {&VfoBDownDigit0, &VfoBDownDigit1, &VfoBDownDigit2, &VfoBDownDigit3,
+                 &VfoBDownDigit4, &VfoBDownDigit5, &VfoBDownDigit6, &VfoBDownDigit7,
+                 &VfoBDownDigit8});
     VfoBFrequency->display(1234.56789);
-    digit_markers(VfoBFrame, "VfoBUpDigit", 6, 12,
-                  {&VfoBUpDigit0, &VfoBUpDigit1, &VfoBUpDigit2, &VfoBUpDigit3, &VfoBUpDigit4,
-                   &VfoBUpDigit5, &VfoBUpDigit6, &VfoBUpDigit7, &VfoBUpDigit8});
-    digit_markers(VfoBFrame, "VfoBDownDigit", 52, 12,
-                  {&VfoBDownDigit0, &VfoBDownDigit1, &VfoBDownDigit2, &VfoBDownDigit3,
-                   &VfoBDownDigit4, &VfoBDownDigit5, &VfoBDownDigit6, &VfoBDownDigit7,
-                   &VfoBDownDigit8});
 
     const Qt::Alignment left = Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter;
