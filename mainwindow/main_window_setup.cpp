@@ -13,11 +13,6 @@
 
 namespace {
 
-void set_range(QSlider *slider, int minimum, int maximum)
-{
-    slider->setRange(minimum, maximum);
-}
-
 // A stored value outside the slider's range would show one value while the
 // radio runs with another, so the setting takes the value the slider shows.
 void set_slider_value(QSlider *slider, int &setting, const char *key)
@@ -56,38 +51,38 @@ void MainWindow::SetControlValues()
     RxSettings &rx1 = sdr_settings.Rx[0];
     TxSettings &tx1 = sdr_settings.Tx[0];
 
-    set_range(ui->VfoAGainSlider, 0, 100);
-    set_range(ui->VfoABwSlider, 0, 100);
+    ui->VfoAGainSlider->setRange(0, 100);
+    ui->VfoABwSlider->setRange(0, 100);
     ui->VfoABwSlider->setValue(BwValueMapper(rx1.RxBandwidth));
     ui->VfoAAgc->setCurrentIndex(rx1.RxAgcMode);
     ui->VfoAAgcLabel->setText("AGC " + ui->VfoAAgc->currentText());
-    set_range(ui->VfoBGainSlider, 0, 100);
-    set_range(ui->VfoBBwSlider, 0, 100);
+    ui->VfoBGainSlider->setRange(0, 100);
+    ui->VfoBBwSlider->setRange(0, 100);
     ui->VfoBBwSlider->setValue(BwValueMapper(tx1.TxBandwidth));
     ui->VfoBAlc->setCurrentIndex(tx1.TxAlcMode);
     ui->VfoBAlcLabel->setText("ALC ");
 
-    set_range(ui->MicGainSlider, 0, 100);
+    ui->MicGainSlider->setRange(0, 100);
     set_slider_value(ui->MicGainSlider, sdr_settings.MicGain, "MicGain");
-    set_range(ui->MonGainSlider, 0, 100);
+    ui->MonGainSlider->setRange(0, 100);
     set_slider_value(ui->MonGainSlider, sdr_settings.MonGain, "MonGain");
-    set_range(ui->VolGainSlider, 0, 100);
+    ui->VolGainSlider->setRange(0, 100);
     set_slider_value(ui->VolGainSlider, sdr_settings.Volume, "Volume");
 
     for (QSlider *vac : {ui->RxVacGainSlider, ui->TxVacGainSlider}) {
-        set_range(vac, 0, 100);
+        vac->setRange(0, 100);
         vac->setSingleStep(1);
         vac->setPageStep(10);
     }
     set_slider_value(ui->RxVacGainSlider, digio_options.AudioOutGain, "AudioOutGain");
     set_slider_value(ui->TxVacGainSlider, digio_options.AudioInGain, "AudioInGain");
 
-    set_range(ui->SpectrumSlider, 0, 10);
+    ui->SpectrumSlider->setRange(0, 10);
     set_slider_value(ui->SpectrumSlider, sdr_settings.SpectrumSlider, "SpectrumSlider");
-    set_range(ui->WaterfallSlider, -150, 0);
+    ui->WaterfallSlider->setRange(-150, 0);
     set_slider_value(ui->WaterfallSlider, sdr_settings.WaterfallSlider, "WaterfallSlider");
 
-    set_range(ui->SquelchSlider, 0, 100);
+    ui->SquelchSlider->setRange(0, 100);
     set_slider_value(ui->SquelchSlider, sdr_settings.SquelchSetting, "SquelchSetting");
     squelch_level = ui->SquelchSlider->value() / 100.0;
     squelch_on = sdr_settings.Squelch;
@@ -96,12 +91,12 @@ void MainWindow::SetControlValues()
         view->setSingleStep(10);
         view->setPageStep(10);
     }
-    set_range(ui->PanSlider, 0, 100);
+    ui->PanSlider->setRange(0, 100);
     set_slider_value(ui->PanSlider, sdr_settings.PanSlider, "PanSlider");
-    set_range(ui->ZoomSlider, 0, 80);
+    ui->ZoomSlider->setRange(0, 80);
     set_slider_value(ui->ZoomSlider, sdr_settings.ZoomSlider, "ZoomSlider");
 
-    set_range(ui->CwSpeedSlider, sdr_settings.DecoderMinSpeed, sdr_settings.DecoderMaxSpeed);
+    ui->CwSpeedSlider->setRange(sdr_settings.DecoderMinSpeed, sdr_settings.DecoderMaxSpeed);
     set_slider_value(ui->CwSpeedSlider, sdr_settings.KeyerSpeed, "KeyerSpeed");
 }
 

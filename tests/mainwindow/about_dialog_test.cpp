@@ -45,6 +45,8 @@ TEST_F(AboutDialogTest, LayoutAndTexts)
     EXPECT_EQ(text->parent(), frame);
     EXPECT_EQ(text->geometry(), QRect(10, 114, 741, 201));
     EXPECT_FALSE(text->isReadOnly());
+    dialog.show();
+    save_screenshot(&dialog, "about_dialog");
 }
 
 TEST_F(AboutDialogTest, ReleaseHistoryNewestFirst)
