@@ -82,6 +82,18 @@ protected:
     std::unique_ptr<InspectedWindow> window;
 };
 
+// The guard itself: a connection to a slot that does not exist is caught.
+TEST(ConnectWarningGuardTest, CatchesAFailedConnection)
+{
+    ensure_application();
+    ConnectWarningGuard guard;
+    QObject sender;
+    QObject receiver;
+    EXPECT_FALSE(QObject::connect(&sender, SIGNAL(destroyed()), &receiver, SLOT(NoSuchSlot())));
+    ASSERT_EQ(guard.warnings().size(), 1);
+    EXPECT_TRUE(guard.warnings().first().contains("NoSuchSlot"));
+}
+
 TEST_F(ControlSetupTest, SlidersTakeRangesAndValuesFromTheSettings)
 {
     build();
