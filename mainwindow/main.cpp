@@ -1,6 +1,6 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
-#include "mainwindow/placeholder_window.h"
+#include "mainwindow/main_window.h"
 #include "platform/shutdown/quit_on_signal.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
     settings_load("orvex.ini", sdr_settings);
     int result = 0;
     {
-        PlaceholderWindow window;
+        MainWindow window(nullptr);
         window.show();
         result = app.exec();
     }

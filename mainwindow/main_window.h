@@ -1,0 +1,187 @@
+// The operator's front panel and the radio's controller.
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+
+class QSlider;
+class Ui_MainWindow;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+public slots:
+    void LoadIcons();
+    int BwValueMapper(double rx_bandwidth);
+
+    void VfoAAgcChanged(int index);
+    void VfoAAntennaChanged(int index);
+    void VfoABwValueChanged(int val);
+    void VfoAGainValueChanged(int val);
+    void VfoBAlcChanged(int index);
+    void VfoBAntennaChanged(int index);
+    void VfoBBwValueChanged(int val);
+    void VfoBGainValueChanged(int val);
+    void RxVacGainValueChanged(int val);
+    void TxVacGainValueChanged(int val);
+
+    void ClrButtonPressed();
+    void RitButtonPressed();
+    void XitButtonPressed();
+    void Rx2ButtonPressed();
+    void DiversityButtonPressed();
+
+    void MicGainValueChanged(int val);
+    void MonGainValueChanged(int val);
+    void VolGainValueChanged(int val);
+    void SpectrumLevelChanged(int val);
+    void WaterfallLevelChanged(int val);
+    void SquelchButtonPressed();
+    void SquelchValueChanged(int val);
+    void CenterButtonPressed();
+    void ZoomValueChanged(int val);
+    void PanValueChanged(int val);
+
+    void RunButtonPressed();
+    void MainButtonPressed();
+    void SubButtonPressed();
+    void BandUpButtonPressed();
+    void BandDownButtonPressed();
+    void MoxButtonPressed();
+    void TuneButtonPressed();
+    void MonButtonPressed();
+    void MuteButtonPressed();
+    void PlayButtonPressed();
+    void RecordButtonPressed();
+    void RewindButtonPressed();
+    void ForwardButtonPressed();
+    void NR_ButtonPressed();
+    void NR2_ButtonPressed();
+    void ANF_ButtonPressed();
+    void NB1_ButtonPressed();
+    void NB2_ButtonPressed();
+    void SNB_ButtonPressed();
+    void BIN_ButtonPressed();
+    void VAC_ButtonPressed();
+    void SplitButtonPressed();
+    void AB_ButtonPressed();
+    void BA_ButtonPressed();
+    void AEQB_ButtonPressed();
+    void AvgButtonPressed();
+    void PeakButtonPressed();
+    void LSB_ButtonPressed();
+    void USB_ButtonPressed();
+    void DSB_ButtonPressed();
+    void CWL_ButtonPressed();
+    void CWH_ButtonPressed();
+    void FM_ButtonPressed();
+    void AM_ButtonPressed();
+    void SAM_ButtonPressed();
+    void DIGL_ButtonPressed();
+    void DIGU_ButtonPressed();
+    void WFM_ButtonPressed();
+    void SPEC_ButtonPressed();
+
+    void BandButtonPressed();
+    void B1_ButtonPressed();
+    void B2_ButtonPressed();
+    void B3_ButtonPressed();
+    void B4_ButtonPressed();
+    void B5_ButtonPressed();
+    void B6_ButtonPressed();
+    void B7_ButtonPressed();
+    void B8_ButtonPressed();
+    void B9_ButtonPressed();
+    void B10_ButtonPressed();
+    void B11_ButtonPressed();
+    void B12_ButtonPressed();
+    void B13_ButtonPressed();
+    void B14_ButtonPressed();
+    void B15_ButtonPressed();
+    void B16_ButtonPressed();
+    void B17_ButtonPressed();
+    void B18_ButtonPressed();
+    void B19_ButtonPressed();
+    void B20_ButtonPressed();
+    void B21_ButtonPressed();
+    void B22_ButtonPressed();
+    void B23_ButtonPressed();
+    void B24_ButtonPressed();
+    void F1_ButtonPressed();
+    void F2_ButtonPressed();
+    void F3_ButtonPressed();
+    void F4_ButtonPressed();
+    void F5_ButtonPressed();
+    void F6_ButtonPressed();
+    void F7_ButtonPressed();
+    void F8_ButtonPressed();
+    void F9_ButtonPressed();
+    void F10_ButtonPressed();
+    void F11_ButtonPressed();
+    void F12_ButtonPressed();
+    void CwSpeedChanged(int val);
+    void BankButtonPressed();
+    void RepeatButtonPressed();
+
+    void CW1_ButtonPressed();
+    void CW2_ButtonPressed();
+    void CW3_ButtonPressed();
+    void CW4_ButtonPressed();
+    void CW5_ButtonPressed();
+    void CW6_ButtonPressed();
+    void CW7_ButtonPressed();
+    void CW8_ButtonPressed();
+    void CW9_ButtonPressed();
+    void CW10_ButtonPressed();
+    void CW11_ButtonPressed();
+    void CW12_ButtonPressed();
+    void CW13_ButtonPressed();
+    void CW14_ButtonPressed();
+    void CW15_ButtonPressed();
+    void CW16_ButtonPressed();
+    void CwKeyboardButtonPressed();
+    void CwDecoderButtonPressed();
+
+    void CenterFrequency(double freq);
+    void DemodFrequency(double freq, bool resync);
+
+    void Setup();
+    void DigioConfig();
+    void CatConfig();
+    void NBConfig();
+    void About();
+
+    void DigioSetVfoAFrequency(double val);
+    void DigioSetVfoBFrequency(double val);
+    void DigioSetVfoAMode(int mode);
+    void DigioSetVfoBMode(int mode);
+    void DigioBandChange(int direction);
+    void DigioSetTxRx(int mode);
+
+    void DiversitySettingsChanged();
+
+protected:
+    // The control set-up of the constructor, in its order: ranges and values
+    // from the settings, then looks and icons, then the connections with the
+    // band and CW memory captions. The CAT server object and the diversity
+    // pane are connected only when given.
+    void SetControlValues();
+    void SetControlLooks();
+    void ConnectControls(QObject *cat_server, QObject *diversity);
+
+    int vfo_select = 0;
+    int squelch_on = 0;
+    double squelch_level = 0.0;
+    int vfo_link = 0;
+    int smeter_mode = 0;
+    int zoom_on = 1;
+    int pan_on = 1;
+    QPixmap power_off_icon;
+    QPixmap power_on_icon;
+    QPixmap keyer_icon;
+    QPixmap morse_icon;
+    Ui_MainWindow *ui;
+};

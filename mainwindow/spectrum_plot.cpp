@@ -1,0 +1,6 @@
+#include "mainwindow/spectrum_plot.h"
+
+SpectrumPlot::SpectrumPlot(QWidget *parent)
+    : QFrame(parent)
+{
+}
