@@ -174,7 +174,8 @@ void parse_value(const QByteArray &text, OmniRigValue &value)
         return;
     value.start = parts[0].toInt();
     value.length = parts[1].toInt();
-    if (value.start < 0 || value.length < 0 || value.start + value.length > kOmniRigFieldSize)
+    if (value.start < 0 || value.length < 0 || value.start > kOmniRigFieldSize
+        || value.length > kOmniRigFieldSize - value.start)
         throw BadSection{QStringLiteral("Value reaches past %1 bytes: %2").arg(kOmniRigFieldSize).arg(text)};
     value.format = lookup(parts[2], omnirig_format_names, 11, value.format);
     value.mult = float(parts[3].toInt());

@@ -106,6 +106,9 @@ TEST(RigFileLoad, SectionsThatDoNotFitAreSkippedWithALogLine)
         EXPECT_TRUE(is_empty(omnirig_init_commands[i]));
         EXPECT_TRUE(bench.logged(QStringLiteral("OmniRig section [INIT%1] skipped").arg(i)));
     }
+    EXPECT_TRUE(is_empty(omnirig_set_commands[pmFreq]));
+    EXPECT_TRUE(bench.logged(QStringLiteral("OmniRig section [pmFreq] skipped")));
+    EXPECT_EQ(SetOmniRigFrequency(1420000), 1);
     // Fields that merely do not parse leave their defaults, the rest loads.
     const OmniRigCommand &status = omnirig_status_commands[0];
     EXPECT_EQ(command_bytes(status), "IF;");
