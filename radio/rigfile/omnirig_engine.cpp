@@ -1,0 +1,172 @@
+// Loading a rig file and issuing its commands.
+#include "radio/rigfile/omnirig.h"
+
+#include "radio/rigfile/omnirig_codec.h"
+#include "radio/rigfile/omnirig_port.h"
+#include "radio/rigfile/omnirig_trace.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHash>
+#include <QSettings>
+#include <cstring>
+
+OmniRigCommand omnirig_init_commands[kOmniRigInitCount];
+OmniRigCommand omnirig_status_commands[kOmniRigStatusCount];
+OmniRigCommand omnirig_set_commands[kOmniRigParamCount];
+int omnirig_debug = 0;
+char omnirig_value_texts[kOmniRigValueTextCount][kOmniRigTextSize];
+bool omnirig_flag_states[kOmniRigParamCount];
+
+namespace {
+
+template <int N>
+void clear_table(OmniRigCommand (&table)[N])
+{
+    for (OmniRigCommand &command : table)
+        command = OmniRigCommand{};
+}
+
+// The file must lie in the rig-file folder itself.
+bool is_bare_file_name(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QStringLiteral(".."));
+}
+
+class RigFile {
+public:
+    explicit RigFile(const QString &path) : ini_(path, QSettings::IniFormat)
+    {
+        for (const QString &group : ini_.childGroups())
+            groups_.insert(group.toLower(), group);
+    }
+    QSettings::Status status() const { return ini_.status(); }
+
+    // Sections match without regard to case; a missing one parses as empty.
+    void load(OmniRigCommand &command, const QString &section)
+    {
+        ini_.beginGroup(groups_.value(section.toLower(), section));
+        LoadOmniRigParams(ini_, command, section);
+        ini_.endGroup();
+    }
+
+private:
+    QSettings ini_;
+    QHash<QString, QString> groups_;
+};
+
+void trace_reply(const OmniRigCommand &command, const uint8_t *reply, int count)
+{
+    if (command.reply_size > 0) {
+        omnirig_trace("Reply(%2d)    :", count);
+        if (command.is_binary)
+            omnirig_trace_hex(reply, qMin(command.reply_size, kOmniRigReplySize));
+        else
+            omnirig_trace_text(reply, count);
+    } else {
+        omnirig_trace("ReplyEnd(%2d) :", count);
+        omnirig_trace_bytes(command.is_binary, reply, count);
+    }
+    omnirig_trace("\n");
+}
+
+template <int N>
+int run_table(const OmniRigCommand (&table)[N])
+{
+    uint8_t reply[kOmniRigReplySize];
+    int status = 0;
+    for (int i = 0; i < N; ++i) {
+        if (table[i].command_length > 0)
+            status = IssueOmniRigCommand(table[i], reply);
+        else if (i > 0)
+            break;
+    }
+    return status;
+}
+
+} // namespace
+
+QString omnirig_files_folder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/OmniRigFiles/");
+}
+
+int LoadOmniRigFile(const QString &file_name, int debug)
+{
+    clear_table(omnirig_init_commands);
+    clear_table(omnirig_status_commands);
+    clear_table(omnirig_set_commands);
+    omnirig_debug = debug;
+    OmniRigTraceScope trace(true);
+    omnirig_trace("LoadOmniRigFile: %s\n", file_name.toLocal8Bit().constData());
+
+    if (!is_bare_file_name(file_name)) {
+        qWarning().noquote() << QStringLiteral("OmniRig file name \"%1\" refused: not a file name inside OmniRigFiles").arg(file_name);
+        return 0;
+    }
+    const QString path = omnirig_files_folder() + file_name;
+    if (!QFileInfo::exists(path))
+        qWarning().noquote() << QStringLiteral("OmniRig file %1 not found").arg(path);
+    RigFile rig(path);
+    if (rig.status() != QSettings::NoError)
+        qWarning().noquote() << QStringLiteral("OmniRig file %1 could not be read whole").arg(path);
+
+    for (int i = 0; i < kOmniRigInitCount; ++i)
+        rig.load(omnirig_init_commands[i], i ? QStringLiteral("INIT%1").arg(i) : QStringLiteral("INIT"));
+    for (int i = 0; i < kOmniRigStatusCount; ++i)
+        rig.load(omnirig_status_commands[i], i ? QStringLiteral("STATUS%1").arg(i) : QStringLiteral("STATUS"));
+    for (int p = 0; p < kOmniRigParamCount; ++p)
+        rig.load(omnirig_set_commands[p], QLatin1String(omnirig_param_names[p]));
+
+    omnirig_trace("\n***********************************\nLoadOmniRigFile Complete\n"
+                  "***********************************\nReady to Issue Commands...\n\n");
+    return 0;
+}
+
+int IssueOmniRigCommand(const OmniRigCommand &command, uint8_t *reply)
+{
+    if (command.command_length <= 0)
+        return -1;
+    std::memset(reply, 0, kOmniRigReplySize);
+    omnirig_port_flush();
+    OmniRigTraceScope trace;
+    omnirig_trace("Command(%2d)  :", command.command_length);
+    omnirig_trace_bytes(command.is_binary, command.command, command.command_length);
+    omnirig_trace("\n");
+
+    omnirig_port_send(command.command, command.command_length);
+    bool complete = false;
+    const int count = omnirig_port_read_reply(command, reply, complete);
+    const bool expected = command.reply_size > 0 || command.has_end_byte;
+    if (expected)
+        trace_reply(command, reply, count);
+    if (complete)
+        omnirig_handle_reply(command, reply, count);
+    if (expected && count == 0)
+        omnirig_trace("No Reply was Received\n");
+    omnirig_trace("\n");
+    return 0;
+}
+
+int RunOmniRigInit()
+{
+    std::memset(omnirig_value_texts, 0, sizeof omnirig_value_texts);
+    std::memset(omnirig_flag_states, 0, sizeof omnirig_flag_states);
+    return run_table(omnirig_init_commands);
+}
+
+int RunOmniRigStatus()
+{
+    return run_table(omnirig_status_commands);
+}
+
+int SetOmniRigFrequency(int frequency)
+{
+    OmniRigCommand &command = omnirig_set_commands[pmFreq];
+    const int status = omnirig_encode_frequency(command, frequency);
+    if (status != 0)
+        return status;
+    uint8_t reply[kOmniRigReplySize];
+    return IssueOmniRigCommand(command, reply);
+}

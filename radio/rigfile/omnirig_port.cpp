@@ -1,0 +1,131 @@
+#include "radio/rigfile/omnirig_port.h"
+
+#include "core/settings.h"
+#include "platform/serial/serial_port_name.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QSerialPort>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QSerialPort> omnirig_port;
+
+QSerialPort::DataBits data_bits(int index)
+{
+    return index == 0 ? QSerialPort::Data7 : QSerialPort::Data8;
+}
+
+QSerialPort::Parity parity(int index)
+{
+    switch (index) {
+    case 1: return QSerialPort::OddParity;
+    case 2: return QSerialPort::EvenParity;
+    case 3: return QSerialPort::MarkParity;
+    case 4: return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;
+    }
+}
+
+QSerialPort::StopBits stop_bits(int index)
+{
+    switch (index) {
+    case 1: return QSerialPort::OneAndHalfStop;
+    case 2: return QSerialPort::TwoStop;
+    default: return QSerialPort::OneStop;
+    }
+}
+
+QSerialPort::FlowControl flow_control(int index)
+{
+    switch (index) {
+    case 1: return QSerialPort::HardwareControl;
+    case 2: return QSerialPort::SoftwareControl;
+    default: return QSerialPort::NoFlowControl;
+    }
+}
+
+// One try: takes a byte already buffered, or waits up to 1 ms for one.
+bool next_byte(uint8_t &byte, int &tries)
+{
+    if (omnirig_port->bytesAvailable() == 0) {
+        ++tries;
+        if (!omnirig_port->waitForReadyRead(1))
+            return false;
+    }
+    return omnirig_port->read(reinterpret_cast<char *>(&byte), 1) == 1;
+}
+
+} // namespace
+
+int serial_baud_rates(int index)
+{
+    static const int rates[] = {1200, 2400, 4800, 9600, 9600, 19200, 38400, 57600};
+    return index >= 0 && index < int(std::size(rates)) ? rates[index] : 9600;
+}
+
+int OpenOmniRigPort()
+{
+    const SerialPortSettings &serial = cat_options.Serial;
+    // One port per engine: a second open replaces (and closes) the first.
+    omnirig_port = std::make_unique<QSerialPort>();
+    omnirig_port->setPortName(serial_port_system_name(serial_port_com_name(serial.Port)));
+    omnirig_port->setBaudRate(serial_baud_rates(serial.BaudRate), QSerialPort::AllDirections);
+    omnirig_port->setDataBits(data_bits(serial.DataBits));
+    omnirig_port->setParity(parity(serial.Parity));
+    omnirig_port->setStopBits(stop_bits(serial.StopBits));
+    omnirig_port->setFlowControl(flow_control(serial.FlowControl));
+    if (omnirig_port->open(QIODevice::ReadWrite))
+        qDebug("Omnirig port COM%d opened successfully", serial.Port + 1);
+    else
+        qDebug("OmniRig port COM%d could not be opened", serial.Port + 1);
+    return 0;
+}
+
+int CloseOmniRigPort()
+{
+    omnirig_port.reset();
+    return 0;
+}
+
+void omnirig_port_flush()
+{
+    if (omnirig_port)
+        omnirig_port->flush();
+}
+
+void omnirig_port_send(const uint8_t *bytes, int length)
+{
+    if (!omnirig_port || !omnirig_port->isOpen())
+        return;
+    omnirig_port->write(reinterpret_cast<const char *>(bytes), length);
+    if (omnirig_port->bytesToWrite() > 0)
+        omnirig_port->waitForBytesWritten(kOmniRigReplyBoundMs);
+}
+
+int omnirig_port_read_reply(const OmniRigCommand &command, uint8_t *reply, bool &complete)
+{
+    complete = false;
+    const bool fixed = command.reply_size > 0;
+    // A port that failed to open can deliver nothing: no waiting on it.
+    if (!omnirig_port || !omnirig_port->isOpen() || (!fixed && !command.has_end_byte))
+        return 0;
+    const int wanted = fixed ? qMin(command.reply_size, kOmniRigReplySize) : kOmniRigReplySize;
+    const QDeadlineTimer deadline(kOmniRigReplyBoundMs);
+    int count = 0;
+    int tries = 0;
+    while (count < wanted && tries < kOmniRigReplyTries && !deadline.hasExpired()) {
+        uint8_t byte;
+        if (!next_byte(byte, tries))
+            continue;
+        reply[count++] = byte;
+        if (!fixed && byte == command.end_byte) {
+            complete = true;
+            break;
+        }
+    }
+    if (fixed)
+        complete = count == command.reply_size;
+    return count;
+}

@@ -1,0 +1,18 @@
+// libFuzzer entry: the input is a rig-file text, optionally followed by a
+// NUL and a reply. Build with clang (the rigfile_fuzz target).
+#include "tests/radio/rigfile/rigfile_fuzz_one.h"
+
+#include <QDir>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const qsizetype split = input.indexOf('\0');
+    const QByteArray ini = split < 0 ? input : input.left(split);
+    const QByteArray reply = split < 0 ? QByteArray() : input.mid(split + 1);
+    static const QString path = QDir::tempPath() + QStringLiteral("/rigfile_fuzz_%1.ini").arg(getpid());
+    if (!rigfile_fuzz_one(ini, reply, path))
+        std::abort();
+    return 0;
+}
