@@ -19,5 +19,6 @@ set(usb_dir ${CMAKE_CURRENT_LIST_DIR})
 orvex_usb_driver(hackrf SOURCES ${usb_dir}/hackrf.h ${usb_dir}/hackrf.cpp VENDOR PkgConfig::HACKRF)
 
 orvex_usb_driver(lime SOURCES ${usb_dir}/lime.h ${usb_dir}/lime.cpp VENDOR PkgConfig::LIMESUITE)
+orvex_usb_driver(ettus SOURCES ${usb_dir}/ettus.h ${usb_dir}/ettus.cpp VENDOR PkgConfig::UHD)
 
-target_link_libraries(orvex_radio PUBLIC PkgConfig::HACKRF PkgConfig::LIMESUITE)
+target_link_libraries(orvex_radio PUBLIC PkgConfig::HACKRF PkgConfig::LIMESUITE PkgConfig::UHD)
