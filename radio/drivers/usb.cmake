@@ -21,5 +21,7 @@ orvex_usb_driver(hackrf SOURCES ${usb_dir}/hackrf.h ${usb_dir}/hackrf.cpp VENDOR
 orvex_usb_driver(lime SOURCES ${usb_dir}/lime.h ${usb_dir}/lime.cpp VENDOR PkgConfig::LIMESUITE)
 orvex_usb_driver(ettus SOURCES ${usb_dir}/ettus.h ${usb_dir}/ettus.cpp VENDOR PkgConfig::UHD)
 orvex_usb_driver(bladerf SOURCES ${usb_dir}/bladerf.h ${usb_dir}/bladerf.cpp VENDOR PkgConfig::BLADERF)
+# SDRplay's interface is our own stand-in in orvex_platform.
+orvex_usb_driver(sdrplay SOURCES ${usb_dir}/sdrplay.h ${usb_dir}/sdrplay.cpp)
 
 target_link_libraries(orvex_radio PUBLIC PkgConfig::HACKRF PkgConfig::LIMESUITE PkgConfig::UHD PkgConfig::BLADERF)
