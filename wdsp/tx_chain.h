@@ -94,7 +94,8 @@ public:
     // Copies the values into out when they changed since seen and the lock is
     // free at once; returns whether out was refreshed.
     bool try_snapshot(TxSettings &out, unsigned &seen) const;
-    TxSettings snapshot() const;
+    // Copies the values, waiting for the lock; returns their version.
+    unsigned snapshot(TxSettings &out) const;
     unsigned version() const { return version_.load(std::memory_order_acquire); }
 
 private:
@@ -116,8 +117,8 @@ public:
     TxChain(const TxChain &) = delete;
     TxChain &operator=(const TxChain &) = delete;
 
-    // audio_lr: frames (left, right) pairs; iq_qi: frames (Q, I) pairs. A
-    // block longer than max_frames is worked in max_frames pieces.
+    // audio_lr: frames (left, right) pairs; iq_qi: frames (Q, I) pairs. Any
+    // block length is accepted; max_frames is the usual one.
     void process(const double *audio_lr, double *iq_qi, int frames);
 
 private:

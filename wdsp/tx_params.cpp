@@ -23,10 +23,11 @@ bool TxParams::try_snapshot(TxSettings &out, unsigned &seen) const
     return true;
 }
 
-TxSettings TxParams::snapshot() const
+unsigned TxParams::snapshot(TxSettings &out) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return values_;
+    out = values_;
+    return version_.load(std::memory_order_relaxed);
 }
 
 TxParams &tx_params(int channel)

@@ -1,0 +1,2 @@
+# Tests of the transmit chain, blankers, diversity mixer, resampler, analyzer and FFT wisdom.
+orvex_add_test(wdsp_tx_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tx_chain_test.cpp LIBS orvex_wdsp)
