@@ -9,3 +9,6 @@ target_sources(orvex_wdsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/tx_generator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tx_level.h
   ${CMAKE_CURRENT_LIST_DIR}/tx_level.cpp)
+target_sources(orvex_wdsp PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/blanker.h
+  ${CMAKE_CURRENT_LIST_DIR}/blanker.cpp)
