@@ -12,3 +12,4 @@ target_sources(orvex_wdsp PRIVATE
 target_sources(orvex_wdsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/blanker.h
   ${CMAKE_CURRENT_LIST_DIR}/blanker.cpp)
+target_sources(orvex_wdsp PRIVATE ${CMAKE_CURRENT_LIST_DIR}/diversity.cpp)
