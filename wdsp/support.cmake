@@ -13,3 +13,4 @@ target_sources(orvex_wdsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/blanker.h
   ${CMAKE_CURRENT_LIST_DIR}/blanker.cpp)
 target_sources(orvex_wdsp PRIVATE ${CMAKE_CURRENT_LIST_DIR}/diversity.cpp)
+target_sources(orvex_wdsp PRIVATE ${CMAKE_CURRENT_LIST_DIR}/resampler.cpp)
