@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
+#include "wdsp/common/fftw_planner.h"
 #include "wdsp/wdsp.h"
 
 namespace wdsp {
@@ -13,12 +15,6 @@ namespace {
 constexpr int kSmallestMeasured = 64;
 constexpr int kLargestMeasured = 16384;
 }  // namespace
-
-std::mutex &fftw_planner_mutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 fftw_plan plan_forward_dft(int n, fftw_complex *in, fftw_complex *out)
 {

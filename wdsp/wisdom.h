@@ -1,16 +1,11 @@
-// FFTW planning for the whole engine: the planner is not thread-safe, so
-// every plan is made and destroyed under one lock, and plans use the wisdom
-// that WDSPwisdom loads or measures.
+// FFT plans of the analyzer, made under the engine's planner lock from the
+// wisdom that WDSPwisdom loads or measures.
 #ifndef ORVEX_WDSP_WISDOM_H
 #define ORVEX_WDSP_WISDOM_H
-
-#include <mutex>
 
 #include <fftw3.h>
 
 namespace wdsp {
-
-std::mutex &fftw_planner_mutex();
 
 // Name of the wisdom file inside the folder given to WDSPwisdom.
 inline constexpr const char *kWisdomFileName = "wdsp_fftw_wisdom";
