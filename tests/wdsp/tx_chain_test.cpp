@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/wdsp/support_measure.h"
@@ -342,6 +344,34 @@ TEST(TxChain, SettersDuringProcessingTakeEffectWithoutStallingIt)
     for (int b = 0; b < 3; ++b)
         chain.process(lr.data(), qi.data(), kBlock);
     EXPECT_NEAR(complex_tone(qi, kRate, -1000, kSettle, kBlock), 0.25, 0.005);
+}
+
+TEST(TxChain, BlockRunsWhileASetterHoldsTheParameters)
+{
+    open_defaults(1, 23, 23000);
+    wdsp::TxChain chain(kRate, kBlock, kCh);
+    const auto lr = stereo_tone(kBlock, kRate, 1000, 0.25, 0.0);
+    std::vector<double> qi(2 * kBlock);
+    std::atomic<bool> holding{false}, processed{false};
+    std::thread gui([&] {
+        wdsp::tx_params(kCh).update([&](wdsp::TxSettings &s) {
+            holding = true;
+            // Keep the lock until the block is done (or give up after 5 s).
+            for (int i = 0; i < 5000 && !processed.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            s.bp_low = -23000;
+            s.bp_high = -23;
+        });
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    chain.process(lr.data(), qi.data(), kBlock);
+    processed = true;
+    gui.join();
+    EXPECT_NEAR(complex_tone(qi, kRate, 1000, kSettle, kBlock), 0.25, 0.005);  // old values, no wait
+    for (int b = 0; b < 2; ++b)
+        chain.process(lr.data(), qi.data(), kBlock);
+    EXPECT_NEAR(complex_tone(qi, kRate, -1000, kSettle, kBlock), 0.25, 0.005);  // then the new ones
 }
 
 TEST(TxChain, AlwaysZeroCallsAndClosedChannelsAreHarmless)
