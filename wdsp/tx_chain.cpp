@@ -16,8 +16,7 @@ enum RadioMode { kLsb = 0, kUsb, kDsb, kCwl, kCwh, kFm, kAm, kDigu, kSpec, kDigl
 
 constexpr double kFmAudioHz = 3000.0;  // speech band sent by FM
 constexpr double kCtcssLevel = 0.15;   // fraction of the deviation
-constexpr double kAlcTarget = 1.0;     // full-scale envelope
-constexpr double kLevelerTarget = 0.5;
+constexpr double kFullScale = 1.0;     // the envelope the leveler and the ALC aim at
 
 bool is_fm(int mode) { return mode == kFm || mode == kWfm; }
 bool is_am(int mode) { return mode == kAm || mode == kSam; }
@@ -144,8 +143,8 @@ void TxStages::configure(const TxSettings &s, bool first)
         fm_mod_ = freqmod_create(static_cast<float>(s.fm_deviation / rate_));
     }
     compressor_gain_ = std::pow(10.0, s.compressor_gain_db / 20.0);
-    leveler_.configure(rate_, s.leveler_attack_ms, s.leveler_decay_ms, s.leveler_top_db, kLevelerTarget);
-    alc_.configure(rate_, s.alc_attack_ms, s.alc_decay_ms, 0.0, kAlcTarget);
+    leveler_.configure(rate_, s.leveler_attack_ms, s.leveler_decay_ms, s.leveler_top_db, kFullScale);
+    alc_.configure(rate_, s.alc_attack_ms, s.alc_decay_ms, 0.0, kFullScale);
     pregen_.configure(pregen_setup(s));
     postgen_.configure(postgen_setup(s));
     GeneratorSetup tone;

@@ -276,6 +276,9 @@ TEST(TxChain, LevelerRaisesAQuietToneUpToItsTop)
     const size_t n = 8 * kBlock;
     const auto qi = run_chain(stereo_tone(n, kRate, 1000, 0.01, 0.0));
     EXPECT_NEAR(db(complex_tone(qi, kRate, 1000, n / 2, n) / 0.01), 5.0, 0.3);
+    SetTXAALCSt(kCh, 0);  // a loud tone is brought down to full scale by the leveler alone
+    const auto loud = run_chain(stereo_tone(n, kRate, 1000, 2.0, 0.0));
+    EXPECT_NEAR(complex_tone(loud, kRate, 1000, n / 2, n), 1.0, 0.02);
 }
 
 TEST(TxChain, EqualiserProfileShapesTheAudio)
