@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -18,7 +19,8 @@ constexpr unsigned kSyncBuffers = 32;
 constexpr unsigned kSyncTransfers = 16;
 constexpr double kQ11Scale = 1.0 / 2048.0;
 
-bladerf *bladerf_device = nullptr;
+// Read by the SDR thread's read and write, replaced by open and close.
+std::atomic<bladerf *> bladerf_device{nullptr};
 bladerf_devinfo bladerf_device_info{};
 // Signed values I, Q, I, Q ...; sized for the stream's largest block at start.
 std::vector<int16_t> bladerf_rx_buffer(2 * kBladerfBufferSamples);
@@ -30,7 +32,7 @@ std::mutex tx_use;
 
 bladerf *board(int channel)
 {
-    return channel >= 0 && channel < kChannels ? bladerf_device : nullptr;
+    return channel >= 0 && channel < kChannels ? bladerf_device.load() : nullptr;
 }
 
 bladerf_channel rx_side(int channel)

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -18,7 +19,8 @@ constexpr double kReadTimeout = 3.0;
 constexpr double kWriteTimeout = 0.1;
 const char *const kGpioBank = "FP0";
 
-uhd_usrp_handle ettus_usrp = nullptr;
+// Read by the SDR thread's read and write, replaced by open and close.
+std::atomic<uhd_usrp_handle> ettus_usrp{nullptr};
 uhd_rx_streamer_handle ettus_rx_streamer = nullptr;
 uhd_rx_metadata_handle ettus_rx_metadata = nullptr;
 uhd_tx_streamer_handle ettus_tx_streamer = nullptr;
@@ -33,7 +35,7 @@ std::vector<sdrio_sample> tx_scratch;
 // The radio for a channel index within range; null otherwise.
 uhd_usrp_handle usrp(int channel)
 {
-    return channel >= 0 && channel < kChannels ? ettus_usrp : nullptr;
+    return channel >= 0 && channel < kChannels ? ettus_usrp.load() : nullptr;
 }
 
 void log_config(const char *line, int status)
@@ -143,6 +145,20 @@ int stop_rx()
     return status;
 }
 
+// The name goes to UHD unchanged; UHD rejects one the radio lacks.
+int set_antenna(int channel, const char *antenna, uhd_error (*select)(uhd_usrp_handle, const char *, size_t),
+                const char *line)
+{
+    uhd_usrp_handle radio = usrp(channel);
+    if (!radio)
+        return -1;
+    const char *name = antenna ? antenna : "";
+    const int status = select(radio, name, static_cast<size_t>(channel));
+    if (debug_enabled)
+        qDebug(line, name, status);
+    return status;
+}
+
 float full_scale(float value)
 {
     return std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
@@ -178,8 +194,8 @@ int ettus_close_device(int channel)
         std::lock_guard hold(tx_use);
         free_tx();
     }
-    const int status = uhd_usrp_free(&ettus_usrp);
-    ettus_usrp = nullptr;
+    uhd_usrp_handle radio = ettus_usrp.exchange(nullptr);
+    const int status = uhd_usrp_free(&radio);
     log_config("ETTUS close status=%d", status);
     return status;
 }
@@ -287,24 +303,12 @@ int ettus_set_rx_agc(int channel, int agc)
 
 int ettus_set_rx_antenna(int channel, const char *antenna)
 {
-    uhd_usrp_handle radio = usrp(channel);
-    if (!radio)
-        return -1;
-    const int status = uhd_usrp_set_rx_antenna(radio, antenna ? antenna : "", static_cast<size_t>(channel));
-    if (debug_enabled)
-        qDebug("Setting Rx Antenna to %s, status=%d", antenna ? antenna : "", status);
-    return status;
+    return set_antenna(channel, antenna, uhd_usrp_set_rx_antenna, "Setting Rx Antenna to %s, status=%d");
 }
 
 int ettus_set_tx_antenna(int channel, const char *antenna)
 {
-    uhd_usrp_handle radio = usrp(channel);
-    if (!radio)
-        return -1;
-    const int status = uhd_usrp_set_tx_antenna(radio, antenna ? antenna : "", static_cast<size_t>(channel));
-    if (debug_enabled)
-        qDebug("Setting Tx Antenna to %s, status=%d", antenna ? antenna : "", status);
-    return status;
+    return set_antenna(channel, antenna, uhd_usrp_set_tx_antenna, "Setting Tx Antenna to %s, status=%d");
 }
 
 int ettus_start_rx_stream(int channel, int)

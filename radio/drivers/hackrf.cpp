@@ -29,7 +29,8 @@ struct ByteRing {
     int read = 0;
 };
 
-hackrf_device *handles[kChannels] = {};
+// Read by the SDR thread's read and write, replaced by open and close.
+std::atomic<hackrf_device *> handles[kChannels] = {};
 std::atomic<bool> rx_streaming{false};
 std::atomic<bool> tx_streaming{false};
 int requested_rate = 0;
@@ -49,7 +50,7 @@ ByteRing tx_ring{kHackrfRingPairs};
 
 hackrf_device *handle(int channel)
 {
-    return channel >= 0 && channel < kChannels ? handles[channel] : nullptr;
+    return channel >= 0 && channel < kChannels ? handles[channel].load() : nullptr;
 }
 
 const char *error_name(int status)
@@ -125,12 +126,13 @@ int hackrf_open_device(int channel, const char *)
     }
     qDebug("HackRF Library version: %s", hackrf_library_version());
     qDebug("HackRF Library release: %s", hackrf_library_release());
-    status = hackrf_open(&handles[channel]);
+    hackrf_device *opened = nullptr;
+    status = hackrf_open(&opened);
     if (status != HACKRF_SUCCESS) {
         qDebug("hackrf_open failed, status=%s", error_name(status));
-        handles[channel] = nullptr;
         hackrf_exit();  // nothing stays open after a failed open
     } else {
+        handles[channel] = opened;
         hackrf_print_info(channel);
     }
     if (debug_enabled)
@@ -233,11 +235,17 @@ int tune(hackrf_device *device, double frequency, const char *failure_line)
     return status;
 }
 
-int enable_antenna(hackrf_device *device)
+// Whatever the name, the one antenna port is powered.
+int enable_antenna(int channel, const char *antenna, const char *line)
 {
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
     const int status = hackrf_set_antenna_enable(device, 1);
     if (status != HACKRF_SUCCESS)
         qDebug("hackrf_set_antenna_enable failed, status=%s", error_name(status));
+    if (debug_enabled)
+        qDebug(line, antenna ? antenna : "", status);
     return status;
 }
 
@@ -341,24 +349,12 @@ int hackrf_set_tx_sample_rate(int channel, double rate)
 
 int hackrf_set_rx_antenna(int channel, const char *antenna)
 {
-    hackrf_device *device = handle(channel);
-    if (!device)
-        return -1;
-    const int status = enable_antenna(device);
-    if (debug_enabled)
-        qDebug("Setting Rx Antenna to %s, status=%d", antenna ? antenna : "", status);
-    return status;
+    return enable_antenna(channel, antenna, "Setting Rx Antenna to %s, status=%d");
 }
 
 int hackrf_set_tx_antenna(int channel, const char *antenna)
 {
-    hackrf_device *device = handle(channel);
-    if (!device)
-        return -1;
-    const int status = enable_antenna(device);
-    if (debug_enabled)
-        qDebug("Setting Tx Antenna to %s, status=%d", antenna ? antenna : "", status);
-    return status;
+    return enable_antenna(channel, antenna, "Setting Tx Antenna to %s, status=%d");
 }
 
 int hackrf_start_rx_stream(int channel, int max_samples)

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -24,7 +25,8 @@ constexpr double kNcoCrossover = 10e6;
 constexpr size_t kMaxDecimationSamples = size_t{1} << 26;
 
 std::unique_ptr<lms_info_str_t[]> lime_device_list;
-lms_device_t *lime_device[kChannels] = {};
+// Read by the SDR thread's read and write, replaced by open and close.
+std::atomic<lms_device_t *> lime_device[kChannels] = {};
 std::unique_ptr<lms_stream_t> lime_rx_stream[kChannels];
 std::unique_ptr<lms_stream_t> lime_tx_stream[kChannels];
 int lime_decimation[kChannels] = {};
@@ -60,7 +62,7 @@ NcoSide tx_nco = {LMS_CH_TX, {}, 0, -1, "Setting Tx frequency to %6.4f MHz, stat
 
 lms_device_t *board(int channel)
 {
-    return channel >= 0 && channel < kChannels ? lime_device[channel] : nullptr;
+    return channel >= 0 && channel < kChannels ? lime_device[channel].load() : nullptr;
 }
 
 // The first failure of a sequence of steps, or 0.

@@ -17,7 +17,6 @@ endfunction()
 
 set(usb_dir ${CMAKE_CURRENT_LIST_DIR})
 orvex_usb_driver(hackrf SOURCES ${usb_dir}/hackrf.h ${usb_dir}/hackrf.cpp VENDOR PkgConfig::HACKRF)
-
 orvex_usb_driver(lime SOURCES ${usb_dir}/lime.h ${usb_dir}/lime.cpp VENDOR PkgConfig::LIMESUITE)
 orvex_usb_driver(ettus SOURCES ${usb_dir}/ettus.h ${usb_dir}/ettus.cpp VENDOR PkgConfig::UHD)
 orvex_usb_driver(bladerf SOURCES ${usb_dir}/bladerf.h ${usb_dir}/bladerf.cpp VENDOR PkgConfig::BLADERF)

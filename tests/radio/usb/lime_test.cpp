@@ -175,6 +175,14 @@ TEST_F(LimeDriver, NegativeGainNeverWrapsAndGainIsWholeDecibels)
     EXPECT_EQ(fake_lime_calls().args_of("LMS_SetGaindB"), (Strings{"rx 0 0", "tx 0 30"}));
 }
 
+TEST_F(LimeDriver, RateOfZeroIsRefusedBeforeTheDecimationIsComputed)
+{
+    fake_lime_calls().reset();
+    EXPECT_EQ(lime_set_rx_sample_rate(0, 0), -1);
+    EXPECT_EQ(lime_set_tx_sample_rate(0, -48000), -1);
+    EXPECT_FALSE(fake_lime_calls().called("LMS_SetSampleRateDir"));
+}
+
 TEST_F(LimeDriver, TransmitSaturatesAtFullScale)
 {
     ASSERT_EQ(lime_set_tx_sample_rate(0, 192000), 0);

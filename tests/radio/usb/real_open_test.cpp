@@ -47,6 +47,18 @@ INSTANTIATE_TEST_SUITE_P(Library, NoRadioAttached,
                                          Family{&bladerf_sdrio_driver, "", "BladeRF open failed:"},
                                          Family{&sdrplay_sdrio_driver, "", "No SdrPlay devices found"}));
 
+TEST(DriverTables, OperationsAFamilyLacksAnswerWithoutItsDriver)
+{
+    for (const SdrioDriver *driver : {&hackrf_sdrio_driver, &bladerf_sdrio_driver}) {
+        EXPECT_EQ(driver->gpio_config(0), 0) << driver->family;
+        EXPECT_EQ(driver->gpio_write(0, 3), 0) << driver->family;
+        EXPECT_EQ(driver->set_channel_mode(0, 1), 0) << driver->family;
+    }
+    EXPECT_EQ(lime_sdrio_driver.set_channel_mode(0, 1), 0);
+    EXPECT_EQ(ettus_sdrio_driver.gpio_write(0, 3), 0);
+    EXPECT_STREQ(ettus_sdrio_driver.family, "ettus");
+}
+
 TEST(NoRadioAttachedHackrf, FailureNamesTheLibrarysError)
 {
     LogCapture log;
