@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   portaudio19-dev libasound2-dev
   libfftw3-dev libliquid-dev librtmidi-dev
-  libhackrf-dev libuhd-dev liblimesuite-dev libbladerf-dev libusb-1.0-0-dev
+  libhackrf-dev libuhd-dev libboost-dev libboost-system-dev liblimesuite-dev libbladerf-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat
 )

@@ -1,0 +1,550 @@
+#include "radio/drivers/hackrf.h"
+
+#include "core/settings.h"
+#include "wdsp/wdsp.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 4;
+constexpr auto kStall = std::chrono::milliseconds(kHackrfStallMs);
+
+// Pairs of signed bytes, I then Q, between the SDR thread and libhackrf's.
+struct ByteRing {
+    explicit ByteRing(int queued) : count(queued) {}
+    std::mutex lock;
+    std::condition_variable changed;
+    int8_t pairs[kHackrfRingPairs][2] = {};
+    int count;
+    int write = 0;
+    int read = 0;
+};
+
+// Read by the SDR thread's read and write, replaced by open and close.
+std::atomic<hackrf_device *> handles[kChannels] = {};
+std::atomic<bool> rx_streaming{false};
+std::atomic<bool> tx_streaming{false};
+int requested_rate = 0;
+int device_rate = 0;
+int max_block = 0;
+
+// The resampler and its buffers belong to the read; start and stop replace
+// them only while holding read_lock, so a read in progress keeps them alive.
+std::mutex read_lock;
+std::vector<double> resample_in;
+std::vector<double> resample_out;
+void *resampler = nullptr;
+
+ByteRing rx_ring{0};
+// The transmit ring starts full of silence, so the first transfers carry zeros.
+ByteRing tx_ring{kHackrfRingPairs};
+
+hackrf_device *handle(int channel)
+{
+    return channel >= 0 && channel < kChannels ? handles[channel].load() : nullptr;
+}
+
+const char *error_name(int status)
+{
+    return hackrf_error_name(static_cast<hackrf_error>(status));
+}
+
+void set_streaming(ByteRing &ring, std::atomic<bool> &flag, bool on)
+{
+    {
+        std::lock_guard hold(ring.lock);
+        flag = on;
+    }
+    ring.changed.notify_all();
+}
+
+void free_resampler()
+{
+    if (resampler)
+        destroy_resampleV(resampler);
+    resampler = nullptr;
+    resample_in = {};
+    resample_out = {};
+}
+
+// libhackrf takes unsigned gain steps: a split below zero asks for the least.
+uint32_t gain_step(int value)
+{
+    return static_cast<uint32_t>(std::max(value, 0));
+}
+
+}  // namespace
+
+HackrfRxGain hackrf_rx_gain_split(double gain)
+{
+    HackrfRxGain split{};
+    split.amp = gain >= 28 ? 1 : 0;
+    split.lna = static_cast<int>(std::trunc(0.4 * gain)) - (split.amp ? 14 : 0);
+    split.vga = 6;
+    return split;
+}
+
+HackrfTxGain hackrf_tx_gain_split(double gain)
+{
+    HackrfTxGain split{};
+    split.amp = gain >= 28 ? 1 : 0;
+    split.txvga = static_cast<int>(std::trunc(0.47 * gain)) - (split.amp ? 14 : 0);
+    return split;
+}
+
+double hackrf_byte_to_sample(int8_t value)
+{
+    return value * 0.0078125;
+}
+
+int8_t hackrf_sample_to_byte(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int8_t>(std::clamp(std::trunc(value * 128.0f), -128.0f, 127.0f));
+}
+
+int hackrf_open_device(int channel, const char *)
+{
+    if (channel < 0 || channel >= kChannels)
+        return -1;
+    rx_streaming = false;
+    tx_streaming = false;
+    int status = hackrf_init();
+    if (status != HACKRF_SUCCESS) {
+        qDebug("Could not initialze HackRF library, status=%d", status);
+        return status;
+    }
+    qDebug("HackRF Library version: %s", hackrf_library_version());
+    qDebug("HackRF Library release: %s", hackrf_library_release());
+    hackrf_device *opened = nullptr;
+    status = hackrf_open(&opened);
+    if (status != HACKRF_SUCCESS) {
+        qDebug("hackrf_open failed, status=%s", error_name(status));
+        hackrf_exit();  // nothing stays open after a failed open
+    } else {
+        handles[channel] = opened;
+        hackrf_print_info(channel);
+    }
+    if (debug_enabled)
+        qDebug("HackRF Open status=%d", status);
+    return status;
+}
+
+int hackrf_print_info(int channel)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
+    uint8_t board_id = 0;
+    int status = hackrf_board_id_read(device, &board_id);
+    if (status != HACKRF_SUCCESS) {
+        qDebug("Could not read HackRF board ID status=%s", error_name(status));
+        return -1;
+    }
+    qDebug("HackRF Board ID: %d", board_id);
+    char version[64] = {};
+    status = hackrf_version_string_read(device, version, sizeof version - 1);
+    if (status != HACKRF_SUCCESS) {
+        qDebug("Could not read HackRF version status=%s", error_name(status));
+        return -1;
+    }
+    qDebug("HackRF version: %s", version);
+    read_partid_serialno_t ids{};
+    status = hackrf_board_partid_serialno_read(device, &ids);
+    if (status != HACKRF_SUCCESS) {
+        qDebug("Could not read HackRF Part ID Serial status=%s", error_name(status));
+        return -1;
+    }
+    qDebug("HackRF PartID: %x%x", ids.part_id[0], ids.part_id[1]);
+    qDebug("HackRF SerialNo: %x%x%x%x", ids.serial_no[0], ids.serial_no[1], ids.serial_no[2],
+           ids.serial_no[3]);
+    uint16_t usb_api = 0;
+    status = hackrf_usb_api_version_read(device, &usb_api);
+    if (status != HACKRF_SUCCESS) {
+        qDebug("Could not read USB API version status=%s", error_name(status));
+        return -1;
+    }
+    qDebug("HackRF USB API version: %d", usb_api);
+    return 0;
+}
+
+int hackrf_close_device(int channel)
+{
+    hackrf_device *device = handle(channel);
+    int status = -1;
+    if (device) {
+        status = hackrf_close(device);
+        if (status != HACKRF_SUCCESS)
+            qDebug("hackrf_close failed, status=%s", error_name(status));
+        hackrf_exit();
+        handles[channel] = nullptr;
+    }
+    set_streaming(rx_ring, rx_streaming, false);
+    set_streaming(tx_ring, tx_streaming, false);
+    if (debug_enabled)
+        qDebug("HackRF Close status=%d", status);
+    return status;
+}
+
+int hackrf_set_rx_sample_rate(int channel, double rate)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
+    requested_rate = static_cast<int>(rate);
+    device_rate = static_cast<int>(4 * rate);
+    const int status = hackrf_set_sample_rate(device, device_rate);
+    if (status != HACKRF_SUCCESS)
+        qDebug("Setting Rx sample rate failed %s", error_name(status));
+    if (debug_enabled)
+        qDebug("Setting Rx sample rate: %6.2fHz, status=%d", static_cast<double>(requested_rate), status);
+    return status;
+}
+
+int hackrf_set_rx_bandwidth(int channel, double bandwidth)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
+    const int status = hackrf_set_baseband_filter_bandwidth(device, static_cast<uint32_t>(bandwidth));
+    if (status != HACKRF_SUCCESS)
+        qDebug("Setting Rx bandwidth failed %s", error_name(status));
+    if (debug_enabled)
+        qDebug("Setting Rx bandwidth: %6.2f Hz, status=%d", bandwidth, status);
+    return status;
+}
+
+namespace {
+
+// One tuner serves both directions; the whole 64-bit width reaches the library.
+int tune(hackrf_device *device, double frequency, const char *failure_line)
+{
+    const int status = hackrf_set_freq(device, static_cast<uint64_t>(std::max(frequency, 0.0)));
+    if (status != HACKRF_SUCCESS)
+        qDebug(failure_line, error_name(status));
+    return status;
+}
+
+// Whatever the name, the one antenna port is powered.
+int enable_antenna(int channel, const char *antenna, const char *line)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
+    const int status = hackrf_set_antenna_enable(device, 1);
+    if (status != HACKRF_SUCCESS)
+        qDebug("hackrf_set_antenna_enable failed, status=%s", error_name(status));
+    if (debug_enabled)
+        qDebug(line, antenna ? antenna : "", status);
+    return status;
+}
+
+int set_amp(hackrf_device *device, int amp, const char *failure_line)
+{
+    const int status = hackrf_set_amp_enable(device, static_cast<uint8_t>(amp));
+    if (status != HACKRF_SUCCESS)
+        qDebug(failure_line, amp, error_name(status));
+    return status;
+}
+
+// Without a handle the log-only setters still report, with -1.
+int log_only(int channel)
+{
+    return handle(channel) ? 0 : -1;
+}
+
+}  // namespace
+
+int hackrf_set_rx_frequency(int channel, double frequency)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
+    const int status = tune(device, frequency, "Setting Rx frequency failed %s");
+    if (debug_enabled)
+        qDebug("Setting Rx frequency to %6.4f MHz, status=%d", frequency / 1000000.0, status);
+    return status;
+}
+
+int hackrf_set_tx_frequency(int channel, double frequency)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
+    const int status = tune(device, frequency, "Setting Tx frequency failed %s");
+    if (debug_enabled)
+        qDebug("Setting Tx frequency to %6.4f MHz, status=%d", frequency / 1000000.0, status);
+    return status;
+}
+
+int hackrf_set_rx_gain(int channel, double gain)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
+    const HackrfRxGain split = hackrf_rx_gain_split(gain);
+    set_amp(device, split.amp, "Setting Rx (Preamp:%d) failed %s");
+    const uint32_t lna = gain_step(split.lna);
+    int status = hackrf_set_lna_gain(device, lna);
+    if (status != HACKRF_SUCCESS)
+        qDebug("Setting Rx (LNA:%ddB) failed %s", static_cast<int>(lna), error_name(status));
+    status = hackrf_set_vga_gain(device, gain_step(split.vga));
+    if (status != HACKRF_SUCCESS)
+        qDebug("Setting Rx (VGA:%ddB) failed %s", split.vga, error_name(status));
+    if (debug_enabled)
+        qDebug("Setting Rx Gain (Preamp:%d LNA:%ddB VGA:%ddB) status=%d", split.amp, static_cast<int>(lna),
+               split.vga, status);
+    return status;
+}
+
+int hackrf_set_tx_gain(int channel, double gain)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return -1;
+    const HackrfTxGain split = hackrf_tx_gain_split(gain);
+    set_amp(device, split.amp, "Setting Tx (Amp:%d) failed %s");
+    const uint32_t txvga = gain_step(split.txvga);
+    const int status = hackrf_set_txvga_gain(device, txvga);
+    if (status != HACKRF_SUCCESS)
+        qDebug("Setting Tx (VGA:%ddB) failed %s", static_cast<int>(txvga), error_name(status));
+    if (debug_enabled)
+        qDebug("Setting Tx Gain (Amp:%d VGA:%ddB) status=%d", split.amp, static_cast<int>(txvga), status);
+    return status;
+}
+
+int hackrf_set_rx_agc(int channel, int agc)
+{
+    const int status = log_only(channel);
+    if (debug_enabled)
+        qDebug("Setting Rx AGC to %d, status=%d", agc, status);
+    return status;
+}
+
+int hackrf_set_tx_bandwidth(int channel, double bandwidth)
+{
+    const int status = log_only(channel);
+    if (debug_enabled)
+        qDebug("Setting Tx bandwidth: %6.2f Hz, status=%d", bandwidth, status);
+    return status;
+}
+
+int hackrf_set_tx_sample_rate(int channel, double rate)
+{
+    const int status = log_only(channel);
+    if (debug_enabled)
+        qDebug("Setting Tx sample rate: %6.2fHz, status=%d", rate, status);
+    return status;
+}
+
+int hackrf_set_rx_antenna(int channel, const char *antenna)
+{
+    return enable_antenna(channel, antenna, "Setting Rx Antenna to %s, status=%d");
+}
+
+int hackrf_set_tx_antenna(int channel, const char *antenna)
+{
+    return enable_antenna(channel, antenna, "Setting Tx Antenna to %s, status=%d");
+}
+
+int hackrf_start_rx_stream(int channel, int max_samples)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return 0;
+    int status = -1;
+    {
+        std::lock_guard hold(read_lock);
+        free_resampler();
+        if (max_samples > 0 && max_samples <= kSdrioMaxSamples) {
+            max_block = max_samples;
+            resample_in.assign(2 * 4 * static_cast<size_t>(max_samples), 0.0);
+            resample_out.assign(2 * static_cast<size_t>(max_samples), 0.0);
+            resampler = create_resampleV(device_rate, requested_rate);
+        }
+        if (!resampler) {
+            qDebug("HackRF Rx stream: no resampler from %d Hz to %d Hz for %d samples", device_rate,
+                   requested_rate, max_samples);
+            free_resampler();
+        }
+    }
+    if (resampler) {
+        status = hackrf_start_rx(device, hackrf_rx_callback, nullptr);
+        if (status == HACKRF_SUCCESS) {
+            set_streaming(rx_ring, rx_streaming, true);
+        } else {
+            qDebug("hackrf_start_rx failed %s", error_name(status));
+            std::lock_guard hold(read_lock);
+            free_resampler();
+        }
+    }
+    if (debug_enabled)
+        qDebug("Starting Rx stream, status=%d", status);
+    return status;
+}
+
+int hackrf_stop_rx_stream(int channel)
+{
+    hackrf_device *device = handle(channel);
+    // Wake a read that waits for pairs before the resampler goes.
+    set_streaming(rx_ring, rx_streaming, false);
+    int status = -1;
+    if (device) {
+        status = hackrf_stop_rx(device);
+        if (status != HACKRF_SUCCESS)
+            qDebug("hackrf_stop_rx failed %s", error_name(status));
+        std::lock_guard hold(read_lock);
+        free_resampler();
+    }
+    if (debug_enabled)
+        qDebug("Rx stream stopped, status=%d", status);
+    return status;
+}
+
+int hackrf_start_tx_stream(int channel, int)
+{
+    hackrf_device *device = handle(channel);
+    if (!device)
+        return 0;
+    const int status = hackrf_start_tx(device, hackrf_tx_callback, nullptr);
+    if (status == HACKRF_SUCCESS)
+        set_streaming(tx_ring, tx_streaming, true);
+    else
+        qDebug("hackrf_start_tx failed %s", error_name(status));
+    if (debug_enabled)
+        qDebug("Starting Tx stream, status=%d", status);
+    return status;
+}
+
+int hackrf_rx_callback(hackrf_transfer *transfer)
+{
+    if (debug_trace)
+        qDebug("buffer_length:%d valid_length:%d", transfer->buffer_length, transfer->valid_length);
+    const int pairs = std::clamp(std::min(transfer->valid_length, transfer->buffer_length), 0, INT32_MAX) / 2;
+    const auto *bytes = reinterpret_cast<const int8_t *>(transfer->buffer);
+    {
+        std::lock_guard hold(rx_ring.lock);
+        for (int k = 0; k < pairs && rx_ring.count < kHackrfRingPairs; ++k) {
+            rx_ring.pairs[rx_ring.write][0] = bytes[2 * k];
+            rx_ring.pairs[rx_ring.write][1] = bytes[2 * k + 1];
+            rx_ring.write = (rx_ring.write + 1) % kHackrfRingPairs;
+            ++rx_ring.count;
+        }
+    }
+    rx_ring.changed.notify_all();
+    return 0;
+}
+
+int hackrf_tx_callback(hackrf_transfer *transfer)
+{
+    if (debug_trace)
+        qDebug("buffer_length:%d valid_length:%d", transfer->buffer_length, transfer->valid_length);
+    const int bytes_wanted = std::clamp(std::min(transfer->valid_length, transfer->buffer_length), 0, INT32_MAX);
+    auto *bytes = reinterpret_cast<int8_t *>(transfer->buffer);
+    int pairs = 0;
+    {
+        std::lock_guard hold(tx_ring.lock);
+        for (; pairs < bytes_wanted / 2 && tx_ring.count > 0; ++pairs) {
+            bytes[2 * pairs] = tx_ring.pairs[tx_ring.read][0];
+            bytes[2 * pairs + 1] = tx_ring.pairs[tx_ring.read][1];
+            tx_ring.read = (tx_ring.read + 1) % kHackrfRingPairs;
+            --tx_ring.count;
+        }
+    }
+    tx_ring.changed.notify_all();
+    // An underrun sends silence, never what the transfer held before.
+    std::fill(bytes + 2 * pairs, bytes + bytes_wanted, int8_t{0});
+    return 0;
+}
+
+int hackrf_read(int channel, sdrio_sample *buffer, int count)
+{
+    if (!handle(channel))
+        return -1;
+    std::lock_guard hold(read_lock);
+    if (!rx_streaming || !resampler)
+        return 0;
+    if (count < 0 || count > max_block) {
+        qDebug("HackRF read of %d samples is outside the stream's block of %d", count, max_block);
+        return -1;
+    }
+    const int wanted = 4 * count;
+    int collected = 0;
+    int status = 0;
+    {
+        std::unique_lock lock(rx_ring.lock);
+        auto deadline = std::chrono::steady_clock::now() + kStall;
+        while (rx_streaming && collected < wanted) {
+            if (rx_ring.count == 0) {
+                if (rx_ring.changed.wait_until(lock, deadline) == std::cv_status::timeout && rx_ring.count == 0
+                    && rx_streaming) {
+                    qDebug("HackRF read: no samples from the device for %d ms", kHackrfStallMs);
+                    status = -1;
+                    break;
+                }
+                continue;
+            }
+            for (; rx_ring.count > 0 && collected < wanted; ++collected) {
+                // The DSP engine's pairs are (Q, I).
+                resample_in[2 * collected] = hackrf_byte_to_sample(rx_ring.pairs[rx_ring.read][1]);
+                resample_in[2 * collected + 1] = hackrf_byte_to_sample(rx_ring.pairs[rx_ring.read][0]);
+                rx_ring.read = (rx_ring.read + 1) % kHackrfRingPairs;
+                --rx_ring.count;
+            }
+            deadline = std::chrono::steady_clock::now() + kStall;
+        }
+    }
+    if (status == 0) {
+        int produced = 0;
+        xresampleV(resample_in.data(), resample_out.data(), wanted, &produced, resampler);
+        produced = std::clamp(produced, 0, count);
+        for (int k = 0; k < produced; ++k)
+            buffer[k] = {static_cast<float>(resample_out[2 * k + 1]), static_cast<float>(resample_out[2 * k])};
+    }
+    if (debug_trace)
+        qDebug("HackRF read, status=%d actual=%d", status, collected);
+    return status;
+}
+
+int hackrf_write(int channel, sdrio_sample *buffer, int count)
+{
+    if (!handle(channel))
+        return -1;
+    int queued = 0;
+    int status = 0;
+    {
+        std::unique_lock lock(tx_ring.lock);
+        auto deadline = std::chrono::steady_clock::now() + kStall;
+        while (tx_streaming && queued < count) {
+            if (tx_ring.count == kHackrfRingPairs) {
+                if (tx_ring.changed.wait_until(lock, deadline) == std::cv_status::timeout
+                    && tx_ring.count == kHackrfRingPairs && tx_streaming) {
+                    qDebug("HackRF write: the device took no samples for %d ms", kHackrfStallMs);
+                    status = -1;
+                    break;
+                }
+                continue;
+            }
+            for (; tx_ring.count < kHackrfRingPairs && queued < count; ++queued) {
+                tx_ring.pairs[tx_ring.write][0] = hackrf_sample_to_byte(buffer[queued].i);
+                tx_ring.pairs[tx_ring.write][1] = hackrf_sample_to_byte(buffer[queued].q);
+                tx_ring.write = (tx_ring.write + 1) % kHackrfRingPairs;
+                ++tx_ring.count;
+            }
+            deadline = std::chrono::steady_clock::now() + kStall;
+        }
+    }
+    if (debug_trace)
+        qDebug("HackRF write, status=%d actual=%d", status, queued);
+    return status;
+}

@@ -1,0 +1,589 @@
+#include "radio/drivers/lime.h"
+
+#include "core/settings.h"
+
+#include <lime/LMS7002M_parameters.h>
+#include <lime/LimeSuite.h>
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 2;
+constexpr int kNcoEntries = 16;
+constexpr double kDecimatedBoardRate = 1536000.0;
+constexpr double kNcoCrossover = 10e6;
+// A decimation buffer beyond this many samples is refused rather than tried.
+constexpr size_t kMaxDecimationSamples = size_t{1} << 26;
+
+std::unique_ptr<lms_info_str_t[]> lime_device_list;
+// Read by the SDR thread's read and write, replaced by open and close.
+std::atomic<lms_device_t *> lime_device[kChannels] = {};
+std::unique_ptr<lms_stream_t> lime_rx_stream[kChannels];
+std::unique_ptr<lms_stream_t> lime_tx_stream[kChannels];
+int lime_decimation[kChannels] = {};
+std::vector<sdrio_sample> lime_decimation_buffer[kChannels];
+// Held by a read or write for as long as it uses its stream, so a stop or close
+// waits for it before the stream goes.
+std::mutex rx_use[kChannels];
+std::mutex tx_use[kChannels];
+std::vector<sdrio_sample> tx_scratch;
+
+// One side's NCO state and the texts of its log lines.
+struct NcoSide {
+    bool tx;
+    double table[kNcoEntries];
+    double phase;
+    int index;
+    const char *lo_line;
+    const char *lo_10mhz_line;
+    const char *nco_set_line;
+    const char *nco_get_line;
+    const char *index_line;
+    const char *result_line;
+};
+
+NcoSide rx_nco = {LMS_CH_RX, {}, 0, -1, "Setting Rx frequency to %9.5f MHz, status=%d",
+                  "Setting Rx LO frequency to %9.5f Mhz, status=%d", "Setting Rx NCO[0] frequency:  %9.5f Mhz, status=%d",
+                  "Getting Rx NCO[0] frequency:  %9.5f, status=%d", "Setting Rx NCO index: %d, status=%d",
+                  "lime_set_rx_frequency: status=%d"};
+NcoSide tx_nco = {LMS_CH_TX, {}, 0, -1, "Setting Tx frequency to %6.4f MHz, status=%d",
+                  "Setting Tx LO frequency to %9.5f Mhz, status=%d", "Setting Tx NCO[0] frequency:  %9.5f, status=%d",
+                  "Getting Tx NCO[0] frequency:  %9.5f, status=%d", "Setting Tx NCO index: %d, status=%d",
+                  "lime_set_tx_frequency: status=%d"};
+
+lms_device_t *board(int channel)
+{
+    return channel >= 0 && channel < kChannels ? lime_device[channel].load() : nullptr;
+}
+
+// The first failure of a sequence of steps, or 0.
+int first_failure(std::initializer_list<int> statuses)
+{
+    for (int status : statuses)
+        if (status != 0)
+            return status;
+    return 0;
+}
+
+void log_config(const char *line, int status)
+{
+    if (debug_enabled)
+        qDebug(line, status);
+}
+
+int set_frequency(int channel, NcoSide &side, double frequency)
+{
+    lms_device_t *device = board(channel);
+    int status = -1;
+    if (!device) {
+        log_config(side.result_line, status);
+        return status;
+    }
+    if (frequency >= kNcoCrossover) {
+        const int lo = LMS_SetLOFrequency(device, side.tx, 0, frequency);
+        if (debug_enabled)
+            qDebug(side.lo_line, frequency / 1e6, lo);
+        if (lo != 0)
+            qDebug("Error: %s", LMS_GetLastErrorMessage());
+        status = lo;
+        if (side.index != -1) {
+            side.index = -1;
+            const int select = LMS_SetNCOIndex(device, side.tx, channel, -1, true);
+            if (debug_enabled)
+                qDebug(side.index_line, -1, select);
+            status = first_failure({lo, select});
+        }
+    } else {
+        const int lo = LMS_SetLOFrequency(device, side.tx, 0, kNcoCrossover);
+        if (debug_enabled)
+            qDebug(side.lo_10mhz_line, kNcoCrossover / 1e6, lo);
+        if (lo != 0)
+            qDebug("Error: %s", LMS_GetLastErrorMessage());
+        side.index = 0;
+        side.phase = 0;
+        side.table[0] = kNcoCrossover - frequency;
+        const int set = LMS_SetNCOFrequency(device, side.tx, channel, side.table, 0);
+        if (debug_enabled)
+            qDebug(side.nco_set_line, side.table[0] / 1e6, set);
+        const int get = LMS_GetNCOFrequency(device, side.tx, channel, side.table, &side.phase);
+        if (debug_enabled)
+            qDebug(side.nco_get_line, side.table[0] / 1e6, get);
+        const int select = LMS_SetNCOIndex(device, side.tx, channel, 0, false);
+        if (debug_enabled)
+            qDebug(side.index_line, 0, select);
+        status = first_failure({lo, set, get, select});
+    }
+    log_config(side.result_line, status);
+    return status;
+}
+
+int read_nco(lms_device_t *device, int channel, NcoSide &side, const char *table_line, const char *index_line)
+{
+    const int status = LMS_GetNCOFrequency(device, side.tx, channel, side.table, &side.phase);
+    side.index = LMS_GetNCOIndex(device, side.tx, channel);
+    if (debug_trace) {
+        for (int k = 0; k < kNcoEntries; ++k)
+            qDebug(table_line, k, side.table[k] / 1e6);
+        qDebug(index_line, side.index);
+    }
+    return status;
+}
+
+int write_gain_param(lms_device_t *device, const LMS7Parameter &param, uint16_t value, const char *value_line,
+                     const char *result_line)
+{
+    const int status = device ? LMS_WriteParam(device, param, value) : -1;
+    if (debug_enabled) {
+        qDebug(value_line, static_cast<double>(value), status);
+        qDebug(result_line, status);
+    }
+    return status;
+}
+
+void log_board(lms_device_t *device)
+{
+    qDebug("LimeSuite version: %s", LMS_GetLibraryVersion());
+    if (const lms_dev_info_t *info = LMS_GetDeviceInfo(device)) {
+        qDebug("Device Name: %s", info->deviceName);
+        qDebug("Expansion Name: %s", info->expansionName);
+        qDebug("Firmware Version: %s", info->firmwareVersion);
+        qDebug("Hardware Version: %s", info->hardwareVersion);
+        qDebug("Protocol Version: %s", info->protocolVersion);
+        qDebug("Board Serial Number: %lld", static_cast<long long>(info->boardSerialNumber));
+        qDebug("Gateway Version: %s", info->gatewareVersion);
+        qDebug("Gateway Target Board: %s", info->gatewareTargetBoard);
+    }
+    lms_range_t range{};
+    if (LMS_GetLOFrequencyRange(device, LMS_CH_RX, &range) == 0)
+        qDebug("Rx LO Frequency Range min: %9.5f max: %9.5f step: %9.5f", range.min, range.max, range.step);
+    if (LMS_GetLOFrequencyRange(device, LMS_CH_TX, &range) == 0)
+        qDebug("Tx LO Frequency Range min: %9.5f max: %9.5f step: %9.5f", range.min, range.max, range.step);
+}
+
+// Opens the first listed board into the channel; the list is sized from the
+// library's own count.
+int open_first_board(int channel)
+{
+    const int found = LMS_GetDeviceList(nullptr);
+    lime_device_list = std::make_unique<lms_info_str_t[]>(static_cast<size_t>(std::max(found, 1)));
+    const int listed = found > 0 ? std::min(LMS_GetDeviceList(lime_device_list.get()), found) : found;
+    qDebug("Found %d Lime SDR devices", listed);
+    if (listed <= 0)
+        return -1;
+    lms_device_t *device = nullptr;
+    const int status = LMS_Open(&device, lime_device_list[0], nullptr);
+    if (debug_enabled)
+        qDebug("Lime SDR device[%d] open status=%d", 0, status);
+    if (status != 0)
+        return status;
+    lime_device[channel] = device;
+    return 0;
+}
+
+void stop_stream(lms_device_t *device, std::unique_ptr<lms_stream_t> &stream, const char *stop_line,
+                 const char *destroy_line, int *destroy_status)
+{
+    const int stopped = LMS_StopStream(stream.get());
+    log_config(stop_line, stopped);
+    *destroy_status = LMS_DestroyStream(device, stream.get());
+    log_config(destroy_line, *destroy_status);
+    stream.reset();
+}
+
+int stop_rx(int channel)
+{
+    std::lock_guard hold(rx_use[channel]);
+    int status = -1;
+    if (lime_rx_stream[channel]) {
+        stop_stream(lime_device[channel], lime_rx_stream[channel], "Stopping Rx stream, status=%d",
+                    "Destroying Rx stream, status=%d", &status);
+        lime_decimation_buffer[channel] = {};
+        log_config("Rx stream stopped, status=%d", status);
+    }
+    return status;
+}
+
+int start_stream(int channel, int max_samples, bool tx)
+{
+    lms_device_t *device = board(channel);
+    if (!device)
+        return -1;
+    if (max_samples <= 0 || max_samples > kSdrioMaxSamples) {
+        qDebug("Lime stream of %d samples per block refused", max_samples);
+        return -1;
+    }
+    if (!tx)
+        stop_rx(channel);
+    auto stream = std::make_unique<lms_stream_t>();
+    std::memset(stream.get(), 0, sizeof(lms_stream_t));
+    stream->channel = static_cast<uint32_t>(channel);
+    stream->fifoSize = static_cast<uint32_t>(max_samples);
+    stream->throughputVsLatency = tx ? 0.5f : 1.0f;
+    stream->dataFmt = lms_stream_t::LMS_FMT_F32;
+    stream->linkFmt = lms_stream_t::LMS_LINK_FMT_DEFAULT;
+    stream->isTx = tx;
+    int status = LMS_SetupStream(device, stream.get());
+    log_config(tx ? "Setting up Tx stream, status=%d" : "Setting up Rx stream, status=%d", status);
+    if (status != 0)
+        return status;
+    if (!tx && lime_decimation[channel] > 1) {
+        const size_t samples = static_cast<size_t>(max_samples) * static_cast<size_t>(lime_decimation[channel]);
+        if (samples > kMaxDecimationSamples) {
+            qDebug("Lime decimation buffer of %zu samples refused", samples);
+            LMS_DestroyStream(device, stream.get());
+            return -1;
+        }
+        lime_decimation_buffer[channel].assign(samples, sdrio_sample{});
+    }
+    status = LMS_StartStream(stream.get());
+    log_config(tx ? "Starting Tx stream, status=%d" : "Starting Rx stream, status=%d", status);
+    if (tx) {
+        std::lock_guard hold(tx_use[channel]);
+        lime_tx_stream[channel] = std::move(stream);
+    } else {
+        std::lock_guard hold(rx_use[channel]);
+        lime_rx_stream[channel] = std::move(stream);
+    }
+    return status;
+}
+
+int set_lpf(int channel, bool tx, double bandwidth)
+{
+    lms_device_t *device = board(channel);
+    const int status = device ? LMS_SetLPFBW(device, tx, channel, bandwidth) : -1;
+    if (debug_enabled) {
+        qDebug(tx ? "Setting Tx bandwidth: %6.2f Hz, status=%d" : "Setting Rx bandwidth: %6.2f Hz, status=%d",
+               bandwidth, status);
+        qDebug(tx ? "lime_set_tx_bandwidth: status=%d" : "lime_set_rx_bandwidth: status=%d", status);
+    }
+    return status;
+}
+
+// The library takes whole unsigned dB: a negative gain asks for the least.
+int set_gain(int channel, bool tx, double gain)
+{
+    lms_device_t *device = board(channel);
+    const unsigned whole = static_cast<unsigned>(std::max(std::trunc(gain), 0.0));
+    const int status = device ? LMS_SetGaindB(device, tx, channel, whole) : -1;
+    if (debug_enabled) {
+        qDebug(tx ? "Setting Tx Gain: %3.1f dB, status=%d" : "Setting Rx Gain: %3.1f dB, status=%d", gain, status);
+        qDebug(tx ? "lime_set_tx_gain: status=%d" : "lime_set_rx_gain: status=%d", status);
+    }
+    return status;
+}
+
+int set_antenna(int channel, bool tx, const char *antenna)
+{
+    lms_device_t *device = board(channel);
+    const size_t port = tx ? lime_tx_antenna_port(antenna) : lime_rx_antenna_port(antenna);
+    const int status = device ? LMS_SetAntenna(device, tx, channel, port) : -1;
+    if (debug_enabled) {
+        qDebug(tx ? "Setting Tx Antenna to %s, status=%d" : "Setting Rx Antenna to %s, status=%d",
+               antenna ? antenna : "", status);
+        qDebug(tx ? "lime_set_tx_antenna: status=%d" : "lime_set_rx_antenna: status=%d", status);
+    }
+    return status;
+}
+
+size_t port_by_name(const char *name, std::initializer_list<const char *> names)
+{
+    size_t port = 0;
+    for (const char *candidate : names) {
+        if (name && std::strcmp(name, candidate) == 0)
+            return port;
+        ++port;
+    }
+    return 0;
+}
+
+}  // namespace
+
+size_t lime_oversampling(double rate)
+{
+    if (rate > 32e6)
+        return 0;
+    if (rate > 16e6)
+        return 4;
+    if (rate > 8e6)
+        return 8;
+    if (rate > 4e6)
+        return 16;
+    return 32;
+}
+
+LimeRxRate lime_rx_rate(double rate)
+{
+    if (rate < kDecimatedBoardRate)
+        return {kDecimatedBoardRate, static_cast<int>(kDecimatedBoardRate / rate)};
+    return {rate, 1};
+}
+
+size_t lime_rx_antenna_port(const char *name)
+{
+    return port_by_name(name, {"NONE", "LNAH", "LNAL", "LNAW"});
+}
+
+size_t lime_tx_antenna_port(const char *name)
+{
+    return port_by_name(name, {"None", "BAND-1", "BAND-2"});
+}
+
+int lime_open_device(int channel, const char *)
+{
+    if (channel < 0 || channel >= kChannels)
+        return -1;
+    int status = open_first_board(channel);
+    lms_device_t *device = lime_device[channel];
+    if (status == 0) {
+        int enabled = LMS_Init(device);
+        if (debug_enabled)
+            qDebug("Lime SDR device[%d] init status=%d", channel, enabled);
+        if (enabled == 0)
+            enabled = LMS_EnableChannel(device, LMS_CH_RX, channel, true);
+        if (enabled == 0)
+            enabled = LMS_EnableChannel(device, LMS_CH_TX, channel, true);
+        if (debug_enabled)
+            log_board(device);
+        LMS_WriteFPGAReg(device, 0xCC, 1);
+        log_config("Fan Control status=%d", LMS_WriteFPGAReg(device, 0xCD, 1));
+        write_gain_param(device, LMS7_G_LNA_RFE, 15, "Setting LNA Gain: %3.1f dB, status=%d",
+                         "lime_set_lna_gain: status=%d");
+        write_gain_param(device, LMS7_G_PGA_RBB, 11, "Setting PGA Gain: %3.1f dB, status=%d",
+                         "lime_set_pga_gain: status=%d");
+        write_gain_param(device, LMS7_G_TIA_RFE, 3, "Setting TIA Gain: %3.1f dB, status=%d",
+                         "lime_set_tia_gain: status=%d");
+        const int rx_read =
+            read_nco(device, channel, rx_nco, "Rx NCO[%d] frequency:  %9.5f Mhz", "Current Rx NCO index is: %d");
+        const int tx_read =
+            read_nco(device, channel, tx_nco, "Tx NCO[%d] frequency:  %9.5f Mhz", "Current Tx NCO index is: %d");
+        // A failed initialisation is not hidden behind the NCO reads that follow it.
+        status = first_failure({enabled, tx_read, rx_read});
+    }
+    if (status != 0)
+        qDebug("LMS_Open error: %s", LMS_GetLastErrorMessage());
+    log_config("Lime Open status=%d", status);
+    return status;
+}
+
+int lime_close_device(int channel)
+{
+    lms_device_t *device = board(channel);
+    int status = -1;
+    if (device) {
+        stop_rx(channel);
+        {
+            std::lock_guard hold(tx_use[channel]);
+            if (lime_tx_stream[channel]) {
+                int destroyed = 0;
+                stop_stream(device, lime_tx_stream[channel], "Stopping Tx stream, status=%d",
+                            "Destroying Tx stream, status=%d", &destroyed);
+            }
+        }
+        LMS_EnableChannel(device, LMS_CH_RX, channel, false);
+        LMS_EnableChannel(device, LMS_CH_TX, channel, false);
+        status = LMS_Close(device);
+        if (debug_enabled)
+            qDebug("Lime SDR device[%d] close status=%d", channel, status);
+        if (status != 0)
+            qDebug("LMS_Close error=%s", LMS_GetLastErrorMessage());
+        lime_device[channel] = nullptr;
+    }
+    log_config("Lime Close status=%d", status);
+    return status;
+}
+
+int lime_gpio_config(int channel)
+{
+    lms_device_t *device = board(channel);
+    qDebug("lime_gpio_config: GPIO 0-3 outputs, GPIO 4-7 inputs");
+    if (!device)
+        return 0;
+    const uint8_t outputs = 0x0F;
+    LMS_GPIODirWrite(device, &outputs, 1);
+    uint8_t direction = 0;
+    return LMS_GPIODirRead(device, &direction, 1);
+}
+
+int lime_gpio_write(int channel, int value)
+{
+    lms_device_t *device = board(channel);
+    if (!device)
+        return 0;
+    const uint8_t lines = static_cast<uint8_t>(value);
+    return LMS_GPIOWrite(device, &lines, 1);
+}
+
+int lime_get_temperature(int channel, double *temperature)
+{
+    lms_device_t *device = board(channel);
+    if (!device || !temperature)
+        return -1;
+    return LMS_GetChipTemperature(device, 0, temperature);
+}
+
+int lime_set_rx_sample_rate(int channel, double rate)
+{
+    lms_device_t *device = board(channel);
+    int status = -1;
+    if (device && rate > 0) {
+        const size_t oversampling = lime_oversampling(rate);
+        const LimeRxRate chosen = lime_rx_rate(rate);
+        lime_decimation[channel] = chosen.decimation;
+        status = LMS_SetSampleRateDir(device, LMS_CH_RX, chosen.board_rate, oversampling);
+        if (debug_enabled)
+            qDebug("Setting Rx sample rate: %6.2f Hz oversample: %zd decimation: %d, status=%d", chosen.board_rate,
+                   static_cast<ssize_t>(oversampling), chosen.decimation, status);
+    }
+    log_config("lime_set_rx_sample_rate: status=%d", status);
+    return status;
+}
+
+int lime_set_tx_sample_rate(int channel, double rate)
+{
+    lms_device_t *device = board(channel);
+    int status = -1;
+    if (device && rate > 0) {
+        const size_t oversampling = lime_oversampling(rate);
+        status = LMS_SetSampleRateDir(device, LMS_CH_TX, rate, oversampling);
+        if (debug_enabled)
+            qDebug("Setting Tx sample rate: %6.2f Hz oversample: %d, status=%d", rate, static_cast<int>(oversampling),
+                   status);
+    }
+    log_config("lime_set_tx_sample_rate: status=%d", status);
+    return status;
+}
+
+int lime_set_rx_bandwidth(int channel, double bandwidth)
+{
+    return set_lpf(channel, LMS_CH_RX, bandwidth);
+}
+
+int lime_set_tx_bandwidth(int channel, double bandwidth)
+{
+    return set_lpf(channel, LMS_CH_TX, bandwidth);
+}
+
+int lime_set_rx_gain(int channel, double gain)
+{
+    return set_gain(channel, LMS_CH_RX, gain);
+}
+
+int lime_set_tx_gain(int channel, double gain)
+{
+    return set_gain(channel, LMS_CH_TX, gain);
+}
+
+int lime_set_rx_agc(int channel, int agc)
+{
+    const int status = board(channel) ? 0 : -1;
+    if (debug_enabled)
+        qDebug("lime_set_rx_agc: enable:%d status=%d", agc, status);
+    return status;
+}
+
+int lime_set_rx_frequency(int channel, double frequency)
+{
+    return set_frequency(channel, rx_nco, frequency);
+}
+
+int lime_set_tx_frequency(int channel, double frequency)
+{
+    return set_frequency(channel, tx_nco, frequency);
+}
+
+int lime_set_rx_antenna(int channel, const char *antenna)
+{
+    return set_antenna(channel, LMS_CH_RX, antenna);
+}
+
+int lime_set_tx_antenna(int channel, const char *antenna)
+{
+    return set_antenna(channel, LMS_CH_TX, antenna);
+}
+
+int lime_start_rx_stream(int channel, int max_samples)
+{
+    const int status = start_stream(channel, max_samples, false);
+    log_config("lime_start_rx_stream: status=%d", status);
+    return status;
+}
+
+int lime_start_tx_stream(int channel, int max_samples)
+{
+    return start_stream(channel, max_samples, true);
+}
+
+int lime_stop_rx_stream(int channel)
+{
+    if (!board(channel))
+        return -1;
+    return stop_rx(channel);
+}
+
+int lime_read(int channel, sdrio_sample *buffer, int count)
+{
+    if (!board(channel) || count <= 0)
+        return -1;
+    std::lock_guard hold(rx_use[channel]);
+    lms_stream_t *stream = lime_rx_stream[channel].get();
+    if (!stream)
+        return -1;
+    const int decimation = std::max(lime_decimation[channel], 1);
+    std::vector<sdrio_sample> &block = lime_decimation_buffer[channel];
+    const size_t wanted = static_cast<size_t>(count) * static_cast<size_t>(decimation);
+    if (decimation > 1 && wanted > block.size()) {
+        qDebug("Lime read of %d samples needs %zu, the decimation buffer holds %zu", count, wanted, block.size());
+        return -1;
+    }
+    lms_stream_meta_t meta{};
+    void *target = decimation > 1 ? static_cast<void *>(block.data()) : static_cast<void *>(buffer);
+    const int received = LMS_RecvStream(stream, target, wanted, &meta, kLimeReadTimeoutMs);
+    int status = 0;
+    if (received <= 0) {
+        // Nothing within the time-out: the board stopped delivering.
+        qDebug("Lime read failed: no samples within %d ms (%d): %s", kLimeReadTimeoutMs, received,
+               LMS_GetLastErrorMessage());
+        status = -1;
+    } else if (static_cast<size_t>(received) < wanted) {
+        qDebug("Lime read returned %d samples when requesting %d samples", received, static_cast<int>(wanted));
+    } else if (decimation > 1) {
+        for (int k = 0; k < count; ++k)
+            buffer[k] = block[static_cast<size_t>(k) * decimation];
+    }
+    if (debug_trace)
+        qDebug("Lime read, status=%d actual=%d", status, received);
+    return status;
+}
+
+int lime_write(int channel, sdrio_sample *buffer, int count)
+{
+    if (!board(channel) || count < 0)
+        return -1;
+    std::lock_guard hold(tx_use[channel]);
+    lms_stream_t *stream = lime_tx_stream[channel].get();
+    if (!stream)
+        return -1;
+    // Full scale is the format's limit: the library scales without saturating.
+    tx_scratch.resize(std::max(tx_scratch.size(), static_cast<size_t>(count)));
+    for (int k = 0; k < count; ++k) {
+        const auto limit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f); };
+        tx_scratch[k] = {limit(buffer[k].i), limit(buffer[k].q)};
+    }
+    lms_stream_meta_t meta{};
+    const int sent = LMS_SendStream(stream, tx_scratch.data(), static_cast<size_t>(count), &meta, kLimeWriteTimeoutMs);
+    const int status = count > 0 && sent <= 0 ? -1 : 0;
+    if (status != 0)
+        qDebug("Lime write failed: the board took no samples within %d ms (%d)", kLimeWriteTimeoutMs, sent);
+    if (debug_trace)
+        qDebug("Lime write, status=%d actual=%d", status, sent);
+    return status;
+}

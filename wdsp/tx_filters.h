@@ -1,0 +1,41 @@
+// Filter designs of the transmit chain; the filters run as FFT convolutions.
+#ifndef ORVEX_WDSP_TX_FILTERS_H
+#define ORVEX_WDSP_TX_FILTERS_H
+
+#include <complex>
+#include <vector>
+
+#include <liquid/liquid.h>
+
+namespace wdsp {
+
+using cfloat = std::complex<float>;
+
+// Odd FIR length that keeps the transition band near 400 Hz at any rate.
+unsigned tx_filter_length(int rate);
+
+// Complex band-pass from low to high Hz (signed), unit gain in the pass band.
+std::vector<cfloat> design_complex_bandpass(unsigned taps, double rate, double low, double high);
+
+// Real FIR following an equaliser profile: gains in dB at the given points,
+// linear in between, held beyond the last point.
+std::vector<float> design_equaliser(unsigned taps, double rate, const double *freq,
+                                    const double *gain_db, int points);
+
+// First-order FM pre-emphasis (corners 300 Hz and 3 kHz), unity gain at 1 kHz
+// so a 1 kHz tone deviates by exactly the set deviation.
+class PreEmphasis {
+public:
+    explicit PreEmphasis(double rate);
+    ~PreEmphasis();
+    PreEmphasis(const PreEmphasis &) = delete;
+    PreEmphasis &operator=(const PreEmphasis &) = delete;
+    float step(float x);
+
+private:
+    iirfilt_rrrf filter_;
+};
+
+}  // namespace wdsp
+
+#endif
