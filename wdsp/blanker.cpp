@@ -1,0 +1,183 @@
+#include "wdsp/blanker.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <numbers>
+
+#include "wdsp/wdsp.h"
+
+namespace wdsp {
+
+namespace {
+int samples(double seconds, double rate) { return std::max(0, static_cast<int>(std::lround(seconds * rate))); }
+}  // namespace
+
+Blanker::Blanker(const BlankerSetup &setup)
+    : setup_(setup), tau_n_(std::max(1, samples(setup.tau, setup.rate))), adv_n_(samples(setup.advance, setup.rate)),
+      hang_n_(samples(setup.hang, setup.rate)), delay_(tau_n_ + adv_n_),
+      back_(std::exp(-1.0 / std::max(setup.backtau * setup.rate, 1.0))), threshold_(setup.threshold),
+      line_(static_cast<size_t>(delay_) + 1)
+{
+}
+
+// Gain at step of a slew down: 1 at step 0, 0 after tau.
+double Blanker::ramp(int step) const { return 0.5 * (1.0 + std::cos(std::numbers::pi * step / tau_n_)); }
+
+void Blanker::process(const double *in, double *out)
+{
+    for (int k = 0; k < setup_.size; ++k, ++in_count_) {
+        const std::complex<double> x(in[2 * k + 1], in[2 * k]);
+        const double mag = std::abs(x);
+        if (average_ == 0.0)
+            average_ = mag;  // start from the first sample rather than from silence
+        const bool impulse = mag > threshold_ * average_ && average_ > 0.0;
+        if (impulse)
+            blank_until_ = std::max(blank_until_, in_count_ + hang_n_);
+        // An impulse adds at most the threshold to the average, so a burst
+        // cannot lift the average above what it blanks.
+        average_ = back_ * average_ + (1.0 - back_) * std::min(mag, threshold_ * average_);
+
+        line_[pos_] = x;
+        pos_ = (pos_ + 1) % line_.size();
+        const std::complex<double> y = line_[pos_];  // delay_ samples old
+        const long long out_index = in_count_ - delay_;
+        const bool pending = blank_until_ >= out_index;
+
+        double gain = 1.0;
+        switch (state_) {
+        case kPass:
+            if (pending) {
+                state_ = kDown;
+                step_ = 0;
+            } else {
+                held_ = y;
+            }
+            break;
+        case kUp:
+            if (pending) {
+                state_ = kDown;
+                step_ = tau_n_ - step_;
+            }
+            break;
+        default:
+            break;
+        }
+        switch (state_) {
+        case kDown:
+            gain = ramp(step_);
+            if (++step_ >= tau_n_)
+                state_ = kBlank;
+            break;
+        case kBlank:
+            gain = 0.0;
+            if (!pending && out_index > blank_until_) {
+                state_ = kUp;
+                step_ = 0;
+            }
+            break;
+        case kUp:
+            gain = 1.0 - ramp(step_);
+            if (++step_ >= tau_n_)
+                state_ = kPass;
+            break;
+        case kPass:
+            break;
+        }
+        const std::complex<double> fill = setup_.hold ? held_ : std::complex<double>();
+        const std::complex<double> z = gain * y + (1.0 - gain) * fill;
+        out[2 * k] = z.imag();
+        out[2 * k + 1] = z.real();
+    }
+}
+
+namespace {
+
+constexpr int kUnits = 2;
+
+// One unit slot: replaced by create, used by the SDR thread's blanking call.
+struct Slot {
+    std::mutex mutex;
+    std::unique_ptr<Blanker> unit;
+    std::atomic<int> run{0};
+};
+
+std::array<Slot, kUnits> anb_slots;
+std::array<Slot, kUnits> nob_slots;
+
+Slot *slot(std::array<Slot, kUnits> &slots, int id)
+{
+    return (id >= 0 && id < kUnits) ? &slots[static_cast<size_t>(id)] : nullptr;
+}
+
+void create(std::array<Slot, kUnits> &slots, int id, int run, const BlankerSetup &setup)
+{
+    Slot *s = slot(slots, id);
+    if (s == nullptr || setup.size <= 0 || setup.rate <= 0.0)
+        return;
+    auto unit = std::make_unique<Blanker>(setup);
+    {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->unit.swap(unit);
+    }
+    s->run.store(run != 0, std::memory_order_relaxed);
+}  // the old unit is freed here, outside the lock
+
+void execute(std::array<Slot, kUnits> &slots, int id, double *in, double *out)
+{
+    Slot *s = slot(slots, id);
+    if (s == nullptr || in == nullptr || out == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (!s->unit)
+        return;
+    if (s->run.load(std::memory_order_relaxed))
+        s->unit->process(in, out);
+    else if (in != out)
+        std::copy(in, in + 2 * static_cast<size_t>(s->unit->size()), out);
+}
+
+void set_run(std::array<Slot, kUnits> &slots, int id, int run)
+{
+    if (Slot *s = slot(slots, id))
+        s->run.store(run != 0, std::memory_order_relaxed);
+}
+
+BlankerSetup setup_of(int size, double rate, double tau, double hang, double adv, double backtau,
+                      double threshold, bool hold)
+{
+    return BlankerSetup{size, rate, tau, hang, adv, backtau, threshold, hold};
+}
+
+}  // namespace
+
+}  // namespace wdsp
+
+using namespace wdsp;
+
+extern "C" {
+
+void create_anbEXT(int id, int run, int buffsize, double samplerate, double tau, double hangtime,
+                   double advtime, double backtau, double threshold)
+{
+    create(anb_slots, id, run, setup_of(buffsize, samplerate, tau, hangtime, advtime, backtau, threshold, false));
+}
+
+// Mode 0 blanks to zero like the first blanker; any other mode holds the last
+// good sample across the blanked stretch.
+void create_nobEXT(int id, int run, int mode, int buffsize, double samplerate, double tau,
+                   double hangtime, double advtime, double backtau, double threshold)
+{
+    create(nob_slots, id, run,
+           setup_of(buffsize, samplerate, tau, hangtime, advtime, backtau, threshold, mode != 0));
+}
+
+void SetEXTANBRun(int id, int run) { set_run(anb_slots, id, run); }
+void SetEXTNOBRun(int id, int run) { set_run(nob_slots, id, run); }
+void xanbEXT(int id, double *in, double *out) { execute(anb_slots, id, in, out); }
+void xnobEXT(int id, double *in, double *out) { execute(nob_slots, id, in, out); }
+
+}  // extern "C"

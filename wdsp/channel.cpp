@@ -1,0 +1,165 @@
+#include "wdsp/channel.h"
+
+#include "wdsp/channel_tx.h"
+#include "wdsp/wdsp.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace wdsp {
+
+OpenState::OpenState() = default;
+OpenState::~OpenState() = default;
+
+namespace {
+
+std::array<ChannelSlot, kMaxChannels> &slots()
+{
+    static std::array<ChannelSlot, kMaxChannels> table;
+    return table;
+}
+
+// The audio block follows the program's own rule: dsp / (dsp_rate / out_rate),
+// truncated. A transmit block widens the DSP block to the radio rate, rounded.
+int output_size(int type, int dsp_size, int dsp_rate, int out_rate)
+{
+    const double ratio = static_cast<double>(dsp_rate) / out_rate;
+    if (type == 1)
+        return static_cast<int>(std::lround(dsp_size / ratio));
+    return static_cast<int>(dsp_size / ratio);
+}
+
+// Picks up setter changes at a block boundary, without waiting for a setter.
+void refresh_rx(ChannelSlot &slot, OpenState &open)
+{
+    const unsigned version = slot.rx_version.load(std::memory_order_acquire);
+    if (version == open.seen_version)
+        return;
+    std::unique_lock<std::mutex> lock(slot.params_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    open.snapshot = slot.rx;
+    open.seen_version = slot.rx_version.load(std::memory_order_relaxed);
+    lock.unlock();
+    open.rx->apply(open.snapshot);
+}
+
+}  // namespace
+
+ChannelSlot *channel_slot(int channel)
+{
+    if (channel < 0 || channel >= kMaxChannels)
+        return nullptr;
+    return &slots()[static_cast<size_t>(channel)];
+}
+
+}  // namespace wdsp
+
+using wdsp::ChannelSlot;
+using wdsp::OpenState;
+
+extern "C" void OpenChannel(int channel, int in_size, int dsp_size, int input_samplerate, int dsp_rate,
+                            int output_samplerate, int type, int state, double tdelayup, double tslewup,
+                            double tdelaydown, double tslewdown, int /*bfo: the engine is synchronous*/)
+{
+    ChannelSlot *slot = wdsp::channel_slot(channel);
+    if (!slot || in_size <= 0 || dsp_size <= 0 || input_samplerate <= 0 || dsp_rate <= 0 || output_samplerate <= 0)
+        return;
+    auto open = std::make_unique<OpenState>();
+    open->type = type == 1 ? 1 : 0;
+    wdsp::ChannelSizes &sizes = open->sizes;
+    sizes.in_size = in_size;
+    sizes.in_rate = input_samplerate;
+    sizes.dsp_size = dsp_size;
+    sizes.dsp_rate = dsp_rate;
+    sizes.out_rate = output_samplerate;
+    sizes.out_size = std::max(1, wdsp::output_size(open->type, dsp_size, dsp_rate, output_samplerate));
+    open->ramp.configure(output_samplerate, tdelayup, tslewup, tdelaydown, tslewdown);
+    if (open->type == 1) {
+        open->tx = std::make_unique<wdsp::TxPath>(channel, sizes);
+    } else {
+        open->rx = std::make_unique<wdsp::RxChain>(sizes);
+        std::lock_guard<std::mutex> lock(slot->params_mutex);
+        open->snapshot = slot->rx;
+        open->seen_version = slot->rx_version.load(std::memory_order_relaxed);
+        open->rx->apply(open->snapshot);
+    }
+    slot->requested_state.store(state ? 1 : 0, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(slot->exchange_mutex);
+    slot->open = std::move(open);
+}
+
+extern "C" void CloseChannel(int channel)
+{
+    ChannelSlot *slot = wdsp::channel_slot(channel);
+    if (!slot)
+        return;
+    std::unique_ptr<OpenState> closing;
+    {
+        std::lock_guard<std::mutex> lock(slot->exchange_mutex);
+        closing = std::move(slot->open);
+    }
+    slot->requested_state.store(0, std::memory_order_release);
+}
+
+// Returns the state asked for before; the ramps run in the exchange, so the
+// call never waits for the SDR thread.
+extern "C" int SetChannelState(int channel, int state, int /*dmode*/)
+{
+    ChannelSlot *slot = wdsp::channel_slot(channel);
+    if (!slot)
+        return 0;
+    return slot->requested_state.exchange(state ? 1 : 0, std::memory_order_acq_rel);
+}
+
+extern "C" void fexchange0(int channel, double *in, double *out, int *error)
+{
+    ChannelSlot *slot = wdsp::channel_slot(channel);
+    if (error)
+        *error = 0;
+    if (!slot || !in || !out) {
+        if (error)
+            *error = -1;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(slot->exchange_mutex);
+    OpenState *open = slot->open.get();
+    if (!open) {
+        // Nothing to size the output by: the caller must not use it.
+        if (error)
+            *error = -1;
+        return;
+    }
+    const int out_size = open->sizes.out_size;
+    const bool want_run = slot->requested_state.load(std::memory_order_acquire) != 0;
+    if (want_run)
+        open->ramp.start();
+    else
+        open->ramp.stop();
+    if (open->ramp.silent()) {
+        std::memset(out, 0, sizeof(double) * 2 * static_cast<size_t>(out_size));
+        open->running = false;
+        return;
+    }
+    if (!open->running) {
+        // A fresh start must not replay what the filters held at the stop.
+        if (open->rx)
+            open->rx->reset();
+        else
+            open->tx->reset();
+        open->running = true;
+    }
+    if (open->rx) {
+        wdsp::refresh_rx(*slot, *open);
+        open->rx->process(in, out);
+    } else {
+        open->tx->process(in, out);
+    }
+    for (int k = 0; k < out_size; ++k) {
+        const double gain = open->ramp.next();
+        out[2 * k] *= gain;
+        out[2 * k + 1] *= gain;
+    }
+}

@@ -1,0 +1,104 @@
+#include "wdsp/rx_agc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wdsp {
+
+Agc::Agc(int rate)
+    : rate_(std::max(rate, 1)),
+      delay_(static_cast<size_t>(rate_ * kMaxAttackMs / 1000 + 1)),
+      peak_value_(delay_.size() + 1), peak_time_(delay_.size() + 1)
+{
+    configure(settings_);
+}
+
+void Agc::configure(const AgcSettings &settings)
+{
+    const bool window_changed = settings.attack_ms != settings_.attack_ms;
+    settings_ = settings;
+    const int attack = std::clamp(settings_.attack_ms, 1, kMaxAttackMs);
+    window_ = std::clamp(rate_ * attack / 1000, 1, static_cast<int>(delay_.size()));
+    // Rising envelope settles within the look-ahead window.
+    attack_coef_ = 1.0f - std::exp(-5.0f / static_cast<float>(window_));
+    const float decay_s = std::max(settings_.decay_ms, 1) / 1000.0f;
+    decay_coef_ = 1.0f - std::exp(-1.0f / (decay_s * static_cast<float>(rate_)));
+    hang_samples_ = std::max(settings_.hang_ms, 0) * rate_ / 1000;
+    const float top = static_cast<float>(std::clamp(settings_.top_db, 0.0, 160.0));
+    max_gain_ = std::pow(10.0f, top / 20.0f);
+    fixed_gain_ = std::pow(10.0f, kFixedGainDb / 20.0f);
+    const float threshold = std::clamp(settings_.hang_threshold, 0, 100) / 100.0f;
+    hang_level_ = std::pow(10.0f, -top * (1.0f - threshold) / 20.0f);
+    exponent_ = top > 0.0f ? std::clamp(settings_.slope, 0, 200) / 10.0f / top : 0.0f;
+    if (window_changed)
+        reset();
+}
+
+float Agc::target_gain(float envelope) const
+{
+    if (envelope <= 0.0f)
+        return max_gain_;
+    const float gain = kTarget * std::exp((exponent_ - 1.0f) * std::log(envelope));
+    return std::min(gain, max_gain_);
+}
+
+void Agc::process(cfloat *samples, int count)
+{
+    const int size = static_cast<int>(delay_.size());
+    const int capacity = static_cast<int>(peak_value_.size());
+    for (int n = 0; n < count; ++n) {
+        const cfloat in = samples[n];
+        const float magnitude = std::abs(in);
+        // Window peak over the look-ahead span, kept in a monotonic queue.
+        while (queue_head_ != queue_tail_) {
+            const int last = (queue_tail_ + capacity - 1) % capacity;
+            if (peak_value_[static_cast<size_t>(last)] > magnitude)
+                break;
+            queue_tail_ = last;
+        }
+        peak_value_[static_cast<size_t>(queue_tail_)] = magnitude;
+        peak_time_[static_cast<size_t>(queue_tail_)] = time_;
+        queue_tail_ = (queue_tail_ + 1) % capacity;
+        while (peak_time_[static_cast<size_t>(queue_head_)] <= time_ - window_)
+            queue_head_ = (queue_head_ + 1) % capacity;
+        const float peak = peak_value_[static_cast<size_t>(queue_head_)];
+        ++time_;
+
+        if (peak >= envelope_) {
+            envelope_ += attack_coef_ * (peak - envelope_);
+            hang_left_ = envelope_ > hang_level_ ? hang_samples_ : 0;
+        } else if (hang_left_ > 0) {
+            --hang_left_;
+        } else {
+            envelope_ += decay_coef_ * (peak - envelope_);
+        }
+
+        const int read = (write_ + size - window_) % size;
+        const cfloat out = delay_[static_cast<size_t>(read)];
+        delay_[static_cast<size_t>(write_)] = in;
+        write_ = (write_ + 1) % size;
+        if (settings_.mode <= 0 || settings_.mode > 4) {
+            samples[n] = out * fixed_gain_;
+            continue;
+        }
+        gain_ = target_gain(envelope_);
+        samples[n] = out * gain_;
+    }
+}
+
+void Agc::reset()
+{
+    std::fill(delay_.begin(), delay_.end(), cfloat());
+    queue_head_ = queue_tail_ = 0;
+    write_ = 0;
+    time_ = 0;
+    envelope_ = 0.0f;
+    hang_left_ = 0;
+}
+
+float Agc::gain_db() const
+{
+    return 20.0f * std::log10(std::max(gain_, 1e-12f));
+}
+
+}  // namespace wdsp

@@ -1,0 +1,62 @@
+// Look-ahead AGC on the complex pass-band signal. The envelope is the peak of
+// a window as long as the attack time, so the gain is already down when a
+// peak leaves the delay line; it holds for the hang time (when the level is
+// above the hang threshold) and then decays. Modes 1..4 run it, mode 0 is a
+// fixed gain.
+#ifndef ORVEX_WDSP_RX_AGC_H
+#define ORVEX_WDSP_RX_AGC_H
+
+#include <complex>
+#include <vector>
+
+namespace wdsp {
+
+using cfloat = std::complex<float>;
+
+struct AgcSettings {
+    int mode = 3;
+    int attack_ms = 2;
+    int hang_ms = 0;
+    int decay_ms = 250;
+    int hang_threshold = 100;  // 0..100 of the range below top
+    int slope = 35;            // output rise across the range, tenths of a dB
+    double top_db = 80.0;      // largest gain
+};
+
+class Agc {
+public:
+    static constexpr float kTarget = 0.5f;        // output peak level
+    static constexpr float kFixedGainDb = 20.0f;  // gain with the AGC off
+    static constexpr int kMaxAttackMs = 50;
+
+    explicit Agc(int rate);
+    void configure(const AgcSettings &settings);
+    void process(cfloat *samples, int count);
+    void reset();
+    float gain_db() const;
+
+private:
+    float target_gain(float envelope) const;
+
+    int rate_;
+    AgcSettings settings_;
+    std::vector<cfloat> delay_;
+    std::vector<float> peak_value_;  // monotonic queue of window peaks
+    std::vector<long> peak_time_;
+    int queue_head_ = 0, queue_tail_ = 0;
+    int window_ = 1;
+    int write_ = 0;
+    long time_ = 0;
+    float envelope_ = 0.0f;
+    float attack_coef_ = 0.0f, decay_coef_ = 0.0f;
+    int hang_samples_ = 0, hang_left_ = 0;
+    float hang_level_ = 0.0f;
+    float max_gain_ = 1.0f;
+    float fixed_gain_ = 1.0f;
+    float exponent_ = 1.0f;  // gain = kTarget * envelope^(exponent - 1)
+    float gain_ = 1.0f;
+};
+
+}  // namespace wdsp
+
+#endif

@@ -1,0 +1,272 @@
+#include "wdsp/rx_chain.h"
+
+#include "wdsp/rx_filter_design.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wdsp {
+
+namespace {
+
+constexpr float kNbfmDeemphasisUs = 530.0f;  // 300 Hz corner
+constexpr float kWfmDeemphasisUs = 50.0f;
+constexpr double kFmAudioHz = 3000.0;
+constexpr double kWfmAudioHz = 15000.0;
+constexpr double kCarrierMarginHz = 50.0;    // keeps the AM carrier in a one-sided pass-band
+constexpr float kFmSquelchScale = 0.35f;     // discriminator noise that closes at threshold 0
+
+bool is_fm(int mode) { return mode == kModeFm || mode == kModeWfm; }
+bool is_am(int mode) { return mode == kModeAm || mode == kModeSam; }
+
+}  // namespace
+
+RxChain::RxChain(const ChannelSizes &sizes)
+    : sizes_(sizes), shift_(sizes.in_rate), to_dsp_(sizes.in_size, sizes.dsp_size),
+      to_audio_(sizes.dsp_size, sizes.out_size), generator_(sizes.dsp_rate), snb_(sizes.dsp_rate),
+      bandpass_(sizes.dsp_size), audio_filter_(sizes.dsp_size), equalizer_(sizes.out_size),
+      nr2_pre_(sizes.dsp_rate), nr2_post_(sizes.out_rate), agc_(sizes.dsp_rate), am_(sizes.dsp_rate),
+      sam_(sizes.dsp_rate), fm_(sizes.dsp_rate, 5000.0f, kNbfmDeemphasisUs),
+      wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasisUs), anf_(LeakyLms::kError), anr_(LeakyLms::kPrediction),
+      in_buf_(sizes.in_size), dsp_buf_(sizes.dsp_size), out_buf_(sizes.out_size), taps_(sizes.dsp_size),
+      eq_taps_(sizes.out_size), nr_buf_(sizes.out_size), real_buf_(sizes.out_size),
+      design_scratch_(std::max(sizes.dsp_size, sizes.out_size) + 1)
+{
+    anf_.configure(64, 16, 0.0016, 0.1);
+    apply(params_);
+}
+
+void RxChain::apply(const RxParams &p)
+{
+    const RxParams old = params_;
+    params_ = p;
+    const bool first = first_apply_;
+    first_apply_ = false;
+
+    if (first || p.shift_freq != old.shift_freq)
+        shift_.set_shift(p.shift_freq);
+    if (first || p.mode != old.mode || p.passband_low != old.passband_low || p.passband_high != old.passband_high
+        || p.am_dsb_mode != old.am_dsb_mode || p.nc != old.nc)
+        design_passband();
+    if (first || p.mode != old.mode) {
+        if (is_fm(p.mode)) {
+            const double cut = p.mode == kModeWfm ? kWfmAudioHz : kFmAudioHz;
+            design_bandpass(-cut, cut, sizes_.dsp_rate, taps_.data(), sizes_.dsp_size, design_scratch_.data());
+            audio_filter_.set_taps(taps_);
+        }
+        am_.reset();
+        sam_.reset();
+        fm_.reset();
+        wfm_.reset();
+        audio_filter_.reset();
+    }
+    sam_.set_single_sideband(p.am_dsb_mode == 1 || p.am_dsb_mode == 2);
+    fm_.set_deviation(static_cast<float>(p.fm_deviation));
+    wfm_.set_deviation(static_cast<float>(p.wfm_deviation));
+
+    AgcSettings agc;
+    agc.mode = p.agc_mode;
+    agc.attack_ms = p.agc_attack;
+    agc.hang_ms = p.agc_hang;
+    agc.decay_ms = p.agc_decay;
+    agc.hang_threshold = p.agc_hang_threshold;
+    agc.slope = p.agc_slope;
+    agc.top_db = p.agc_top;
+    agc_.configure(agc);
+
+    anr_.configure(p.anr_taps, p.anr_delay, p.anr_gain, p.anr_leakage);
+    Nr2Settings nr2{p.emnr_gain_method, p.emnr_npe_method, p.emnr_ae_run, p.emnr_zeta_thresh, p.emnr_t2};
+    nr2_pre_.configure(nr2);
+    nr2_post_.configure(nr2);
+    if (p.emnr_run && !old.emnr_run) {
+        nr2_pre_.reset();
+        nr2_post_.reset();
+    }
+    generator_.configure(GeneratorSettings{p.pregen_mode, p.pregen_tone_mag, p.pregen_tone_freq,
+                                           p.pregen_sweep_low, p.pregen_sweep_high, p.pregen_sweep_rate});
+
+    bool eq_changed = first || p.eq_points != old.eq_points;
+    for (int i = 0; i < RxParams::kMaxEqPoints && !eq_changed; ++i)
+        eq_changed = p.eq_freq[i] != old.eq_freq[i] || p.eq_gain[i] != old.eq_gain[i];
+    if (eq_changed) {
+        design_equalizer(std::clamp(p.eq_points, 0, RxParams::kMaxEqPoints), p.eq_freq, p.eq_gain, sizes_.out_rate,
+                         eq_taps_, design_scratch_);
+        equalizer_.set_taps(eq_taps_);
+    }
+}
+
+void RxChain::design_passband()
+{
+    double low = params_.passband_low, high = params_.passband_high;
+    if (is_am(params_.mode)) {
+        if (params_.am_dsb_mode == 1)
+            high = kCarrierMarginHz;
+        else if (params_.am_dsb_mode == 2)
+            low = -kCarrierMarginHz;
+    }
+    const double nyquist = 0.5 * sizes_.dsp_rate;
+    applied_low_ = std::clamp(std::min(low, high), -nyquist, nyquist);
+    applied_high_ = std::clamp(std::max(low, high), -nyquist, nyquist);
+    const int length = params_.nc > 0 ? std::min(params_.nc, sizes_.dsp_size) : sizes_.dsp_size;
+    design_bandpass(applied_low_, applied_high_, sizes_.dsp_rate, taps_.data(), length, design_scratch_.data());
+    bandpass_.set_taps(taps_.data(), length);
+}
+
+bool RxChain::audio_is_mono() const
+{
+    return params_.anf_run || params_.anr_run || (params_.emnr_run && (params_.emnr_position == 1 || is_am(params_.mode) || is_fm(params_.mode)));
+}
+
+void RxChain::update_squelch_level()
+{
+    double sum = 0.0;
+    for (int n = 0; n < sizes_.dsp_size; ++n)
+        sum += std::abs(dsp_buf_[static_cast<size_t>(n)]);
+    const float block_level = static_cast<float>(sum / std::max(sizes_.dsp_size, 1));
+    level_ += 0.3f * (block_level - level_);
+}
+
+float RxChain::squelch_target()
+{
+    const int mode = params_.mode;
+    if (mode == kModeAm && params_.am_sq_run) {
+        // Threshold 0..1 spans -160..0 dBFS of the band-pass level.
+        const float threshold_db = -160.0f + 160.0f * static_cast<float>(std::clamp(params_.am_sq_threshold, 0.0, 1.0));
+        return 20.0f * std::log10(std::max(level_, 1e-12f)) > threshold_db ? 1.0f : 0.0f;
+    }
+    const bool fm_run = (mode == kModeFm && params_.fm_sq_run) || (mode == kModeWfm && params_.wfm_sq_run);
+    if (fm_run) {
+        const double t = mode == kModeFm ? params_.fm_sq_threshold : params_.wfm_sq_threshold;
+        // Quieting: the discriminator's noise falls as the signal rises.
+        const float open_below = kFmSquelchScale * (1.0f - static_cast<float>(std::clamp(t, 0.0, 1.0)));
+        return std::sqrt(fm_noise_) < open_below ? 1.0f : 0.0f;
+    }
+    return 1.0f;
+}
+
+void RxChain::process(const double *in, double *out)
+{
+    const int mode = params_.mode;
+    for (int k = 0; k < sizes_.in_size; ++k)
+        in_buf_[static_cast<size_t>(k)] = cfloat(static_cast<float>(in[2 * k + 1]), static_cast<float>(in[2 * k]));
+    if (params_.shift_run)
+        shift_.process(in_buf_.data(), sizes_.in_size);
+    to_dsp_.process(in_buf_.data(), dsp_buf_.data());
+    cfloat *z = dsp_buf_.data();
+    const int n_dsp = sizes_.dsp_size;
+    if (params_.pregen_run)
+        generator_.generate(z, n_dsp);
+    if (params_.snb_run)
+        snb_.process(z, n_dsp);
+    bandpass_.process(z);
+    update_squelch_level();
+    const bool nr2_before = params_.emnr_run && params_.emnr_position == 0 && !is_am(mode) && !is_fm(mode);
+    if (nr2_before)
+        nr2_pre_.process(z, n_dsp);
+    if (!is_fm(mode))
+        agc_.process(z, n_dsp);
+
+    switch (mode) {
+    case kModeAm:
+        for (int n = 0; n < n_dsp; ++n) {
+            const float a = am_.step(z[n]);
+            z[n] = cfloat(a, a);
+        }
+        break;
+    case kModeSam:
+        for (int n = 0; n < n_dsp; ++n)
+            z[n] = sam_.step(z[n]);
+        break;
+    case kModeFm:
+    case kModeWfm: {
+        FmDemod &demod = mode == kModeFm ? fm_ : wfm_;
+        double noise = 0.0;
+        for (int n = 0; n < n_dsp; ++n) {
+            const float a = demod.step(z[n]);
+            const float raw = demod.last_raw();
+            const float difference = raw - previous_raw_;
+            previous_raw_ = raw;
+            noise += difference * difference;
+            z[n] = cfloat(a, 0.0f);
+        }
+        fm_noise_ += 0.3f * (static_cast<float>(noise / std::max(n_dsp, 1)) - fm_noise_);
+        audio_filter_.process(z);
+        for (int n = 0; n < n_dsp; ++n)
+            z[n] = cfloat(z[n].real(), z[n].real());
+        break;
+    }
+    default:  // sideband, CW, digital, DSB and SPEC: the real part is the audio
+        break;
+    }
+
+    // Squelch opens and closes over a few milliseconds, not in one step.
+    const float target = squelch_target();
+    const float coef = 1.0f - std::exp(-1.0f / (0.005f * static_cast<float>(sizes_.dsp_rate)));
+    for (int n = 0; n < n_dsp; ++n) {
+        squelch_gain_ += coef * (target - squelch_gain_);
+        z[n] *= squelch_gain_;
+    }
+
+    to_audio_.process(z, out_buf_.data());
+    cfloat *a = out_buf_.data();
+    const int n_out = sizes_.out_size;
+    if (audio_is_mono()) {
+        for (int n = 0; n < n_out; ++n)
+            real_buf_[static_cast<size_t>(n)] = a[n].real();
+        if (params_.anf_run)
+            anf_.process(real_buf_.data(), n_out);
+        if (params_.anr_run)
+            anr_.process(real_buf_.data(), n_out);
+        if (params_.emnr_run && !nr2_before) {
+            for (int n = 0; n < n_out; ++n)
+                nr_buf_[static_cast<size_t>(n)] = cfloat(real_buf_[static_cast<size_t>(n)], 0.0f);
+            nr2_post_.process(nr_buf_.data(), n_out);
+            for (int n = 0; n < n_out; ++n)
+                real_buf_[static_cast<size_t>(n)] = nr_buf_[static_cast<size_t>(n)].real();
+        }
+        for (int n = 0; n < n_out; ++n)
+            a[n] = cfloat(real_buf_[static_cast<size_t>(n)], real_buf_[static_cast<size_t>(n)]);
+    }
+    if (params_.eq_run)
+        equalizer_.process(a);
+
+    float left_gain = 1.0f, right_gain = 1.0f;
+    bool binaural = false;
+    if (params_.panel_run) {
+        const float gain = static_cast<float>(params_.panel_gain);
+        const float pan = static_cast<float>(std::clamp(params_.panel_pan, 0.0, 1.0));
+        left_gain = gain * std::min(1.0f, 2.0f * (1.0f - pan));
+        right_gain = gain * std::min(1.0f, 2.0f * pan);
+        binaural = params_.panel_binaural != 0;
+    }
+    for (int n = 0; n < n_out; ++n) {
+        out[2 * n] = left_gain * a[n].real();
+        out[2 * n + 1] = right_gain * (binaural ? a[n].imag() : a[n].real());
+    }
+}
+
+void RxChain::reset()
+{
+    shift_.reset();
+    to_dsp_.reset();
+    to_audio_.reset();
+    snb_.reset();
+    bandpass_.reset();
+    audio_filter_.reset();
+    equalizer_.reset();
+    nr2_pre_.reset();
+    nr2_post_.reset();
+    agc_.reset();
+    am_.reset();
+    sam_.reset();
+    fm_.reset();
+    wfm_.reset();
+    anf_.reset();
+    anr_.reset();
+    level_ = 0.0f;
+    fm_noise_ = 1.0f;
+    squelch_gain_ = 1.0f;
+    previous_raw_ = 0.0f;
+}
+
+}  // namespace wdsp

@@ -1,0 +1,80 @@
+// One receive channel's processing: (Q, I) pairs at the input rate in,
+// stereo audio at the output rate out, one fixed block per call.
+//   shift -> rate conversion to the DSP rate -> test generator -> SNB ->
+//   complex band-pass -> [NR2 before AGC] -> AGC -> demodulator -> squelch ->
+//   rate conversion to the audio rate -> ANF -> ANR -> [NR2 after AGC] ->
+//   equaliser -> audio panel
+// Every buffer and filter is made by the constructor; apply() and process()
+// allocate nothing.
+#ifndef ORVEX_WDSP_RX_CHAIN_H
+#define ORVEX_WDSP_RX_CHAIN_H
+
+#include "wdsp/common/fft_convolver.h"
+#include "wdsp/common/phase_shifter.h"
+#include "wdsp/common/rate_converter.h"
+#include "wdsp/rx_agc.h"
+#include "wdsp/rx_demod.h"
+#include "wdsp/rx_generator.h"
+#include "wdsp/rx_lms.h"
+#include "wdsp/rx_nr2.h"
+#include "wdsp/rx_params.h"
+#include "wdsp/rx_snb.h"
+
+#include <vector>
+
+namespace wdsp {
+
+struct ChannelSizes {
+    int in_size = 0, in_rate = 0;
+    int dsp_size = 0, dsp_rate = 0;
+    int out_size = 0, out_rate = 0;
+};
+
+class RxChain {
+public:
+    explicit RxChain(const ChannelSizes &sizes);
+    void apply(const RxParams &params);
+    // in: in_size (Q, I) pairs; out: out_size (left, right) pairs.
+    void process(const double *in, double *out);
+    void reset();
+
+    // Pass-band edges after clamping, for tests of the clamp.
+    double passband_low() const { return applied_low_; }
+    double passband_high() const { return applied_high_; }
+
+private:
+    void design_passband();
+    void update_squelch_level();
+    float squelch_target();
+    bool audio_is_mono() const;
+
+    ChannelSizes sizes_;
+    RxParams params_;
+    bool first_apply_ = true;
+
+    PhaseShifter shift_;
+    RateConverter to_dsp_, to_audio_;
+    TestGenerator generator_;
+    SpectralBlanker snb_;
+    FftConvolver bandpass_, audio_filter_, equalizer_;
+    SpectralNr nr2_pre_, nr2_post_;
+    Agc agc_;
+    AmDemod am_;
+    SamDemod sam_;
+    FmDemod fm_, wfm_;
+    LeakyLms anf_, anr_;
+
+    std::vector<cfloat> in_buf_, dsp_buf_, out_buf_, taps_, eq_taps_;
+    std::vector<cfloat> nr_buf_;
+    std::vector<float> real_buf_, design_scratch_;
+
+    double applied_low_ = 0.0, applied_high_ = 0.0;
+    float level_ = 0.0f;        // band-pass output level for the AM squelch
+    float fm_noise_ = 1.0f;     // discriminator noise above the audio band
+    float squelch_gain_ = 1.0f;
+    float previous_raw_ = 0.0f;
+};
+
+}  // namespace wdsp
+
+#endif

@@ -1,0 +1,88 @@
+#include "wdsp/rx_demod.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wdsp {
+
+DcBlocker::DcBlocker(int rate, float corner_hz)
+    : pole_(1.0f - 2.0f * static_cast<float>(M_PI) * corner_hz / static_cast<float>(std::max(rate, 1)))
+{
+}
+
+float DcBlocker::step(float x)
+{
+    const float y = x - x1_ + pole_ * y1_;
+    x1_ = x;
+    y1_ = y;
+    return y;
+}
+
+SamDemod::SamDemod(int rate)
+    : pll_(nco_crcf_create(LIQUID_VCO)), dc_i_(rate), dc_q_(rate)
+{
+    // About 30 Hz of loop bandwidth whatever the rate.
+    nco_crcf_pll_set_bandwidth(pll_, 2.0f * static_cast<float>(M_PI) * 30.0f / static_cast<float>(std::max(rate, 1)));
+}
+
+SamDemod::~SamDemod()
+{
+    nco_crcf_destroy(pll_);
+}
+
+cfloat SamDemod::step(cfloat z)
+{
+    cfloat d;
+    nco_crcf_mix_down(pll_, z, &d);
+    const float magnitude = std::abs(d);
+    // Normalised phase error keeps the loop gain independent of the level.
+    const float error = magnitude > 0.0f ? d.imag() / magnitude : 0.0f;
+    nco_crcf_pll_step(pll_, error);
+    nco_crcf_step(pll_);
+    return cfloat(scale_ * dc_i_.step(d.real()), scale_ * dc_q_.step(d.imag()));
+}
+
+void SamDemod::reset()
+{
+    nco_crcf_reset(pll_);
+    dc_i_.reset();
+    dc_q_.reset();
+}
+
+FmDemod::FmDemod(int rate, float deviation_hz, float deemphasis_us)
+    : rate_(std::max(rate, 1)),
+      created_deviation_(std::clamp(deviation_hz, 1e-4f * static_cast<float>(rate_), 0.5f * static_cast<float>(rate_))),
+      demod_(freqdem_create(created_deviation_ / static_cast<float>(rate_))),
+      deemph_coef_(1.0f - std::exp(-1.0f / (deemphasis_us * 1e-6f * static_cast<float>(rate_))))
+{
+}
+
+FmDemod::~FmDemod()
+{
+    freqdem_destroy(demod_);
+}
+
+void FmDemod::set_deviation(float deviation_hz)
+{
+    // freqdem has no setter for its index; the new deviation scales its output.
+    if (deviation_hz > 0.0f)
+        scale_ = created_deviation_ / deviation_hz;
+}
+
+float FmDemod::step(cfloat z)
+{
+    float y;
+    freqdem_demodulate(demod_, z, &y);
+    raw_ = scale_ * y;
+    deemph_ += deemph_coef_ * (raw_ - deemph_);
+    return deemph_;
+}
+
+void FmDemod::reset()
+{
+    freqdem_reset(demod_);
+    deemph_ = 0.0f;
+    raw_ = 0.0f;
+}
+
+}  // namespace wdsp

@@ -1,0 +1,79 @@
+// Demodulators of the receive chain, each turning the complex pass-band
+// signal into audio at the DSP rate.
+#ifndef ORVEX_WDSP_RX_DEMOD_H
+#define ORVEX_WDSP_RX_DEMOD_H
+
+#include <complex>
+#include <liquid/liquid.h>
+
+namespace wdsp {
+
+using cfloat = std::complex<float>;
+
+// One-pole DC blocker, corner at a few hertz.
+class DcBlocker {
+public:
+    explicit DcBlocker(int rate, float corner_hz = 10.0f);
+    float step(float x);
+    void reset() { x1_ = y1_ = 0.0f; }
+
+private:
+    float pole_;
+    float x1_ = 0.0f, y1_ = 0.0f;
+};
+
+// Envelope detector.
+class AmDemod {
+public:
+    explicit AmDemod(int rate) : dc_(rate) {}
+    float step(cfloat z) { return dc_.step(std::abs(z)); }
+    void reset() { dc_.reset(); }
+
+private:
+    DcBlocker dc_;
+};
+
+// Synchronous AM: a PLL locks on the carrier and the in-phase part of the
+// de-rotated signal is the audio. Single-sideband reception (the band-pass
+// keeps one side) gives half the level, so `single_sideband` doubles it.
+class SamDemod {
+public:
+    explicit SamDemod(int rate);
+    ~SamDemod();
+    SamDemod(const SamDemod &) = delete;
+    SamDemod &operator=(const SamDemod &) = delete;
+    cfloat step(cfloat z);  // real: audio; imaginary: quadrature part
+    void set_single_sideband(bool single) { scale_ = single ? 2.0f : 1.0f; }
+    void reset();
+
+private:
+    nco_crcf pll_;
+    DcBlocker dc_i_, dc_q_;
+    float scale_ = 1.0f;
+};
+
+// FM discriminator with de-emphasis; full deviation gives an amplitude of 1.
+class FmDemod {
+public:
+    FmDemod(int rate, float deviation_hz, float deemphasis_us);
+    ~FmDemod();
+    FmDemod(const FmDemod &) = delete;
+    FmDemod &operator=(const FmDemod &) = delete;
+    void set_deviation(float deviation_hz);
+    float step(cfloat z);
+    float last_raw() const { return raw_; }  // before de-emphasis, for the squelch
+    void reset();
+
+private:
+    int rate_;
+    float created_deviation_;
+    freqdem demod_;
+    float scale_ = 1.0f;
+    float deemph_coef_;
+    float deemph_ = 0.0f;
+    float raw_ = 0.0f;
+};
+
+}  // namespace wdsp
+
+#endif

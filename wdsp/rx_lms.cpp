@@ -1,0 +1,69 @@
+#include "wdsp/rx_lms.h"
+
+#include <algorithm>
+
+namespace wdsp {
+
+LeakyLms::LeakyLms(Output output)
+    : output_(output), weights_(kMaxTaps), line_(2 * (kMaxTaps + kMaxDelay + 1)),
+      size_(kMaxTaps + kMaxDelay + 1)
+{
+}
+
+void LeakyLms::configure(int taps, int delay, double gain, double leakage)
+{
+    const int new_taps = std::clamp(taps, 1, kMaxTaps);
+    const int new_delay = std::clamp(delay, 1, kMaxDelay);
+    if (new_taps != taps_ || new_delay != delay_) {
+        taps_ = new_taps;
+        delay_ = new_delay;
+        reset();
+    }
+    two_mu_ = static_cast<float>(std::clamp(gain, 0.0, 1.0));
+    leakage_ = static_cast<float>(std::clamp(leakage, 0.0, 1000.0));
+}
+
+void LeakyLms::process(float *samples, int count)
+{
+    // Leakage pulls the weights toward zero, which keeps the filter from
+    // locking on a tone forever and bounds it on correlated noise.
+    const float keep = 1.0f - two_mu_ * leakage_;
+    for (int n = 0; n < count; ++n) {
+        const float x = samples[n];
+        // The taps read the samples delay_ .. delay_ + taps_ - 1 behind x.
+        const float *d = &line_[static_cast<size_t>(head_ + delay_ - 1)];
+        float y = 0.0f;
+        for (int j = 0; j < taps_; ++j)
+            y += weights_[static_cast<size_t>(j)] * d[j];
+        const float error = x - y;
+        const float step = two_mu_ * error / (power_ + 1e-10f);
+        for (int j = 0; j < taps_; ++j)
+            weights_[static_cast<size_t>(j)] = keep * weights_[static_cast<size_t>(j)] + step * d[j];
+        head_ = (head_ + size_ - 1) % size_;
+        line_[static_cast<size_t>(head_)] = x;
+        line_[static_cast<size_t>(head_ + size_)] = x;
+        // Running power of the next tap window, summed afresh now and then so
+        // rounding cannot pile up after a strong signal.
+        const float *w = &line_[static_cast<size_t>(head_ + delay_ - 1)];
+        if (++since_sum_ >= 4096) {
+            since_sum_ = 0;
+            power_ = 0.0f;
+            for (int j = 0; j < taps_; ++j)
+                power_ += w[j] * w[j];
+        } else {
+            power_ = std::max(0.0f, power_ + w[0] * w[0] - w[taps_] * w[taps_]);
+        }
+        samples[n] = output_ == kPrediction ? y : error;
+    }
+}
+
+void LeakyLms::reset()
+{
+    std::fill(weights_.begin(), weights_.end(), 0.0f);
+    std::fill(line_.begin(), line_.end(), 0.0f);
+    head_ = 0;
+    power_ = 0.0f;
+    since_sum_ = 0;
+}
+
+}  // namespace wdsp

@@ -1,0 +1,219 @@
+#include "wdsp/rx_nr2.h"
+
+#include "wdsp/common/fftw_planner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wdsp {
+
+namespace {
+
+constexpr float kFloorGain = 0.04f;        // about -28 dB
+constexpr float kDecisionDirected = 0.98f;
+constexpr float kSmoothing = 0.8f;         // power smoothing for the minimum search
+constexpr float kMinimumBias = 1.6f;
+constexpr float kPriorSnr = 31.6f;         // 15 dB assumed when speech is present
+
+int frame_size(int rate)
+{
+    int size = 64;
+    while (size < rate / 90)  // about 11 ms
+        size *= 2;
+    return size;
+}
+
+}  // namespace
+
+SpectralNr::SpectralNr(int rate)
+    : size_(frame_size(rate)), hop_(size_ / 4),
+      fft_(reinterpret_cast<cfloat *>(fftwf_alloc_complex(size_))),
+      window_(size_), input_(size_), output_(size_), hop_in_(hop_), hop_out_(hop_),
+      power_(size_), smoothed_(size_), noise_(size_), prev_clean_(size_), gain_(size_),
+      scratch_(size_), sub_min_(size_), past_min_(size_), spp_(size_),
+      history_min_(static_cast<size_t>(kSubWindows) * size_)
+{
+    {
+        std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+        auto *f = reinterpret_cast<fftwf_complex *>(fft_);
+        forward_ = fftwf_plan_dft_1d(size_, f, f, FFTW_FORWARD, FFTW_ESTIMATE);
+        backward_ = fftwf_plan_dft_1d(size_, f, f, FFTW_BACKWARD, FFTW_ESTIMATE);
+    }
+    // Square-root periodic Hann on both sides: the product overlap-adds to 2 at a quarter hop.
+    for (int k = 0; k < size_; ++k)
+        window_[static_cast<size_t>(k)] = std::sqrt(0.5f - 0.5f * std::cos(2.0f * static_cast<float>(M_PI) * k / size_));
+    const int frames_per_second = std::max(1, rate / hop_);
+    sub_len_ = std::max(1, frames_per_second * 3 / 2 / kSubWindows);  // 1.5 s in all
+    reset();
+}
+
+SpectralNr::~SpectralNr()
+{
+    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    fftwf_destroy_plan(forward_);
+    fftwf_destroy_plan(backward_);
+    fftwf_free(fft_);
+}
+
+void SpectralNr::reset()
+{
+    std::fill(input_.begin(), input_.end(), cfloat());
+    std::fill(output_.begin(), output_.end(), cfloat());
+    std::fill(hop_in_.begin(), hop_in_.end(), cfloat());
+    std::fill(hop_out_.begin(), hop_out_.end(), cfloat());
+    std::fill(prev_clean_.begin(), prev_clean_.end(), 0.0f);
+    std::fill(spp_.begin(), spp_.end(), 0.0f);
+    std::fill(gain_.begin(), gain_.end(), 1.0f);
+    frames_seen_ = 0;
+    fill_ = 0;
+    sub_frames_ = 0;
+    sub_index_ = 0;
+}
+
+void SpectralNr::process(cfloat *samples, int count)
+{
+    for (int n = 0; n < count; ++n) {
+        hop_in_[static_cast<size_t>(fill_)] = samples[n];
+        samples[n] = hop_out_[static_cast<size_t>(fill_)];
+        if (++fill_ == hop_) {
+            fill_ = 0;
+            process_frame();
+        }
+    }
+}
+
+void SpectralNr::process_frame()
+{
+    std::move(input_.begin() + hop_, input_.end(), input_.begin());
+    std::copy(hop_in_.begin(), hop_in_.end(), input_.end() - hop_);
+    for (int k = 0; k < size_; ++k)
+        fft_[k] = input_[static_cast<size_t>(k)] * window_[static_cast<size_t>(k)];
+    fftwf_execute(forward_);
+    for (int k = 0; k < size_; ++k)
+        power_[static_cast<size_t>(k)] = std::norm(fft_[k]);
+
+    estimate_noise();
+    compute_gains();
+    ++frames_seen_;
+
+    const float scale = 0.5f / static_cast<float>(size_);
+    for (int k = 0; k < size_; ++k)
+        fft_[k] *= gain_[static_cast<size_t>(k)] * scale;
+    fftwf_execute(backward_);
+    for (int k = 0; k < size_; ++k)
+        output_[static_cast<size_t>(k)] += fft_[k] * window_[static_cast<size_t>(k)];
+    std::copy(output_.begin(), output_.begin() + hop_, hop_out_.begin());
+    std::move(output_.begin() + hop_, output_.end(), output_.begin());
+    std::fill(output_.end() - hop_, output_.end(), cfloat());
+}
+
+void SpectralNr::estimate_noise()
+{
+    if (frames_seen_ == 0) {
+        std::copy(power_.begin(), power_.end(), smoothed_.begin());
+        std::copy(power_.begin(), power_.end(), noise_.begin());
+        std::copy(power_.begin(), power_.end(), sub_min_.begin());
+        std::copy(power_.begin(), power_.end(), past_min_.begin());
+        for (int w = 0; w < kSubWindows; ++w)
+            std::copy(power_.begin(), power_.end(), history_min_.begin() + static_cast<long>(w) * size_);
+        return;
+    }
+    switch (settings_.npe_method) {
+    case 1:  // speech-presence probability MMSE estimate
+        for (int k = 0; k < size_; ++k) {
+            const float lambda = std::max(noise_[static_cast<size_t>(k)], 1e-30f);
+            const float y = power_[static_cast<size_t>(k)];
+            float p = 1.0f / (1.0f + (1.0f + kPriorSnr) * std::exp(-y / lambda * kPriorSnr / (1.0f + kPriorSnr)));
+            float &avg = spp_[static_cast<size_t>(k)];
+            avg = 0.9f * avg + 0.1f * p;
+            if (avg > 0.99f)
+                p = std::min(p, 0.99f);  // keeps the estimate from freezing
+            const float expected = (1.0f - p) * y + p * lambda;
+            noise_[static_cast<size_t>(k)] = 0.8f * lambda + 0.2f * expected;
+        }
+        break;
+    case 2:  // continuous minimum tracking
+        for (int k = 0; k < size_; ++k) {
+            float &s = smoothed_[static_cast<size_t>(k)];
+            s = kSmoothing * s + (1.0f - kSmoothing) * power_[static_cast<size_t>(k)];
+            float &lambda = noise_[static_cast<size_t>(k)];
+            if (s < lambda)
+                lambda = s;
+            else
+                lambda = 0.998f * lambda + 0.002f * s + 1e-4f * (s - lambda);
+        }
+        break;
+    default:  // minimum statistics over sub-windows spanning 1.5 s
+        for (int k = 0; k < size_; ++k) {
+            float &s = smoothed_[static_cast<size_t>(k)];
+            s = kSmoothing * s + (1.0f - kSmoothing) * power_[static_cast<size_t>(k)];
+            float &m = sub_min_[static_cast<size_t>(k)];
+            m = std::min(m, s);
+            noise_[static_cast<size_t>(k)] = kMinimumBias * std::min(m, past_min_[static_cast<size_t>(k)]);
+        }
+        if (++sub_frames_ >= sub_len_) {
+            sub_frames_ = 0;
+            std::copy(sub_min_.begin(), sub_min_.end(), history_min_.begin() + static_cast<long>(sub_index_) * size_);
+            sub_index_ = (sub_index_ + 1) % kSubWindows;
+            for (int k = 0; k < size_; ++k) {
+                float lowest = sub_min_[static_cast<size_t>(k)];
+                for (int w = 0; w < kSubWindows; ++w)
+                    lowest = std::min(lowest, history_min_[static_cast<size_t>(w) * size_ + k]);
+                past_min_[static_cast<size_t>(k)] = lowest;
+            }
+            std::copy(smoothed_.begin(), smoothed_.end(), sub_min_.begin());
+        }
+        break;
+    }
+}
+
+void SpectralNr::compute_gains()
+{
+    const float threshold = std::pow(10.0f, static_cast<float>(settings_.zeta_thresh));
+    const float t2 = static_cast<float>(std::clamp(settings_.t2, 0.0, 1.0));
+    for (int k = 0; k < size_; ++k) {
+        const float lambda = std::max(noise_[static_cast<size_t>(k)], 1e-30f);
+        const float gamma = std::min(power_[static_cast<size_t>(k)] / lambda, 1e6f);
+        const float xi = std::max(kDecisionDirected * prev_clean_[static_cast<size_t>(k)] / lambda
+                                      + (1.0f - kDecisionDirected) * std::max(gamma - 1.0f, 0.0f),
+                                  1e-3f);
+        const float wiener = xi / (1.0f + xi);
+        const float v = std::clamp(xi * gamma / (1.0f + xi), 1e-4f, 60.0f);
+        float g;
+        switch (settings_.gain_method) {
+        case 1: {  // MMSE short-time spectral amplitude
+            const double e = std::exp(-0.5 * v);
+            const double bessel = (1.0 + v) * std::cyl_bessel_i(0.0, 0.5 * v) + v * std::cyl_bessel_i(1.0, 0.5 * v);
+            g = static_cast<float>(0.5 * std::sqrt(M_PI) * std::sqrt(v) / gamma * e * bessel);
+            if (!std::isfinite(g) || v >= 60.0f)
+                g = wiener;
+            break;
+        }
+        case 2:  // MMSE log-spectral amplitude; std::expint(-v) is -E1(v)
+            g = wiener * static_cast<float>(std::exp(-0.5 * std::expint(-static_cast<double>(v))));
+            break;
+        case 3:
+            g = xi < threshold ? wiener * t2 : wiener;
+            break;
+        default:
+            g = wiener;
+            break;
+        }
+        g = std::clamp(g, kFloorGain, 1.0f);
+        scratch_[static_cast<size_t>(k)] = g;
+    }
+    if (settings_.ae_run) {
+        // Musical-noise filter: each gain is averaged with its two neighbours.
+        for (int k = 0; k < size_; ++k) {
+            const float left = scratch_[static_cast<size_t>((k + size_ - 1) % size_)];
+            const float right = scratch_[static_cast<size_t>((k + 1) % size_)];
+            gain_[static_cast<size_t>(k)] = 0.25f * left + 0.5f * scratch_[static_cast<size_t>(k)] + 0.25f * right;
+        }
+    } else {
+        std::copy(scratch_.begin(), scratch_.end(), gain_.begin());
+    }
+    for (int k = 0; k < size_; ++k)
+        prev_clean_[static_cast<size_t>(k)] = gain_[static_cast<size_t>(k)] * gain_[static_cast<size_t>(k)] * power_[static_cast<size_t>(k)];
+}
+
+}  // namespace wdsp
