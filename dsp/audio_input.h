@@ -2,14 +2,12 @@
 // virtual-audio-cable input).
 #pragma once
 
-#include "dsp/audio_system.h"
-
-#include <QObject>
+#include "dsp/audio_stream.h"
 
 #include <mutex>
 #include <vector>
 
-class AudioInput : public QObject {
+class AudioInput : public AudioStream {
 public:
     // device_name: exact device name, or null for device_index (-1 = default).
     AudioInput(const char *device_name, int device_index, int channels, int sample_rate,
@@ -26,21 +24,9 @@ public:
     // PortAudio's status.
     int audio_input_read(double *out_pairs, int frames, double gain);
 
-    int device() const { return device_.index; }
-    int channels() const { return channels_; }
-
 private:
     std::mutex mutex_;  // the stream, between the reading thread and close
     int running_ = 0;
-    int buffer_size_ = 0;
-    int channels_;
-    int frames_per_buffer_;
-    PaSampleFormat sample_format_;
-    int sample_rate_;
     std::vector<unsigned char> read_buffer_;
     std::vector<double> pairs_;  // a whole request, kept until every piece has come
-    bool pa_up_;
-    AudioDevice device_;
-    PaStream *stream_ = nullptr;
-    int status_ = 0;
 };

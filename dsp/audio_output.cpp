@@ -8,22 +8,14 @@
 
 AudioOutput::AudioOutput(const char *device_name, int device_index, int channels,
                          int sample_rate, int frames_per_buffer, PaSampleFormat sample_format)
-    : QObject(nullptr),
-      channels_(channels),
-      frames_per_buffer_(frames_per_buffer),
-      sample_format_(sample_format),
-      sample_rate_(sample_rate),
-      pa_up_(audio_system_acquire())
+    : AudioStream(device_name, device_index, channels, sample_rate, frames_per_buffer,
+                  sample_format, false)
 {
-    if (pa_up_)
-        device_ = audio_choose_device(device_name, device_index, channels, sample_format, false);
 }
 
 AudioOutput::~AudioOutput()
 {
     audio_output_close();
-    if (pa_up_)
-        audio_system_release();
 }
 
 int AudioOutput::audio_output_open()

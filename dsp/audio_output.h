@@ -4,17 +4,16 @@
 #pragma once
 
 #include "dsp/audio_fifo.h"
-#include "dsp/audio_system.h"
+#include "dsp/audio_stream.h"
 #include "dsp/wav_recorder.h"
 
-#include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
-class AudioOutput : public QObject {
+class AudioOutput : public AudioStream {
 public:
     // device_name: exact device name, or null for device_index (-1 = default).
     AudioOutput(const char *device_name, int device_index, int channels, int sample_rate,
@@ -39,14 +38,11 @@ public:
                                             const PaStreamCallbackTimeInfo *time_info,
                                             PaStreamCallbackFlags status_flags, void *user_data);
 
-    int device() const { return device_.index; }
     bool is_open() const { return running_.load() != 0; }
     bool recording() { return wav_.recording(); }
     int fifo_count();
     int underruns();
     int overflows();
-    int buffer_size() const { return buffer_size_; }
-    int sample_rate() const { return sample_rate_; }
 
 private:
     int fill_output(unsigned char *output, int bytes);
@@ -54,18 +50,8 @@ private:
     std::mutex mutex_;  // the queue and its counters
     std::atomic<int> running_{0};
     AudioFifo fifo_;
-    int buffer_size_ = 0;
-
-    int channels_;
-    int frames_per_buffer_;
-    PaSampleFormat sample_format_;
-    int sample_rate_;
     int staging_count_ = 0;
     std::vector<unsigned char> staging_;
 
-    bool pa_up_;
-    AudioDevice device_;
-    PaStream *stream_ = nullptr;
-    int status_ = 0;
     WavRecorder wav_;
 };

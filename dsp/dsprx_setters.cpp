@@ -53,13 +53,24 @@ void dsprx_send_agc(DspRxChannel &rx, int mode, int slope, double top)
         return -1;                        \
     DspRxChannel &rx = *rx##_p
 
-dsp_status dsprx_set_mode(int ch, int mode)
+namespace {
+
+// The setters of one switch or number: store it, then send it under the lock.
+template <typename Field>
+dsp_status store_and_send(int ch, Field DspRxValues::*field, int value, void (*send)(int, int))
 {
     DSPRX_CHANNEL(rx, ch);
-    rx.mode = mode;
+    rx.*field = value;
     Lock lock(rx.mutex);
-    SetRXAMode(rx.channel, mode);
+    send(rx.channel, value);
     return 0;
+}
+
+}  // namespace
+
+dsp_status dsprx_set_mode(int ch, int mode)
+{
+    return store_and_send(ch, &DspRxValues::mode, mode, SetRXAMode);
 }
 
 dsp_status dsprx_set_passband(int ch, double low, double high)
@@ -116,20 +127,12 @@ dsp_status dsprx_set_agc(int ch, int mode, int slope, double top)
 
 dsp_status dsprx_set_nb1(int ch, int run)
 {
-    DSPRX_CHANNEL(rx, ch);
-    rx.nb1_run = run;
-    Lock lock(rx.mutex);
-    SetEXTANBRun(rx.channel, run);
-    return 0;
+    return store_and_send(ch, &DspRxValues::nb1_run, run, SetEXTANBRun);
 }
 
 dsp_status dsprx_set_nb2(int ch, int run)
 {
-    DSPRX_CHANNEL(rx, ch);
-    rx.nb2_run = run;
-    Lock lock(rx.mutex);
-    SetEXTNOBRun(rx.channel, run);
-    return 0;
+    return store_and_send(ch, &DspRxValues::nb2_run, run, SetEXTNOBRun);
 }
 
 dsp_status dsprx_set_nr(int ch, int run)
@@ -162,29 +165,17 @@ dsp_status dsprx_set_nr2(int ch, int run)
 
 dsp_status dsprx_set_anf(int ch, int run)
 {
-    DSPRX_CHANNEL(rx, ch);
-    rx.anf_run = run;
-    Lock lock(rx.mutex);
-    SetRXAANFRun(rx.channel, run);
-    return 0;
+    return store_and_send(ch, &DspRxValues::anf_run, run, SetRXAANFRun);
 }
 
 dsp_status dsprx_set_snb(int ch, int run)
 {
-    DSPRX_CHANNEL(rx, ch);
-    rx.snb_run = run;
-    Lock lock(rx.mutex);
-    SetRXASNBARun(rx.channel, run);
-    return 0;
+    return store_and_send(ch, &DspRxValues::snb_run, run, SetRXASNBARun);
 }
 
 dsp_status dsprx_set_binaural(int ch, int on)
 {
-    DSPRX_CHANNEL(rx, ch);
-    rx.panel_binaural = on;
-    Lock lock(rx.mutex);
-    SetRXAPanelBinaural(rx.channel, on);
-    return 0;
+    return store_and_send(ch, &DspRxValues::panel_binaural, on, SetRXAPanelBinaural);
 }
 
 dsp_status dsprx_set_panel_gain(int ch, int volume)
