@@ -286,4 +286,41 @@ TEST_F(TransmitEndToEnd, PostGeneratorMakesACarrierAtTheTuneOffset)
     EXPECT_LT(db(complex_tone_amplitude(silent, -1000.0, kTxRate)), -60.0);
 }
 
+QByteArray cable_tone(int frames, int rate)
+{
+    std::vector<short> v(frames);
+    for (int i = 0; i < frames; i++)
+        v[i] = short(16000 * std::sin(2.0 * std::numbers::pi * kTone * i / rate));
+    return QByteArray(reinterpret_cast<const char *>(v.data()), qsizetype(v.size() * 2));
+}
+
+// A mono cable at 9600 Hz through the engine's resampler: every call gives
+// exactly one block at the audio rate, the tone on both sides at the gain.
+TEST(TransmitCableEndToEnd, MonoCableFeedsWholeBlocksAtTheAudioRate)
+{
+    AlsaTestHome home({}, cable_tone(9600 * 4, 9600));
+    ASSERT_EQ(dsptx_init(kTxAudio, kTxAudioRate, kTxAudio, kTxAudioRate, kTxOut, kTxRate, 20),
+              0);
+    ASSERT_EQ(dsptx_vac_open(0, "vac_in", 1, kTxAudio, 9600), 0);
+    ASSERT_EQ(tx_channel.vac_on, 1);
+    dsptx_vac_gain(0, 50);
+    std::vector<double> left, right;
+    std::vector<double> in(2 * kTxAudio + 2, 9.0);
+    for (int b = 0; b < 12; b++) {
+        ASSERT_EQ(dsptx_read_input(0, in.data(), kTxAudio), 0);
+        ASSERT_EQ(in[2 * kTxAudio], 9.0) << "nothing past the block";
+        if (b >= 1)
+            for (int k = 0; k < kTxAudio; k++) {
+                left.push_back(in[2 * k]);
+                right.push_back(in[2 * k + 1]);
+            }
+    }
+    dsptx_vac_close(0);
+    const double expected = 0.5 * 16000.0 / 32768.0;
+    EXPECT_NEAR(db(tone_amplitude(left, kTone, kTxAudioRate)), db(expected), 1.0);
+    EXPECT_EQ(left, right);
+    delete tx_mic_input;
+    tx_mic_input = nullptr;
+}
+
 }  // namespace
