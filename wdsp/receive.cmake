@@ -34,3 +34,7 @@ target_sources(orvex_wdsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/rx_snb.cpp)
 # The receive chain's FFTs are single precision.
 target_link_libraries(orvex_wdsp PUBLIC PkgConfig::FFTW3F)
+
+# The engine's benchmark: built with everything, run by hand (not by CTest).
+add_executable(wdsp_bench ${CMAKE_SOURCE_DIR}/bench/wdsp_bench.cpp)
+target_link_libraries(wdsp_bench PRIVATE orvex_wdsp)

@@ -4,6 +4,14 @@
 
 namespace wdsp {
 
+namespace {
+
+// The leakage value is scaled so its usual 0.1 bounds the weights without
+// holding a tone's prediction far below its level (about -50 dB of notch depth).
+constexpr float kLeakScale = 0.01f;
+
+}  // namespace
+
 LeakyLms::LeakyLms(Output output)
     : output_(output), weights_(kMaxTaps), line_(2 * (kMaxTaps + kMaxDelay + 1)),
       size_(kMaxTaps + kMaxDelay + 1)
@@ -27,7 +35,7 @@ void LeakyLms::process(float *samples, int count)
 {
     // Leakage pulls the weights toward zero, which keeps the filter from
     // locking on a tone forever and bounds it on correlated noise.
-    const float keep = 1.0f - two_mu_ * leakage_;
+    const float keep = 1.0f - two_mu_ * leakage_ * kLeakScale;
     for (int n = 0; n < count; ++n) {
         const float x = samples[n];
         // The taps read the samples delay_ .. delay_ + taps_ - 1 behind x.

@@ -22,15 +22,20 @@ void SpectralBlanker::process(cfloat *samples, int count)
 {
     for (int n = 0; n < count; ++n) {
         const float power = std::norm(samples[n]);
-        if (average_ > 0.0f && power > kThresholdPower * average_)
+        if (average_ <= 0.0f)
+            average_ = power;
+        const bool impulse = power > kThresholdPower * average_;
+        if (impulse)
             hang_left_ = hang_samples_;
+        // An impulse feeds the average only up to the threshold, so a run of
+        // them cannot lift it, nor a quiet start lock the blanker shut.
+        average_ += average_coef_ * (std::min(power, kThresholdPower * average_) - average_);
         if (hang_left_ > 0) {
             --hang_left_;
             last_clean_ *= kFade;
             samples[n] = last_clean_;
             continue;
         }
-        average_ += average_coef_ * (power - average_);
         last_clean_ = samples[n];
     }
 }

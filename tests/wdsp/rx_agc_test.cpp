@@ -1,1 +1,90 @@
+// AGC: tones from -80 to -20 dBFS come out within 3 dB of one level in every
+// AGC mode but Off; below the range the gain stops at the AGC's top; Off is
+// a fixed gain.
+#include "signal_helpers.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kIn = 192000;
+
+double output_for(int agc_mode, double input_dbfs, double top = 80.0)
+{
+    sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+    SetRXAMode(0, 1);
+    RXASetPassband(0, 150, 2850);
+    SetRXAShiftFreq(0, 0.0);
+    SetRXAEQRun(0, 0);
+    SetRXAPanelGain1(0, 1.0);
+    SetRXAAGCMode(0, agc_mode);
+    SetRXAAGCSlope(0, 35);
+    SetRXAAGCTop(0, top);
+    ch.start();
+    sig::Audio a = ch.run(sig::tone(700.0, std::pow(10.0, input_dbfs / 20.0), kIn), 1.5);
+    return sig::tone_amplitude(a.left, 48000, 700.0, ch.at(1.0), ch.at(1.5));
+}
+
+struct AgcCase {
+    const char *name;
+    int mode, attack, hang, decay, hang_threshold;
+};
+
+void PrintTo(const AgcCase &c, std::ostream *os) { *os << c.name; }
+
+class AgcModes : public ::testing::TestWithParam<AgcCase> {};
+
+TEST_P(AgcModes, LevelsWithinThreeDecibelsAndGainStopsAtTop)
+{
+    const AgcCase c = GetParam();
+    SetRXAAGCAttack(0, c.attack);
+    SetRXAAGCHang(0, c.hang);
+    SetRXAAGCDecay(0, c.decay);
+    SetRXAAGCHangThreshold(0, c.hang_threshold);
+    std::vector<double> levels;
+    for (double in = -80.0; in <= -20.0; in += 10.0)
+        levels.push_back(sig::db(output_for(c.mode, in)));
+    const double middle = 0.5 * (*std::max_element(levels.begin(), levels.end()) + *std::min_element(levels.begin(), levels.end()));
+    for (size_t i = 0; i < levels.size(); ++i)
+        EXPECT_NEAR(levels[i], middle, 3.0) << "input " << -80 + 10 * static_cast<int>(i) << " dBFS";
+    // 40 dB below the range: the gain is the top, 80 dB, so the tone comes out 80 dB up.
+    const double quiet = sig::db(output_for(c.mode, -120.0));
+    EXPECT_NEAR(quiet, -120.0 + 80.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AgcModes,
+                         ::testing::Values(AgcCase{"Long", 1, 2, 2000, 2000, 0}, AgcCase{"Slow", 2, 2, 1000, 500, 0},
+                                           AgcCase{"Medium", 3, 2, 0, 250, 100}, AgcCase{"Fast", 4, 2, 0, 50, 100}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Off: the output follows the input decibel for decibel.
+TEST(AgcOff, FixedGain)
+{
+    const double a = sig::db(output_for(0, -60.0));
+    const double b = sig::db(output_for(0, -40.0));
+    EXPECT_NEAR(b - a, 20.0, 0.2);
+}
+
+// A strong signal after a weak one: the look-ahead brings the gain down
+// before the peak leaves the AGC, so the output never shoots far over its level.
+TEST(AgcAttack, NoOvershootOnASuddenStrongSignal)
+{
+    sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+    SetRXAMode(0, 1);
+    RXASetPassband(0, 150, 2850);
+    SetRXAAGCMode(0, 3);
+    SetRXAAGCAttack(0, 2);
+    SetRXAAGCHang(0, 0);
+    SetRXAAGCDecay(0, 250);
+    SetRXAEQRun(0, 0);
+    ch.start();
+    sig::Source src = [](long n) { return std::polar(n < kIn ? 1e-4 : 0.3, 2 * sig::kPi * 700.0 * n / kIn); };
+    sig::Audio a = ch.run(src, 2.0);
+    const double steady = sig::tone_amplitude(a.left, 48000, 700.0, ch.at(1.6), ch.at(2.0));
+    double peak = 0.0;
+    for (size_t k = ch.at(0.9); k < a.left.size(); ++k)
+        peak = std::max(peak, std::abs(a.left[k]));
+    EXPECT_LT(sig::db(peak / steady), 1.0);
+}
+
+}  // namespace

@@ -107,9 +107,10 @@ sig::Source modulated(int mode, double rate)
             return std::polar(carrier, deviation / 1000.0 * std::sin(2 * sig::kPi * 1000.0 * t));
         };
     } else {
+        // 20 Hz off tune and turned in phase, so the SAM loop has to lock.
         wanted = [=](long n) {
             const double t = static_cast<double>(n) / rate;
-            return std::complex<double>(carrier * (1.0 + 0.5 * std::cos(2 * sig::kPi * 1000.0 * t)), 0.0);
+            return std::polar(carrier * (1.0 + 0.5 * std::cos(2 * sig::kPi * 1000.0 * t)), 2 * sig::kPi * 20.0 * t + 0.7);
         };
     }
     return sig::sum(wanted, sig::noise(carrier * carrier * 1e-10));

@@ -1,0 +1,79 @@
+// Real-time factors of the engine: the receive chain at 192 and 384 kS/s in
+// (USB, shift, band-pass, AGC Medium, noise blanker; without and with NR2)
+// and the transmit chain, 60 s of signal each, on one core.
+#include "wdsp/wdsp.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double kSeconds = 60.0;
+
+double receive_factor(int in_rate, bool nr2)
+{
+    const int in_size = 4096;
+    const int dsp_size = static_cast<int>(in_size / (in_rate / 48000.0));
+    OpenChannel(0, in_size, dsp_size, in_rate, 48000, 48000, 0, 1, 0.01, 0.025, 0.0, 0.01, 1);
+    create_anbEXT(0, 1, in_size, in_rate, 0.0001, 0.0001, 0.0001, 0.05, 20.0);
+    SetRXAMode(0, 1);
+    RXASetPassband(0, 150, 2850);
+    SetRXAShiftRun(0, 1);
+    SetRXAShiftFreq(0, 12345.0);
+    SetRXAAGCMode(0, 3);
+    SetRXAEMNRRun(0, nr2 ? 1 : 0);
+    std::vector<double> in(2 * static_cast<size_t>(in_size)), out(2 * static_cast<size_t>(dsp_size));
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0.0, 1e-3);
+    for (size_t k = 0; k < in.size(); k += 2) {
+        const double phase = 2.0 * M_PI * 13045.0 * static_cast<double>(k / 2) / in_rate;
+        in[k] = 0.01 * std::sin(phase) + noise(random);
+        in[k + 1] = 0.01 * std::cos(phase) + noise(random);
+    }
+    const long blocks = static_cast<long>(kSeconds * in_rate / in_size);
+    int error = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long b = 0; b < blocks; ++b) {
+        xanbEXT(0, in.data(), in.data());
+        fexchange0(0, in.data(), out.data(), &error);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CloseChannel(0);
+    SetRXAEMNRRun(0, 0);
+    SetEXTANBRun(0, 0);
+    return blocks * static_cast<double>(in_size) / in_rate / elapsed;
+}
+
+double transmit_factor()
+{
+    const int frames = 1024;
+    OpenChannel(8, frames, frames, 48000, 48000, 192000, 1, 1, 0.01, 0.025, 0.0, 0.01, 0);
+    SetTXAMode(8, 1);
+    SetTXABandpassFreqs(8, 23.0, 23000.0);
+    std::vector<double> in(2 * frames), out(2 * 4 * frames);
+    for (int k = 0; k < frames; ++k)
+        in[2 * static_cast<size_t>(k)] = in[2 * static_cast<size_t>(k) + 1] = 0.3 * std::sin(2.0 * M_PI * 1000.0 * k / 48000.0);
+    const long blocks = static_cast<long>(kSeconds * 48000 / frames);
+    int error = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (long b = 0; b < blocks; ++b)
+        fexchange0(8, in.data(), out.data(), &error);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CloseChannel(8);
+    return blocks * static_cast<double>(frames) / 48000.0 / elapsed;
+}
+
+}  // namespace
+
+int main()
+{
+    for (int rate : {192000, 384000})
+        for (bool nr2 : {false, true})
+            std::printf("receive %d S/s, USB + shift + band-pass + AGC Medium + NB%s: %.1f x real time\n", rate,
+                        nr2 ? " + NR2" : "", receive_factor(rate, nr2));
+    std::printf("transmit 48000 -> 192000 S/s, USB: %.1f x real time\n", transmit_factor());
+    return 0;
+}
