@@ -118,7 +118,8 @@ public:
     TxChain &operator=(const TxChain &) = delete;
 
     // audio_lr: frames (left, right) pairs; iq_qi: frames (Q, I) pairs. Any
-    // block length is accepted; max_frames is the usual one.
+    // block length is accepted. Blocks of max_frames pass without delay when
+    // the filters fit in them; otherwise the output lags by one filter block.
     void process(const double *audio_lr, double *iq_qi, int frames);
 
 private:
