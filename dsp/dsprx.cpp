@@ -201,7 +201,7 @@ dsp_status dsprx_set_diversity(int ch, double gain, double phase, int reference,
     DspRxChannel *p = dsprx_channel(ch);
     if (!p)
         return -1;
-    DspRxChannel &rx = rx_channels[0];
+    DspRxChannel &rx = *p;
     const double c = std::cos(phase);
     const double s = std::sin(phase);
     int output;

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThread>
 
 #include <vector>
 
@@ -35,6 +36,15 @@ public:
 private:
     ScopedHome home_;
 };
+
+// Waits (bounded) until an output's callback has taken every queued buffer:
+// the devices are not paced, so this takes microseconds, not real time.
+template <typename Output>
+void wait_until_taken(Output *output)
+{
+    for (int i = 0; i < 2000 && output && output->fifo_count() > 0; i++)
+        QThread::msleep(1);
+}
 
 // Raw sample files and their contents.
 QByteArray float_stereo_bytes(const std::vector<double> &left, const std::vector<double> &right);

@@ -16,13 +16,6 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kFrames = 1024;
 
-// Waits (bounded) until the callback has taken every queued buffer.
-void drain(AudioOutput &out)
-{
-    for (int i = 0; i < 2000 && out.fifo_count() > 0; i++)
-        QThread::msleep(1);
-}
-
 std::vector<double> tone(int n, double hz, double amplitude, int start = 0)
 {
     std::vector<double> x(n);
@@ -55,7 +48,7 @@ TEST(AudioOutput, SpeakerPlaysTheFramesPutToIt)
         for (int b = 0; b < blocks; b++) {
             for (int i = 0; i < kFrames; i++)
                 out.audio_output_put_frame(left[b * kFrames + i], right[b * kFrames + i]);
-            drain(out);
+            wait_until_taken(&out);
         }
         out.audio_output_close();
         EXPECT_EQ(out.fifo_count(), 0);
@@ -83,7 +76,7 @@ TEST(AudioOutput, VirtualCableWritesSixteenBitFramesForItsChannelCount)
             for (int b = 0; b < 4; b++) {
                 for (int i = 0; i < 256; i++)
                     out.audio_output_put_frame(i == 0 ? 1.5 : 0.5, -0.25);
-                drain(out);
+                wait_until_taken(&out);
             }
             out.audio_output_close();
         }

@@ -99,8 +99,8 @@ protected:
         for (int b = 0; b < blocks; b++) {
             tone_.next(in);
             ASSERT_EQ(dsprx_exchange(0, in.data(), out.data()), 0);
-            for (int i = 0; i < 1000 && rx_audio_output->fifo_count() > 0; i++)
-                QThread::msleep(1);
+            wait_until_taken(rx_audio_output);
+            wait_until_taken(rx_vac_output);
         }
     }
 

@@ -34,8 +34,8 @@ protected:
         std::vector<double> in(2 * kInSize, 0.0), out(2 * kOutSize, 0.0);
         for (int b = 0; b < blocks; b++) {
             ASSERT_EQ(dsprx_exchange(0, in.data(), out.data()), 0);
-            for (int i = 0; i < 1000 && rx_audio_output->fifo_count() > 0; i++)
-                QThread::msleep(1);
+            wait_until_taken(rx_audio_output);
+            wait_until_taken(rx_vac_output);
         }
     }
     std::vector<double> last_args(const std::string &name)

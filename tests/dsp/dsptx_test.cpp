@@ -219,8 +219,7 @@ TEST_F(DspTx, MonitorPlaysTheLeftInputOnTheSpeaker)
     std::vector<sdrio_sample> iq(kAudio);
     for (int b = 0; b < 3; b++) {
         dsptx_exchange(0, in.data(), out.data(), iq.data());
-        for (int i = 0; i < 1000 && rx_audio_output->fifo_count() > 0; i++)
-            QThread::msleep(1);
+        wait_until_taken(rx_audio_output);
     }
     dsptx_monitor_off(0);
     dsptx_exchange(0, in.data(), out.data(), iq.data());
