@@ -85,7 +85,7 @@ public:
           work_(static_cast<size_t>(block_)), in_(2 * static_cast<size_t>(block_ + max_frames_)),
           out_(2 * static_cast<size_t>(4 * block_ + max_frames_))
     {
-        fm_audio_.set_taps(design_complex_bandpass(taps_, rate, -kFmAudioHz, kFmAudioHz));
+        fm_audio_.set_taps(design_complex_bandpass(taps_, rate, -kFmAudioHz, kFmAudioHz, 1));
     }
 
     ~TxStages() { freqmod_destroy(fm_mod_); }
@@ -127,8 +127,8 @@ private:
 
 void TxStages::configure(const TxSettings &s, bool first)
 {
-    if (first || s.bp_low != s_.bp_low || s.bp_high != s_.bp_high)
-        bandpass_.set_taps(design_complex_bandpass(taps_, rate_, s.bp_low, s.bp_high));
+    if (first || s.bp_low != s_.bp_low || s.bp_high != s_.bp_high || s.bp_window != s_.bp_window)
+        bandpass_.set_taps(design_complex_bandpass(taps_, rate_, s.bp_low, s.bp_high, s.bp_window));
     // One sideband carries half of a real tone: restore the tone's envelope.
     sideband_gain_ = (s.bp_low > 0.0 || s.bp_high < 0.0) ? 2.0 : 1.0;
 

@@ -11,11 +11,12 @@ namespace wdsp {
 
 using cfloat = std::complex<float>;
 
-// Odd FIR length that keeps the transition band near 400 Hz at any rate.
+// Odd FIR length that keeps the transition band near 500 Hz at any rate.
 unsigned tx_filter_length(int rate);
 
-// Complex band-pass from low to high Hz (signed), unit gain in the pass band.
-std::vector<cfloat> design_complex_bandpass(unsigned taps, double rate, double low, double high);
+// Complex band-pass from low to high Hz (signed), unit gain in the pass band;
+// a windowed sinc with the 4-term (window 0) or 7-term (any other) Blackman-Harris window.
+std::vector<cfloat> design_complex_bandpass(unsigned taps, double rate, double low, double high, int window);
 
 // Real FIR following an equaliser profile: gains in dB at the given points,
 // linear in between, held beyond the last point.
