@@ -121,7 +121,7 @@ void RxChain::update_squelch_level()
 {
     double sum = 0.0;
     for (int n = 0; n < sizes_.dsp_size; ++n)
-        sum += std::abs(dsp_buf_[static_cast<size_t>(n)]);
+        sum += std::sqrt(std::norm(dsp_buf_[static_cast<size_t>(n)]));
     const float block_level = static_cast<float>(sum / std::max(sizes_.dsp_size, 1));
     level_ += 0.3f * (block_level - level_);
 }
