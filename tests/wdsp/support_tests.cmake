@@ -10,3 +10,4 @@ orvex_add_test(wdsp_tx_channel_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tx_channel
 # Timed tool, not a test: prints the transmit chain's real-time factors.
 add_executable(wdsp_tx_bench ${CMAKE_CURRENT_LIST_DIR}/tx_chain_bench.cpp)
 target_link_libraries(wdsp_tx_bench PRIVATE orvex_wdsp)
+orvex_add_test(wdsp_tx_alloc_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tx_alloc_test.cpp LIBS orvex_wdsp)
