@@ -23,7 +23,7 @@ bool is_am(int mode) { return mode == kModeAm || mode == kModeSam; }
 
 RxChain::RxChain(const ChannelSizes &sizes)
     : sizes_(sizes), shift_(sizes.in_rate), to_dsp_(sizes.in_size, sizes.dsp_size),
-      to_audio_(sizes.dsp_size, sizes.out_size), generator_(sizes.dsp_rate), snb_(sizes.dsp_rate),
+      to_audio_(sizes.dsp_size, sizes.out_size), generator_(sizes.dsp_rate), snb_(sizes.in_rate),
       bandpass_(sizes.dsp_size), audio_filter_(sizes.dsp_size), equalizer_(sizes.out_size),
       nr2_pre_(sizes.dsp_rate), nr2_post_(sizes.out_rate), agc_(sizes.dsp_rate), am_(sizes.dsp_rate),
       sam_(sizes.dsp_rate), fm_(sizes.dsp_rate, 5000.0f, kNbfmDeemphasisUs),
@@ -149,6 +149,8 @@ void RxChain::process(const double *in, double *out)
     const int mode = params_.mode;
     for (int k = 0; k < sizes_.in_size; ++k)
         in_buf_[static_cast<size_t>(k)] = cfloat(static_cast<float>(in[2 * k + 1]), static_cast<float>(in[2 * k]));
+    if (params_.snb_run)
+        snb_.process(in_buf_.data(), sizes_.in_size);
     if (params_.shift_run)
         shift_.process(in_buf_.data(), sizes_.in_size);
     to_dsp_.process(in_buf_.data(), dsp_buf_.data());
@@ -156,8 +158,6 @@ void RxChain::process(const double *in, double *out)
     const int n_dsp = sizes_.dsp_size;
     if (params_.pregen_run)
         generator_.generate(z, n_dsp);
-    if (params_.snb_run)
-        snb_.process(z, n_dsp);
     bandpass_.process(z);
     update_squelch_level();
     const bool nr2_before = params_.emnr_run && params_.emnr_position == 0 && !is_am(mode) && !is_fm(mode);
