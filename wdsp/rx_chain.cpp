@@ -9,8 +9,10 @@ namespace wdsp {
 
 namespace {
 
-constexpr float kNbfmDeemphasisUs = 530.0f;  // 300 Hz corner
-constexpr float kWfmDeemphasisUs = 50.0f;
+// Narrow FM undoes the transmitter's 300 Hz .. 3 kHz pre-emphasis (flat end
+// to end, unity at 1 kHz); broadcast FM has the 50 us curve.
+constexpr Deemphasis kNbfmDeemphasis{300.0, 3000.0, 1000.0};
+constexpr Deemphasis kWfmDeemphasis{1.0e6 / (2.0 * M_PI * 50.0), 0.0, 0.0};
 constexpr double kFmAudioHz = 3000.0;
 constexpr double kWfmAudioHz = 15000.0;
 constexpr double kCarrierMarginHz = 50.0;    // keeps the AM carrier in a one-sided pass-band
@@ -26,8 +28,8 @@ RxChain::RxChain(const ChannelSizes &sizes)
       to_audio_(sizes.dsp_size, sizes.out_size), generator_(sizes.dsp_rate), snb_(sizes.in_rate),
       bandpass_(sizes.dsp_size), audio_filter_(sizes.dsp_size), equalizer_(sizes.out_size),
       nr2_pre_(sizes.dsp_rate), nr2_post_(sizes.out_rate), agc_(sizes.dsp_rate), am_(sizes.dsp_rate),
-      sam_(sizes.dsp_rate), fm_(sizes.dsp_rate, 5000.0f, kNbfmDeemphasisUs),
-      wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasisUs), anf_(LeakyLms::kError), anr_(LeakyLms::kPrediction),
+      sam_(sizes.dsp_rate), fm_(sizes.dsp_rate, 5000.0f, kNbfmDeemphasis),
+      wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasis), anf_(LeakyLms::kError), anr_(LeakyLms::kPrediction),
       in_buf_(sizes.in_size), dsp_buf_(sizes.dsp_size), out_buf_(sizes.out_size), taps_(sizes.dsp_size),
       eq_taps_(sizes.out_size), nr_buf_(sizes.out_size), real_buf_(sizes.out_size),
       design_scratch_(std::max(sizes.dsp_size, sizes.out_size) + 1)
