@@ -13,3 +13,10 @@ target_sources(orvex_wdsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/blanker.h
   ${CMAKE_CURRENT_LIST_DIR}/blanker.cpp)
 target_sources(orvex_wdsp PRIVATE ${CMAKE_CURRENT_LIST_DIR}/diversity.cpp)
+target_sources(orvex_wdsp PRIVATE ${CMAKE_CURRENT_LIST_DIR}/resampler.cpp)
+target_sources(orvex_wdsp PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/analyzer.h
+  ${CMAKE_CURRENT_LIST_DIR}/analyzer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/analyzer_api.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wisdom.h
+  ${CMAKE_CURRENT_LIST_DIR}/wisdom.cpp)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
+#include "wdsp/common/fft_convolver.h"
 #include "wdsp/tx_filters.h"
 #include "wdsp/tx_generator.h"
 #include "wdsp/tx_level.h"
@@ -14,10 +14,9 @@ namespace wdsp {
 namespace {
 enum RadioMode { kLsb = 0, kUsb, kDsb, kCwl, kCwh, kFm, kAm, kDigu, kSpec, kDigl, kSam, kMode11, kWfm };
 
-constexpr double kFmAudioHz = 3000.0;    // speech band sent by FM
-constexpr double kCtcssLevel = 0.15;     // fraction of the deviation
-constexpr double kAlcTarget = 1.0;       // full-scale envelope
-constexpr double kLevelerTarget = 0.5;
+constexpr double kFmAudioHz = 3000.0;  // speech band sent by FM
+constexpr double kCtcssLevel = 0.15;   // fraction of the deviation
+constexpr double kFullScale = 1.0;     // the envelope the leveler and the ALC aim at
 
 bool is_fm(int mode) { return mode == kFm || mode == kWfm; }
 bool is_am(int mode) { return mode == kAm || mode == kSam; }
@@ -27,13 +26,8 @@ GeneratorSetup pregen_setup(const TxSettings &s)
     GeneratorSetup g;
     g.mode = s.pregen_run ? s.pregen_mode : kGenOff;
     g.m1 = g.m2 = s.pregen_tone_mag;
-    if (s.pregen_mode == kGenSweep) {
-        g.f1 = s.pregen_sweep_f1;
-        g.f2 = s.pregen_sweep_f2;
-    } else {
-        g.f1 = s.pregen_tone_freq;
-        g.f2 = s.pregen_sweep_f2;
-    }
+    g.f1 = s.pregen_mode == kGenSweep ? s.pregen_sweep_f1 : s.pregen_tone_freq;
+    g.f2 = s.pregen_sweep_f2;
     g.sweep_rate = s.pregen_sweep_rate;
     return g;
 }
@@ -63,19 +57,35 @@ GeneratorSetup postgen_setup(const TxSettings &s)
     return g;
 }
 
-const double kFlat[1] = {0.0};
+unsigned eq_taps(int rate) { return static_cast<unsigned>(255.0 * rate / 48000.0) | 1u; }
+
+std::vector<cfloat> as_complex(const std::vector<float> &taps)
+{
+    return std::vector<cfloat>(taps.begin(), taps.end());
+}
+
+// The convolutions' block: the caller's block when the filters fit in it,
+// else the smallest multiple of it that holds them.
+int block_for(int max_frames, int rate)
+{
+    const int taps = static_cast<int>(std::max(tx_filter_length(rate), eq_taps(rate)));
+    const int frames = std::max(max_frames, 1);
+    return frames * ((taps + frames - 1) / frames);
+}
 }  // namespace
 
-// The stages of the chain and the state they keep between blocks.
+// The stages of the chain and the state they keep between blocks. Filters
+// run on whole blocks; the stages between them run sample by sample.
 class TxStages {
 public:
-    explicit TxStages(int rate)
-        : rate_(rate), taps_(tx_filter_length(rate)),
-          bandpass_(design_complex_bandpass(taps_, rate, -0.45 * rate, 0.45 * rate)),
-          eq_(design_equaliser(eq_taps(rate), rate, kFlat, kFlat, 1)),
-          fm_audio_(design_lowpass_taps(rate)), preemphasis_(rate), pregen_(rate), postgen_(rate),
-          ctcss_(rate), fm_mod_(freqmod_create(0.1f))
+    TxStages(int rate, int max_frames)
+        : rate_(rate), max_frames_(std::max(max_frames, 1)), block_(block_for(max_frames_, rate)),
+          taps_(tx_filter_length(rate)), bandpass_(block_), eq_(block_), fm_audio_(block_), preemphasis_(rate),
+          pregen_(rate), postgen_(rate), ctcss_(rate), fm_mod_(freqmod_create(0.1f)),
+          work_(static_cast<size_t>(block_)), in_(2 * static_cast<size_t>(block_ + max_frames_)),
+          out_(2 * static_cast<size_t>(4 * block_ + max_frames_))
     {
+        fm_audio_.set_taps(design_complex_bandpass(taps_, rate, -kFmAudioHz, kFmAudioHz, 1));
     }
 
     ~TxStages() { freqmod_destroy(fm_mod_); }
@@ -83,24 +93,25 @@ public:
     TxStages &operator=(const TxStages &) = delete;
 
     void configure(const TxSettings &s, bool first);
-    void run(const double *audio_lr, double *iq_qi, int frames);
+    void process(const double *audio_lr, double *iq_qi, int frames);
 
 private:
-    static unsigned eq_taps(int rate) { return static_cast<unsigned>(255.0 * rate / 48000.0) | 1u; }
-    static std::vector<float> design_lowpass_taps(int rate);
+    void run_block(const double *audio_lr, double *iq_qi);
     double select_input(const double *lr) const;
-    double audio_stages(double x, bool fm);
-    std::complex<double> modulate(double x);
+    void audio_stages(const double *audio_lr, bool fm);
+    void fm_stages();
+    void sideband_stages();
 
     int rate_;
+    int max_frames_;
+    int block_;
     unsigned taps_;
     TxSettings s_;
-    int mode_ = kLsb;
     double sideband_gain_ = 1.0;
     double compressor_gain_ = 1.0;
-    ComplexFir bandpass_;
-    RealFir eq_;
-    RealFir fm_audio_;
+    FftConvolver bandpass_;
+    FftConvolver eq_;
+    FftConvolver fm_audio_;
     PreEmphasis preemphasis_;
     TxGenerator pregen_;
     TxGenerator postgen_;
@@ -108,38 +119,32 @@ private:
     TxLevel leveler_;
     TxLevel alc_;
     freqmod fm_mod_;
+    std::vector<cfloat> work_;
+    // Blocks of the caller that are not a whole convolution block wait here.
+    std::vector<double> in_, out_;
+    int in_count_ = 0, out_count_ = 0;
 };
-
-std::vector<float> TxStages::design_lowpass_taps(int rate)
-{
-    const std::vector<cfloat> c = design_complex_bandpass(tx_filter_length(rate), rate, -kFmAudioHz, kFmAudioHz);
-    std::vector<float> h(c.size());
-    std::transform(c.begin(), c.end(), h.begin(), [](cfloat v) { return v.real(); });
-    return h;
-}
 
 void TxStages::configure(const TxSettings &s, bool first)
 {
-    mode_ = s.mode;
-    if (first || s.bp_low != s_.bp_low || s.bp_high != s_.bp_high)
-        bandpass_.set_taps(design_complex_bandpass(taps_, rate_, s.bp_low, s.bp_high));
-    // One sideband carries half of a real tone's power: restore full scale.
+    if (first || s.bp_low != s_.bp_low || s.bp_high != s_.bp_high || s.bp_window != s_.bp_window)
+        bandpass_.set_taps(design_complex_bandpass(taps_, rate_, s.bp_low, s.bp_high, s.bp_window));
+    // One sideband carries half of a real tone: restore the tone's envelope.
     sideband_gain_ = (s.bp_low > 0.0 || s.bp_high < 0.0) ? 2.0 : 1.0;
 
     bool eq_changed = first || s.eq_points != s_.eq_points;
     for (int i = 0; !eq_changed && i < s.eq_points; ++i)
         eq_changed = s.eq_freq[i] != s_.eq_freq[i] || s.eq_gain_db[i] != s_.eq_gain_db[i];
     if (eq_changed && s.eq_points > 0)
-        eq_.set_taps(design_equaliser(eq_taps(rate_), rate_, s.eq_freq, s.eq_gain_db, s.eq_points));
+        eq_.set_taps(as_complex(design_equaliser(eq_taps(rate_), rate_, s.eq_freq, s.eq_gain_db, s.eq_points)));
 
     if (first || s.fm_deviation != s_.fm_deviation) {
         freqmod_destroy(fm_mod_);
         fm_mod_ = freqmod_create(static_cast<float>(s.fm_deviation / rate_));
     }
     compressor_gain_ = std::pow(10.0, s.compressor_gain_db / 20.0);
-
-    leveler_.configure(rate_, s.leveler_attack_ms, s.leveler_decay_ms, s.leveler_top_db, kLevelerTarget);
-    alc_.configure(rate_, s.alc_attack_ms, s.alc_decay_ms, 0.0, kAlcTarget);
+    leveler_.configure(rate_, s.leveler_attack_ms, s.leveler_decay_ms, s.leveler_top_db, kFullScale);
+    alc_.configure(rate_, s.alc_attack_ms, s.alc_decay_ms, 0.0, kFullScale);
     pregen_.configure(pregen_setup(s));
     postgen_.configure(postgen_setup(s));
     GeneratorSetup tone;
@@ -166,60 +171,83 @@ double TxStages::select_input(const double *lr) const
     }
 }
 
-double TxStages::audio_stages(double x, bool fm)
+// Input panel, pre-generator, equaliser, leveler and compressor, with the
+// FM pre-emphasis before or after them. The compensating FIR is flat for
+// these radios, so CFIR passes the audio.
+void TxStages::audio_stages(const double *audio_lr, bool fm)
 {
-    if (s_.pregen_run)
-        x = pregen_.next().real();
-    if (fm && s_.fm_emph_position == 0)
-        x = preemphasis_.step(static_cast<float>(x));
+    for (int k = 0; k < block_; ++k) {
+        double x = select_input(audio_lr + 2 * k);
+        if (s_.pregen_run)
+            x = pregen_.next().real();
+        if (fm && s_.fm_emph_position == 0)
+            x = preemphasis_.step(static_cast<float>(x));
+        work_[static_cast<size_t>(k)] = cfloat(static_cast<float>(x), 0.0f);
+    }
     if (s_.eq_run && s_.eq_points > 0)
-        x = eq_.step(static_cast<float>(x));
-    if (s_.leveler_on)
-        x *= leveler_.gain(std::abs(x));
-    if (s_.compressor_run)
-        x = std::clamp(x * compressor_gain_, -1.0, 1.0);
-    // The compensating FIR is flat for these radios: CFIR passes the audio.
-    if (fm && s_.fm_emph_position != 0)
-        x = preemphasis_.step(static_cast<float>(x));
-    return x;
+        eq_.process(work_.data());
+    for (cfloat &v : work_) {
+        double x = v.real();
+        if (s_.leveler_on)
+            x *= leveler_.gain(std::abs(x));
+        if (s_.compressor_run)
+            x = std::clamp(x * compressor_gain_, -1.0, 1.0);
+        if (fm && s_.fm_emph_position != 0)
+            x = preemphasis_.step(static_cast<float>(x));
+        v = cfloat(static_cast<float>(x), 0.0f);
+    }
 }
 
-std::complex<double> TxStages::modulate(double x)
+// Speech band, ALC on the audio (it bounds the deviation), CTCSS, modulator,
+// then the band-pass on the modulated signal.
+void TxStages::fm_stages()
 {
-    if (is_fm(mode_)) {
-        x = fm_audio_.step(static_cast<float>(x));
+    fm_audio_.process(work_.data());
+    for (cfloat &v : work_) {
+        double x = v.real();
         if (s_.alc_on)
             x *= alc_.gain(std::abs(x));
         x = std::clamp(x, -1.0, 1.0);
         if (s_.ctcss_run)
             x = (1.0 - kCtcssLevel) * x + ctcss_.next().real();
-        cfloat y;
-        freqmod_modulate(fm_mod_, static_cast<float>(x), &y);
-        std::complex<double> z(y.real(), y.imag());
-        if (s_.bp_run)
-            z = bandpass_.step(cfloat(y));
-        return z;
+        freqmod_modulate(fm_mod_, static_cast<float>(x), &v);
     }
-    std::complex<double> z(x, 0.0);
-    if (s_.bp_run) {
-        const cfloat y = bandpass_.step(cfloat(static_cast<float>(x), 0.0f));
-        z = sideband_gain_ * std::complex<double>(y.real(), y.imag());
-    }
-    if (s_.alc_on)
-        z *= alc_.gain(std::abs(z));
-    const double m = std::abs(z);
-    if (m > 1.0)
-        z /= m;
-    if (is_am(mode_))
-        z = s_.am_carrier_level + (1.0 - s_.am_carrier_level) * z;
-    return z;
+    if (s_.bp_run)
+        bandpass_.process(work_.data());
 }
 
-void TxStages::run(const double *audio_lr, double *iq_qi, int frames)
+// The complex band-pass makes the sideband (or both), then ALC and AM.
+void TxStages::sideband_stages()
 {
-    const bool fm = is_fm(mode_);
-    for (int k = 0; k < frames; ++k) {
-        std::complex<double> z = modulate(audio_stages(select_input(audio_lr + 2 * k), fm));
+    double gain = 1.0;
+    if (s_.bp_run) {
+        bandpass_.process(work_.data());
+        gain = sideband_gain_;
+    }
+    const bool am = is_am(s_.mode);
+    for (cfloat &v : work_) {
+        std::complex<double> z = gain * std::complex<double>(v.real(), v.imag());
+        if (s_.alc_on)
+            z *= alc_.gain(std::abs(z));
+        const double m = std::abs(z);
+        if (m > 1.0)
+            z /= m;
+        if (am)
+            z = s_.am_carrier_level + (1.0 - s_.am_carrier_level) * z;
+        v = cfloat(static_cast<float>(z.real()), static_cast<float>(z.imag()));
+    }
+}
+
+void TxStages::run_block(const double *audio_lr, double *iq_qi)
+{
+    const bool fm = is_fm(s_.mode);
+    audio_stages(audio_lr, fm);
+    if (fm)
+        fm_stages();
+    else
+        sideband_stages();
+    for (int k = 0; k < block_; ++k) {
+        std::complex<double> z(work_[static_cast<size_t>(k)].real(), work_[static_cast<size_t>(k)].imag());
         if (s_.postgen_run)
             z = postgen_.next();
         iq_qi[2 * k] = z.imag();
@@ -227,10 +255,33 @@ void TxStages::run(const double *audio_lr, double *iq_qi, int frames)
     }
 }
 
-// The chain works sample by sample and keeps no block buffers, so any block
-// length is served and max_frames needs no storage.
-TxChain::TxChain(int dsp_rate, int /*max_frames*/, int channel)
-    : params_(tx_params(channel)), stages_(std::make_unique<TxStages>(std::max(dsp_rate, 1)))
+void TxStages::process(const double *audio_lr, double *iq_qi, int frames)
+{
+    for (int done = 0; done < frames;) {
+        const int n = std::min(max_frames_, frames - done);
+        std::copy(audio_lr + 2 * done, audio_lr + 2 * (done + n), in_.begin() + 2 * in_count_);
+        in_count_ += n;
+        int used = 0;
+        for (; in_count_ - used >= block_; used += block_, out_count_ += block_)
+            run_block(in_.data() + 2 * used, out_.data() + 2 * out_count_);
+        std::copy(in_.begin() + 2 * used, in_.begin() + 2 * in_count_, in_.begin());
+        in_count_ -= used;
+        if (out_count_ < n) {
+            // Blocks shorter than the convolution block: delay the stream by
+            // one block of silence once, and it never runs short again.
+            std::copy_backward(out_.begin(), out_.begin() + 2 * out_count_, out_.begin() + 2 * (out_count_ + block_));
+            std::fill(out_.begin(), out_.begin() + 2 * block_, 0.0);
+            out_count_ += block_;
+        }
+        std::copy(out_.begin(), out_.begin() + 2 * n, iq_qi + 2 * done);
+        std::copy(out_.begin() + 2 * n, out_.begin() + 2 * out_count_, out_.begin());
+        out_count_ -= n;
+        done += n;
+    }
+}
+
+TxChain::TxChain(int dsp_rate, int max_frames, int channel)
+    : params_(tx_params(channel)), stages_(std::make_unique<TxStages>(std::max(dsp_rate, 1), max_frames))
 {
     seen_version_ = params_.snapshot(settings_);
     stages_->configure(settings_, true);
@@ -242,7 +293,7 @@ void TxChain::process(const double *audio_lr, double *iq_qi, int frames)
 {
     if (params_.try_snapshot(settings_, seen_version_))
         stages_->configure(settings_, false);
-    stages_->run(audio_lr, iq_qi, frames);
+    stages_->process(audio_lr, iq_qi, frames);
 }
 
 }  // namespace wdsp

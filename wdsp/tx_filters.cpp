@@ -7,17 +7,23 @@
 namespace wdsp {
 
 namespace {
-constexpr double kStopbandDb = 90.0;
-constexpr double kTransitionHz = 400.0;
-constexpr double kEdgeFraction = 0.49;  // keep band edges inside Nyquist
+constexpr double kWindowLobes = 7.0;     // main-lobe width of the 7-term window, in bins
+constexpr double kTransitionHz = 490.0;  // that width at the filter length below
+constexpr double kEdgeFraction = 0.49;   // keep band edges inside Nyquist
 
-std::vector<float> kaiser_lowpass(unsigned taps, double cutoff)
+// Windowed-sinc low-pass of unit gain at 0 Hz.
+std::vector<float> windowed_lowpass(unsigned taps, double cutoff, int window)
 {
     std::vector<float> h(taps);
-    liquid_firdes_kaiser(taps, static_cast<float>(cutoff), kStopbandDb, 0.0f, h.data());
+    const double mid = (taps - 1) / 2.0;
     double sum = 0.0;
-    for (float v : h)
-        sum += v;
+    for (unsigned k = 0; k < taps; ++k) {
+        const double t = k - mid;
+        const double sinc = t == 0.0 ? 2.0 * cutoff : std::sin(2.0 * std::numbers::pi * cutoff * t) / (std::numbers::pi * t);
+        const double w = window == 0 ? liquid_blackmanharris(k, taps) : liquid_blackmanharris7(k, taps);
+        h[k] = static_cast<float>(sinc * w);
+        sum += sinc * w;
+    }
     for (float &v : h)
         v = static_cast<float>(v / sum);
     return h;
@@ -26,13 +32,12 @@ std::vector<float> kaiser_lowpass(unsigned taps, double cutoff)
 
 unsigned tx_filter_length(int rate)
 {
-    // Kaiser length for the stop-band attenuation over the transition width.
-    const double n = (kStopbandDb - 7.95) / (14.36 * kTransitionHz / std::max(rate, 1000));
+    const double n = kWindowLobes * std::max(rate, 1000) / kTransitionHz;
     unsigned taps = static_cast<unsigned>(std::ceil(n)) | 1u;
     return std::clamp(taps, 63u, 4095u);
 }
 
-std::vector<cfloat> design_complex_bandpass(unsigned taps, double rate, double low, double high)
+std::vector<cfloat> design_complex_bandpass(unsigned taps, double rate, double low, double high, int window)
 {
     const double edge = kEdgeFraction * rate;
     low = std::clamp(low, -edge, edge);
@@ -41,7 +46,7 @@ std::vector<cfloat> design_complex_bandpass(unsigned taps, double rate, double l
         std::swap(low, high);
     const double half_width = std::max((high - low) / 2.0, 1.0) / rate;
     const double centre = (high + low) / 2.0 / rate;
-    const std::vector<float> h = kaiser_lowpass(taps, half_width);
+    const std::vector<float> h = windowed_lowpass(taps, half_width, window);
     std::vector<cfloat> out(taps);
     const double mid = (taps - 1) / 2.0;
     for (unsigned k = 0; k < taps; ++k) {

@@ -33,15 +33,16 @@ struct BlankerCase {
 
 void PrintTo(const BlankerCase &c, std::ostream *os) { *os << c.name; }
 
-// A tone with, every 10 ms, a 5-sample impulse 40 dB above it.
-std::vector<double> tone_with_impulses(size_t n, bool impulses)
+// A tone with, every 10 ms, a 5-sample impulse `height` times the tone
+// (100: 40 dB above it).
+std::vector<double> tone_with_impulses(size_t n, bool impulses, double height = 100.0)
 {
     auto qi = complex_tone_qi(n, kRate, kToneHz, kTone);
     if (impulses) {
         for (size_t start = kRate / 100 / 2; start + 5 < n; start += kRate / 100)
             for (size_t k = start; k < start + 5; ++k) {
-                qi[2 * k] += 100 * kTone * 0.6;
-                qi[2 * k + 1] -= 100 * kTone * 0.8;
+                qi[2 * k] += height * kTone * 0.6;
+                qi[2 * k + 1] -= height * kTone * 0.8;
             }
     }
     return qi;
@@ -109,6 +110,17 @@ TEST_P(BlankerQuality, CleanToneIsOnlyDelayed)
     EXPECT_EQ(delay, 38);  // advance and slew, 0.1 ms each at 192 kHz
     for (size_t k = static_cast<size_t>(delay); k < n; ++k)
         ASSERT_NEAR(std::abs(pair_at(out, k) - pair_at(in, k - delay)), 0.0, 1e-15) << k;
+}
+
+TEST_P(BlankerQuality, PulsesBelowTheThresholdPass)
+{
+    const BlankerCase c = GetParam();
+    c.create(c.id, 1);
+    const size_t n = 8 * kBlock;
+    const auto in = tone_with_impulses(n, true, 15.0);  // at most 16 x the average: under 20
+    const auto out = run_blocks(c, in);
+    for (size_t k = 38; k < n; ++k)
+        ASSERT_NEAR(std::abs(pair_at(out, k) - pair_at(in, k - 38)), 0.0, 1e-15) << k;
 }
 
 TEST_P(BlankerQuality, StoppedUnitLeavesTheBlockAlone)

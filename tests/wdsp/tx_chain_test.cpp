@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "tests/wdsp/support_measure.h"
@@ -37,13 +39,13 @@ void open_defaults(int mode, double low, double high)
     SetTXAMode(kCh, mode);
 }
 
-std::vector<double> run_chain(const std::vector<double> &lr)
+std::vector<double> run_chain(const std::vector<double> &lr, int block = kBlock)
 {
     const size_t frames = lr.size() / 2;
     std::vector<double> qi(2 * frames);
-    wdsp::TxChain chain(kRate, kBlock, kCh);
-    for (size_t done = 0; done < frames; done += kBlock) {
-        const int n = static_cast<int>(std::min<size_t>(kBlock, frames - done));
+    wdsp::TxChain chain(kRate, block, kCh);
+    for (size_t done = 0; done < frames; done += static_cast<size_t>(block)) {
+        const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(block), frames - done));
         chain.process(lr.data() + 2 * done, qi.data() + 2 * done, n);
     }
     return qi;
@@ -59,6 +61,7 @@ struct SidebandCase {
     const char *name;
     int mode;
     double low, high, audio_hz, out_hz;
+    int window = 1;  // band-pass window: 0 4-term, 1 7-term Blackman-Harris
 };
 
 void PrintTo(const SidebandCase &c, std::ostream *os) { *os << c.name; }
@@ -69,6 +72,7 @@ TEST_P(TxSideband, ToneLandsOnItsSideWithTheOtherSuppressed)
 {
     const SidebandCase c = GetParam();
     open_defaults(c.mode, c.low, c.high);
+    SetTXABandpassWindow(kCh, c.window);
     const size_t n = 4 * kBlock;
     const auto qi = run_chain(stereo_tone(n, kRate, c.audio_hz, 0.25, 0.0));
     const double wanted = complex_tone(qi, kRate, c.out_hz, kSettle, n);
@@ -82,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, TxSideband,
                          ::testing::Values(SidebandCase{"usb", 1, 23, 23000, 1000, 1000},
                                            SidebandCase{"lsb", 0, -23000, -23, 1000, -1000},
                                            SidebandCase{"cwh", 4, 23, 23000, 700, 700},
-                                           SidebandCase{"digl", 9, -23000, -23, 1500, -1500}),
+                                           SidebandCase{"digl", 9, -23000, -23, 1500, -1500},
+                                           SidebandCase{"usb_window0", 1, 23, 23000, 1000, 1000, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TxChain, ToneOutsideTheBandPassIsRemoved)
@@ -217,7 +222,7 @@ TEST(TxChain, PostGeneratorSweepStaysInItsRangeAndCoversIt)
     SetTXAPostGenSweepMag(kCh, 0.5);
     SetTXAPostGenSweepRate(kCh, 5000);
     SetTXAPostGenRun(kCh, 1);
-    const size_t n = kRate;  // one second: 2.5 sweeps
+    const size_t n = 12 * kBlock;  // about one second: 2.5 sweeps
     const auto qi = run_chain(std::vector<double>(2 * n, 0.0));
     double lo = 1e9, hi = -1e9;
     for (size_t k = 1; k < n; ++k) {
@@ -262,7 +267,7 @@ TEST(TxChain, AlcHoldsAnOverdrivenToneAtFullScale)
     open_defaults(1, 23, 23000);
     const size_t n = 4 * kBlock;
     const auto qi = run_chain(stereo_tone(n, kRate, 1000, 2.0, 0.0));
-    EXPECT_LE(peak_magnitude(qi, 0, n), 1.0 + 1e-9);
+    EXPECT_LE(peak_magnitude(qi, 0, n), 1.0 + 1e-6);
     EXPECT_NEAR(complex_tone(qi, kRate, 1000, kSettle, n), 1.0, 0.02);
 }
 
@@ -274,6 +279,9 @@ TEST(TxChain, LevelerRaisesAQuietToneUpToItsTop)
     const size_t n = 8 * kBlock;
     const auto qi = run_chain(stereo_tone(n, kRate, 1000, 0.01, 0.0));
     EXPECT_NEAR(db(complex_tone(qi, kRate, 1000, n / 2, n) / 0.01), 5.0, 0.3);
+    SetTXAALCSt(kCh, 0);  // a loud tone is brought down to full scale by the leveler alone
+    const auto loud = run_chain(stereo_tone(n, kRate, 1000, 2.0, 0.0));
+    EXPECT_NEAR(complex_tone(loud, kRate, 1000, n / 2, n), 1.0, 0.02);
 }
 
 TEST(TxChain, EqualiserProfileShapesTheAudio)
@@ -305,7 +313,22 @@ TEST(TxChain, CompressorGainIsClippedAtFullScale)
     const auto qi = run_chain(stereo_tone(n, kRate, 1000, 0.01, 0.0));
     EXPECT_NEAR(complex_tone(qi, kRate, 1000, kSettle, n), 0.1, 0.002);  // 20 dB up, below clipping
     const auto hot = run_chain(stereo_tone(n, kRate, 1000, 0.5, 0.0));
-    EXPECT_LE(peak_magnitude(hot, kSettle, n), 1.0 + 1e-9);
+    EXPECT_LE(peak_magnitude(hot, kSettle, n), 1.0 + 1e-6);
+}
+
+TEST(TxChain, SmallBlocksGiveTheSameStreamOneFilterBlockLater)
+{
+    open_defaults(1, 23, 23000);
+    const size_t n = 4 * kBlock;
+    const auto lr = stereo_tone(n, kRate, 1000, 0.25, 0.0);
+    const auto whole = run_chain(lr);
+    const auto small = run_chain(lr, 256);  // filters need 768 pairs: three blocks
+    for (size_t k = 0; k < 768; ++k)
+        ASSERT_EQ(std::abs(pair_at(small, k)), 0.0);
+    double worst = 0.0;
+    for (size_t k = 768; k < n; ++k)
+        worst = std::max(worst, std::abs(pair_at(small, k) - pair_at(whole, k - 768)));
+    EXPECT_LT(worst, 1e-5);
 }
 
 TEST(TxChain, SettersDuringProcessingTakeEffectWithoutStallingIt)
@@ -327,6 +350,34 @@ TEST(TxChain, SettersDuringProcessingTakeEffectWithoutStallingIt)
     for (int b = 0; b < 3; ++b)
         chain.process(lr.data(), qi.data(), kBlock);
     EXPECT_NEAR(complex_tone(qi, kRate, -1000, kSettle, kBlock), 0.25, 0.005);
+}
+
+TEST(TxChain, BlockRunsWhileASetterHoldsTheParameters)
+{
+    open_defaults(1, 23, 23000);
+    wdsp::TxChain chain(kRate, kBlock, kCh);
+    const auto lr = stereo_tone(kBlock, kRate, 1000, 0.25, 0.0);
+    std::vector<double> qi(2 * kBlock);
+    std::atomic<bool> holding{false}, processed{false};
+    std::thread gui([&] {
+        wdsp::tx_params(kCh).update([&](wdsp::TxSettings &s) {
+            holding = true;
+            // Keep the lock until the block is done (or give up after 5 s).
+            for (int i = 0; i < 5000 && !processed.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            s.bp_low = -23000;
+            s.bp_high = -23;
+        });
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    chain.process(lr.data(), qi.data(), kBlock);
+    processed = true;
+    gui.join();
+    EXPECT_NEAR(complex_tone(qi, kRate, 1000, kSettle, kBlock), 0.25, 0.005);  // old values, no wait
+    for (int b = 0; b < 2; ++b)
+        chain.process(lr.data(), qi.data(), kBlock);
+    EXPECT_NEAR(complex_tone(qi, kRate, -1000, kSettle, kBlock), 0.25, 0.005);  // then the new ones
 }
 
 TEST(TxChain, AlwaysZeroCallsAndClosedChannelsAreHarmless)

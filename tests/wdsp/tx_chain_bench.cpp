@@ -1,0 +1,58 @@
+// Real-time factor of the transmit chain: 60 s of speech-band audio at the
+// DSP rate through SSB (equaliser, leveler, ALC) and through FM with CTCSS.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "wdsp/tx_chain.h"
+#include "wdsp/wdsp.h"
+
+namespace {
+
+constexpr int kCh = 8;
+constexpr int kRate = 48000;
+constexpr int kBlock = 4096;
+constexpr double kSeconds = 60.0;
+
+double run(const char *name)
+{
+    wdsp::TxChain chain(kRate, kBlock, kCh);
+    std::vector<double> lr(2 * kBlock), qi(2 * kBlock);
+    const int blocks = static_cast<int>(kSeconds * kRate / kBlock);
+    double phase = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < blocks; ++b) {
+        for (int k = 0; k < kBlock; ++k) {
+            phase += 2.0 * std::numbers::pi * (700.0 + 300.0 * std::sin(b * 0.1)) / kRate;
+            lr[2 * k] = lr[2 * k + 1] = 0.3 * std::cos(phase);
+        }
+        chain.process(lr.data(), qi.data(), kBlock);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double factor = kSeconds / elapsed;
+    std::printf("tx %-24s %6.1f x real time\n", name, factor);
+    return factor;
+}
+
+}  // namespace
+
+int main()
+{
+    double freq[8] = {0, 150, 400, 1500, 6000, 12000, 15000, 20000};
+    double gain[8] = {0, 1, 1, 1, 1, 1, 1, 1};
+    SetTXAPanelSelect(kCh, 2);
+    SetTXABandpassFreqs(kCh, 23, 23000);
+    SetTXAEQProfile(kCh, 8, freq, gain);
+    SetTXAEQRun(kCh, 1);
+    SetTXALevelerSt(kCh, 1);
+    SetTXAALCSt(kCh, 1);
+    SetTXAMode(kCh, 1);
+    run("usb eq leveler alc");
+    SetTXAMode(kCh, 5);
+    SetTXABandpassFreqs(kCh, -8000, 8000);
+    SetTXACTCSSRun(kCh, 1);
+    run("fm ctcss");
+    return 0;
+}

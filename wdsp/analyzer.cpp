@@ -1,0 +1,260 @@
+#include "wdsp/analyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <liquid/liquid.h>
+
+#include "wdsp/wisdom.h"
+
+namespace wdsp {
+
+namespace {
+constexpr int kMaxTimeFrames = 64;
+constexpr double kFloorPower = 1e-20;  // -200 dB, below anything the display shows
+
+double window_value(int type, int i, int n, double kaiser_beta)
+{
+    const auto u = static_cast<unsigned>(i), len = static_cast<unsigned>(n);
+    switch (type) {
+    case kWinHarris4:
+        return liquid_blackmanharris(u, len);
+    case kWinHann:
+        return liquid_hann(u, len);
+    case kWinFlatTop:
+        return liquid_flattop(u, len);
+    case kWinHamming:
+        return liquid_hamming(u, len);
+    case kWinKaiser:
+        return liquid_kaiser(u, len, static_cast<float>(kaiser_beta));
+    case kWinHarris7:
+        return liquid_blackmanharris7(u, len);
+    default:
+        return 1.0;
+    }
+}
+
+double to_db(double power) { return 10.0 * std::log10(std::max(power, kFloorPower)); }
+}  // namespace
+
+Analyzer::Analyzer(int max_fft_size) : max_fft_(max_fft_size) {}
+
+Analyzer::~Analyzer()
+{
+    destroy_plan(plan_);
+    fftw_free(fft_in_);
+    fftw_free(fft_out_);
+}
+
+bool Analyzer::configure(const AnalyzerSetup &wanted)
+{
+    AnalyzerSetup s = wanted;
+    if (s.fft_size < 2 || s.fft_size > max_fft_ || s.samples < 1 || s.pixels < 1)
+        return false;
+    if (s.overlap < 0 || s.overlap >= s.fft_size)
+        s.overlap = 0;
+    if (s.clip_low < 0 || s.clip_high < 0 || s.clip_low + s.clip_high >= s.fft_size)
+        s.clip_low = s.clip_high = 0;
+    s.ring_size = std::max(s.ring_size, s.fft_size + s.samples);
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (s.fft_size != setup_.fft_size || plan_ == nullptr) {
+        destroy_plan(plan_);
+        fftw_free(fft_in_);
+        fftw_free(fft_out_);
+        fft_in_ = fftw_alloc_complex(static_cast<size_t>(s.fft_size));
+        fft_out_ = fftw_alloc_complex(static_cast<size_t>(s.fft_size));
+        plan_ = plan_forward_dft(s.fft_size, fft_in_, fft_out_);
+    }
+    setup_ = s;
+    window_.resize(static_cast<size_t>(s.fft_size));
+    double sum = 0.0;
+    for (int i = 0; i < s.fft_size; ++i) {
+        window_[static_cast<size_t>(i)] = window_value(s.window, i, s.fft_size, s.kaiser_beta);
+        sum += window_[static_cast<size_t>(i)];
+    }
+    window_gain_ = sum * sum;
+    ring_.assign(2 * static_cast<size_t>(s.ring_size), 0.0);
+    ring_pos_ = ring_filled_ = since_frame_ = 0;
+    power_.assign(static_cast<size_t>(s.fft_size), kFloorPower);
+    frame_px_.assign(static_cast<size_t>(s.pixels), kFloorPower);
+    average_px_.assign(static_cast<size_t>(s.pixels), kFloorPower);
+    out_db_.assign(static_cast<size_t>(s.pixels), static_cast<float>(to_db(kFloorPower)));
+    history_.assign(static_cast<size_t>(kMaxTimeFrames) * static_cast<size_t>(s.pixels), 0.0);
+    history_frames_ = history_next_ = 0;
+    have_average_ = ready_ = false;
+    return true;
+}
+
+void Analyzer::set_detector(int mode)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    detector_ = std::clamp(mode, static_cast<int>(kDetPeak), static_cast<int>(kDetSample));
+}
+
+void Analyzer::set_averaging(int mode)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    averaging_ = std::clamp(mode, static_cast<int>(kAvPeak), static_cast<int>(kAvLog));
+    have_average_ = false;
+    history_frames_ = history_next_ = 0;
+}
+
+void Analyzer::set_average_count(int count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    average_count_ = std::clamp(count, 1, kMaxTimeFrames);
+    history_frames_ = history_next_ = 0;
+}
+
+void Analyzer::set_back_multiplier(double mult)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    back_mult_ = mult;
+}
+
+// The weight of the old average: the back-multiplier when it is a proper
+// fraction, otherwise one that spans the average count.
+double Analyzer::back_multiplier() const
+{
+    if (back_mult_ > 0.0 && back_mult_ < 1.0)
+        return back_mult_;
+    return 1.0 - 1.0 / average_count_;
+}
+
+void Analyzer::feed(const double *qi)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (plan_ == nullptr)
+        return;
+    const size_t ring_pairs = ring_.size() / 2;
+    for (int k = 0; k < setup_.samples; ++k) {
+        ring_[2 * ring_pos_] = qi[2 * k + 1];  // I
+        ring_[2 * ring_pos_ + 1] = qi[2 * k];  // Q
+        ring_pos_ = (ring_pos_ + 1) % ring_pairs;
+    }
+    ring_filled_ = std::min(ring_pairs, ring_filled_ + static_cast<size_t>(setup_.samples));
+    since_frame_ += static_cast<size_t>(setup_.samples);
+    const size_t step = static_cast<size_t>(setup_.fft_size - setup_.overlap);
+    const size_t fft = static_cast<size_t>(setup_.fft_size);
+    // Frames whose data the ring no longer holds are skipped.
+    while (since_frame_ >= step) {
+        const size_t back = since_frame_ - step;  // pairs after this frame's end
+        since_frame_ -= step;
+        if (ring_filled_ < fft + back || fft + back > ring_pairs)
+            continue;
+        const size_t start = (ring_pos_ + ring_pairs - back - fft) % ring_pairs;
+        for (size_t i = 0; i < fft; ++i) {
+            const size_t r = (start + i) % ring_pairs;
+            fft_in_[i][0] = window_[i] * ring_[2 * r];
+            fft_in_[i][1] = window_[i] * ring_[2 * r + 1];
+        }
+        frame();
+    }
+}
+
+void Analyzer::frame()
+{
+    fftw_execute(plan_);
+    const size_t n = static_cast<size_t>(setup_.fft_size);
+    const size_t shift = (n + 1) / 2;  // bin of the lowest frequency
+    for (size_t j = 0; j < n; ++j) {
+        const fftw_complex &x = fft_out_[(j + shift) % n];
+        power_[j] = (x[0] * x[0] + x[1] * x[1]) / window_gain_;
+    }
+    gather(power_);
+    average();
+    ready_ = true;
+}
+
+void Analyzer::gather(const std::vector<double> &power)
+{
+    const long first = setup_.clip_low;
+    const long bins = setup_.fft_size - setup_.clip_low - setup_.clip_high;
+    const long pixels = setup_.pixels;
+    for (long p = 0; p < pixels; ++p) {
+        const long lo = first + p * bins / pixels;
+        const long hi = std::max(lo + 1, first + (p + 1) * bins / pixels);
+        const auto from = power.begin() + lo, to = power.begin() + hi;
+        double v = 0.0;
+        switch (detector_) {
+        case kDetPeak:
+            v = *std::max_element(from, to);
+            break;
+        case kDetRosenfell: {
+            // Rising and falling within the pixel: alternate the maximum and
+            // the minimum, so noise keeps its texture; otherwise the peak.
+            bool rises = false, falls = false;
+            for (auto it = from + 1; it < to; ++it) {
+                rises |= *it > *(it - 1);
+                falls |= *it < *(it - 1);
+            }
+            v = (rises && falls && (p % 2 == 0)) ? *std::min_element(from, to) : *std::max_element(from, to);
+            break;
+        }
+        case kDetAverage: {
+            double sum = 0.0;
+            for (auto it = from; it < to; ++it)
+                sum += *it;
+            v = sum / static_cast<double>(hi - lo);
+            break;
+        }
+        default:
+            v = power[static_cast<size_t>(first + (2 * p + 1) * bins / (2 * pixels))];
+            break;
+        }
+        frame_px_[static_cast<size_t>(p)] = v;
+    }
+}
+
+void Analyzer::average()
+{
+    const size_t pixels = frame_px_.size();
+    const double b = back_multiplier();
+    if (averaging_ == kAvTime) {
+        std::copy(frame_px_.begin(), frame_px_.end(), history_.begin() + static_cast<long>(history_next_ * pixels));
+        history_next_ = (history_next_ + 1) % average_count_;
+        history_frames_ = std::min(history_frames_ + 1, average_count_);
+    }
+    const bool log = averaging_ == kAvLog;
+    for (size_t p = 0; p < pixels; ++p) {
+        const double x = log ? to_db(frame_px_[p]) : frame_px_[p];
+        double &a = average_px_[p];
+        if (!have_average_ && averaging_ != kAvTime) {
+            a = x;
+        } else {
+            switch (averaging_) {
+            case kAvPeak:
+                a = std::max(x, std::clamp(back_mult_, 0.0, 1.0) * a);
+                break;
+            case kAvRecursive:
+            case kAvLog:
+                a = b * a + (1.0 - b) * x;
+                break;
+            case kAvTime: {
+                double sum = 0.0;
+                for (int f = 0; f < history_frames_; ++f)
+                    sum += history_[static_cast<size_t>(f) * pixels + p];
+                a = sum / history_frames_;
+                break;
+            }
+            default:
+                a = x;
+                break;
+            }
+        }
+        out_db_[p] = static_cast<float>(log ? a : to_db(a));
+    }
+    have_average_ = true;
+}
+
+bool Analyzer::pixels(float *out)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::copy(out_db_.begin(), out_db_.end(), out);
+    const bool ready = ready_;
+    ready_ = false;
+    return ready;
+}
+
+}  // namespace wdsp

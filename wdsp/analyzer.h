@@ -1,0 +1,84 @@
+// Spectrum analyzer of one display: a ring of complex input, a windowed FFT
+// per frame, bins clipped and gathered into pixels by the detector, then
+// averaged over frames. Pixels run from the lowest to the highest frequency
+// and a full-scale complex tone reads 0 dB.
+#ifndef ORVEX_WDSP_ANALYZER_H
+#define ORVEX_WDSP_ANALYZER_H
+
+#include <mutex>
+#include <vector>
+
+#include <fftw3.h>
+
+namespace wdsp {
+
+enum AnalyzerWindow { kWinRectangular, kWinHarris4, kWinHann, kWinFlatTop, kWinHamming, kWinKaiser, kWinHarris7 };
+enum AnalyzerDetector { kDetPeak, kDetRosenfell, kDetAverage, kDetSample };
+enum AnalyzerAveraging { kAvPeak, kAvNone, kAvRecursive, kAvTime, kAvLog };
+
+struct AnalyzerSetup {
+    int fft_size = 4096;
+    int samples = 4096;  // pairs per feed
+    int window = kWinHarris4;
+    double kaiser_beta = 14.0;
+    int overlap = 0;
+    int clip_low = 0, clip_high = 0;  // bins dropped at each end
+    int pixels = 4096;
+    int ring_size = 0;  // pairs the input ring holds; at least one FFT
+};
+
+class Analyzer {
+public:
+    explicit Analyzer(int max_fft_size);
+    ~Analyzer();
+    Analyzer(const Analyzer &) = delete;
+    Analyzer &operator=(const Analyzer &) = delete;
+
+    // Returns false (and keeps the old set-up) for values it cannot serve.
+    bool configure(const AnalyzerSetup &setup);
+    void set_detector(int mode);
+    void set_averaging(int mode);
+    void set_average_count(int count);
+    void set_back_multiplier(double mult);
+
+    void feed(const double *qi);  // setup.samples (Q, I) pairs
+    // Writes setup.pixels values; returns whether a new frame came since the last call.
+    bool pixels(float *out);
+
+private:
+    void frame();
+    void gather(const std::vector<double> &power);
+    void average();
+    double back_multiplier() const;
+
+    std::mutex mutex_;
+    int max_fft_;
+    AnalyzerSetup setup_;
+    int detector_ = kDetAverage;
+    int averaging_ = kAvTime;
+    int average_count_ = 2;
+    double back_mult_ = 1.0;
+
+    std::vector<double> window_;
+    double window_gain_ = 1.0;  // (sum of the window)^2: a full-scale tone's bin power
+    std::vector<double> ring_;  // (I, Q) pairs
+    size_t ring_pos_ = 0;
+    size_t ring_filled_ = 0;
+    size_t since_frame_ = 0;
+    fftw_complex *fft_in_ = nullptr;
+    fftw_complex *fft_out_ = nullptr;
+    fftw_plan plan_ = nullptr;
+    std::vector<double> power_;      // per bin, low to high frequency
+    std::vector<double> frame_px_;   // per pixel, this frame (linear power)
+    std::vector<double> history_;    // Time averaging: the last frames, per pixel
+    int history_frames_ = 0;
+    int history_next_ = 0;
+    std::vector<double> average_px_;  // linear power, or dB for Log averaging
+    std::vector<float> out_db_;       // what GetPixels hands out
+    bool have_average_ = false;
+    bool ready_ = false;
+};
+
+}  // namespace wdsp
+
+#endif
