@@ -1,9 +1,10 @@
 // Real-time factors of the engine: the receive chain at 192 and 384 kS/s in
 // (USB, shift, band-pass, AGC Medium, noise blanker; without and with NR2)
-// and the transmit chain, 60 s of signal each, on one core.
+// and the transmit chain, 60 s of signal each, on one core, timed by the
+// thread's processor time.
 #include "wdsp/wdsp.h"
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -12,6 +13,14 @@
 namespace {
 
 constexpr double kSeconds = 60.0;
+
+// Processor time of this thread, so other load on the machine does not count.
+double cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 double receive_factor(int in_rate, bool nr2)
 {
@@ -35,12 +44,12 @@ double receive_factor(int in_rate, bool nr2)
     }
     const long blocks = static_cast<long>(kSeconds * in_rate / in_size);
     int error = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     for (long b = 0; b < blocks; ++b) {
         xanbEXT(0, in.data(), in.data());
         fexchange0(0, in.data(), out.data(), &error);
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed = cpu_seconds() - start;
     CloseChannel(0);
     SetRXAEMNRRun(0, 0);
     SetEXTANBRun(0, 0);
@@ -58,10 +67,10 @@ double transmit_factor()
         in[2 * static_cast<size_t>(k)] = in[2 * static_cast<size_t>(k) + 1] = 0.3 * std::sin(2.0 * M_PI * 1000.0 * k / 48000.0);
     const long blocks = static_cast<long>(kSeconds * 48000 / frames);
     int error = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     for (long b = 0; b < blocks; ++b)
         fexchange0(8, in.data(), out.data(), &error);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed = cpu_seconds() - start;
     CloseChannel(8);
     return blocks * static_cast<double>(frames) / 48000.0 / elapsed;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -13,6 +14,8 @@
 namespace wdsp {
 
 namespace {
+constexpr int kLimitStep = 16;
+
 int samples(double seconds, double rate) { return std::max(0, static_cast<int>(std::lround(seconds * rate))); }
 }  // namespace
 
@@ -20,7 +23,7 @@ Blanker::Blanker(const BlankerSetup &setup)
     : setup_(setup), tau_n_(std::max(1, samples(setup.tau, setup.rate))), adv_n_(samples(setup.advance, setup.rate)),
       hang_n_(samples(setup.hang, setup.rate)), delay_(tau_n_ + adv_n_),
       back_(std::exp(-1.0 / std::max(setup.backtau * setup.rate, 1.0))), threshold_(setup.threshold),
-      line_(static_cast<size_t>(delay_) + 1)
+      line_(static_cast<size_t>(delay_) + 1), mags_(static_cast<size_t>(std::max(setup.size, 0)))
 {
 }
 
@@ -29,43 +32,52 @@ double Blanker::ramp(int step) const { return 0.5 * (1.0 + std::cos(std::numbers
 
 void Blanker::process(const double *in, double *out)
 {
+    // The hot values live in locals: out may alias nothing of ours, but the
+    // compiler cannot know that and would reload them after every store.
+    const size_t line_pairs = line_.size();
+    const double back = back_, threshold = threshold_;
+    double average = average_;
+    size_t pos = pos_;
+    Pair *line = line_.data();
+    double *mag = mags_.data();
+    for (int k = 0; k < setup_.size; ++k)
+        mag[k] = std::sqrt(in[2 * k] * in[2 * k] + in[2 * k + 1] * in[2 * k + 1]);
+    double limit = threshold * average;
     for (int k = 0; k < setup_.size; ++k, ++in_count_) {
-        const std::complex<double> x(in[2 * k + 1], in[2 * k]);
-        const double mag = std::abs(x);
-        if (average_ == 0.0)
-            average_ = mag;  // start from the first sample rather than from silence
-        const bool impulse = mag > threshold_ * average_ && average_ > 0.0;
-        if (impulse)
+        const Pair x{in[2 * k], in[2 * k + 1]};
+        // The limit follows the average every kLimitStep samples: the average
+        // moves over thousands of samples, and the short chain keeps this fast.
+        if (k % kLimitStep == 0) {
+            if (average == 0.0)
+                average = mag[k];  // start from the first sample rather than from silence
+            limit = threshold * average;
+        }
+        if (mag[k] > limit && average > 0.0)
             blank_until_ = std::max(blank_until_, in_count_ + hang_n_);
         // An impulse adds at most the threshold to the average, so a burst
         // cannot lift the average above what it blanks.
-        average_ = back_ * average_ + (1.0 - back_) * std::min(mag, threshold_ * average_);
+        average = back * average + (1.0 - back) * std::min(mag[k], limit);
 
-        line_[pos_] = x;
-        pos_ = (pos_ + 1) % line_.size();
-        const std::complex<double> y = line_[pos_];  // delay_ samples old
-        const long long out_index = in_count_ - delay_;
-        const bool pending = blank_until_ >= out_index;
-
-        double gain = 1.0;
-        switch (state_) {
-        case kPass:
-            if (pending) {
-                state_ = kDown;
-                step_ = 0;
-            } else {
-                held_ = y;
-            }
-            break;
-        case kUp:
-            if (pending) {
-                state_ = kDown;
-                step_ = tau_n_ - step_;
-            }
-            break;
-        default:
-            break;
+        line[pos] = x;
+        if (++pos == line_pairs)
+            pos = 0;
+        const Pair y = line[pos];  // delay_ samples old
+        const bool pending = blank_until_ >= in_count_ - delay_;
+        if (state_ == kPass && !pending) {
+            held_ = y;
+            out[2 * k] = y.q;
+            out[2 * k + 1] = y.i;
+            continue;
         }
+
+        if (state_ == kPass) {
+            state_ = kDown;
+            step_ = 0;
+        } else if (state_ == kUp && pending) {
+            state_ = kDown;
+            step_ = tau_n_ - step_;
+        }
+        double gain = 0.0;
         switch (state_) {
         case kDown:
             gain = ramp(step_);
@@ -73,25 +85,23 @@ void Blanker::process(const double *in, double *out)
                 state_ = kBlank;
             break;
         case kBlank:
-            gain = 0.0;
-            if (!pending && out_index > blank_until_) {
+            if (!pending) {
                 state_ = kUp;
                 step_ = 0;
             }
             break;
-        case kUp:
+        default:  // kUp
             gain = 1.0 - ramp(step_);
             if (++step_ >= tau_n_)
                 state_ = kPass;
             break;
-        case kPass:
-            break;
         }
-        const std::complex<double> fill = setup_.hold ? held_ : std::complex<double>();
-        const std::complex<double> z = gain * y + (1.0 - gain) * fill;
-        out[2 * k] = z.imag();
-        out[2 * k + 1] = z.real();
+        const Pair fill = setup_.hold ? held_ : Pair{};
+        out[2 * k] = gain * y.q + (1.0 - gain) * fill.q;
+        out[2 * k + 1] = gain * y.i + (1.0 - gain) * fill.i;
     }
+    average_ = average;
+    pos_ = pos;
 }
 
 namespace {
@@ -116,8 +126,15 @@ Slot *slot(std::array<Slot, kUnits> &slots, int id)
 void create(std::array<Slot, kUnits> &slots, int id, int run, const BlankerSetup &setup)
 {
     Slot *s = slot(slots, id);
-    if (s == nullptr || setup.size <= 0 || setup.rate <= 0.0)
+    if (s == nullptr) {
+        std::fprintf(stderr, "noise blanker %d: no such unit\n", id);
         return;
+    }
+    if (setup.size <= 0 || setup.rate <= 0.0) {
+        std::fprintf(stderr, "noise blanker %d: cannot work on %d pairs at %.0f Hz, not created\n", id, setup.size,
+                     setup.rate);
+        return;
+    }
     auto unit = std::make_unique<Blanker>(setup);
     {
         std::lock_guard<std::mutex> lock(s->mutex);

@@ -6,7 +6,7 @@
 #ifndef ORVEX_WDSP_BLANKER_H
 #define ORVEX_WDSP_BLANKER_H
 
-#include <complex>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -33,6 +33,9 @@ public:
 
 private:
     enum State { kPass, kDown, kBlank, kUp };
+    struct Pair {
+        double q = 0.0, i = 0.0;
+    };
     double ramp(int step) const;
 
     BlankerSetup setup_;
@@ -40,13 +43,14 @@ private:
     double back_;
     double threshold_;
     double average_ = 0.0;
-    std::vector<std::complex<double>> line_;
+    std::vector<Pair> line_;
+    std::vector<double> mags_;  // this block's magnitudes
     size_t pos_ = 0;
     long long in_count_ = 0;
     long long blank_until_ = std::numeric_limits<long long>::min();  // last input index to blank, hang included
     State state_ = kPass;
     int step_ = 0;
-    std::complex<double> held_;
+    Pair held_;
 };
 
 }  // namespace wdsp

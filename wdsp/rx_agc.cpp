@@ -48,7 +48,8 @@ void Agc::process(cfloat *samples, int count)
     const int capacity = static_cast<int>(peak_value_.size());
     for (int n = 0; n < count; ++n) {
         const cfloat in = samples[n];
-        const float magnitude = std::abs(in);
+        // sqrt of the norm: std::abs goes through hypotf, several times slower.
+        const float magnitude = std::sqrt(std::norm(in));
         // Window peak over the look-ahead span, kept in a monotonic queue.
         while (queue_head_ != queue_tail_) {
             const int last = (queue_tail_ + capacity - 1) % capacity;

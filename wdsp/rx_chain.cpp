@@ -9,8 +9,10 @@ namespace wdsp {
 
 namespace {
 
-constexpr float kNbfmDeemphasisUs = 530.0f;  // 300 Hz corner
-constexpr float kWfmDeemphasisUs = 50.0f;
+// Narrow FM undoes the transmitter's 300 Hz .. 3 kHz pre-emphasis (flat end
+// to end, unity at 1 kHz); broadcast FM has the 50 us curve.
+constexpr Deemphasis kNbfmDeemphasis{300.0, 3000.0, 1000.0};
+constexpr Deemphasis kWfmDeemphasis{1.0e6 / (2.0 * M_PI * 50.0), 0.0, 0.0};
 constexpr double kFmAudioHz = 3000.0;
 constexpr double kWfmAudioHz = 15000.0;
 constexpr double kCarrierMarginHz = 50.0;    // keeps the AM carrier in a one-sided pass-band
@@ -23,11 +25,11 @@ bool is_am(int mode) { return mode == kModeAm || mode == kModeSam; }
 
 RxChain::RxChain(const ChannelSizes &sizes)
     : sizes_(sizes), shift_(sizes.in_rate), to_dsp_(sizes.in_size, sizes.dsp_size),
-      to_audio_(sizes.dsp_size, sizes.out_size), generator_(sizes.dsp_rate), snb_(sizes.dsp_rate),
+      to_audio_(sizes.dsp_size, sizes.out_size), generator_(sizes.dsp_rate), snb_(sizes.in_rate),
       bandpass_(sizes.dsp_size), audio_filter_(sizes.dsp_size), equalizer_(sizes.out_size),
       nr2_pre_(sizes.dsp_rate), nr2_post_(sizes.out_rate), agc_(sizes.dsp_rate), am_(sizes.dsp_rate),
-      sam_(sizes.dsp_rate), fm_(sizes.dsp_rate, 5000.0f, kNbfmDeemphasisUs),
-      wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasisUs), anf_(LeakyLms::kError), anr_(LeakyLms::kPrediction),
+      sam_(sizes.dsp_rate), fm_(sizes.dsp_rate, 5000.0f, kNbfmDeemphasis),
+      wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasis), anf_(LeakyLms::kError), anr_(LeakyLms::kPrediction),
       in_buf_(sizes.in_size), dsp_buf_(sizes.dsp_size), out_buf_(sizes.out_size), taps_(sizes.dsp_size),
       eq_taps_(sizes.out_size), nr_buf_(sizes.out_size), real_buf_(sizes.out_size),
       design_scratch_(std::max(sizes.dsp_size, sizes.out_size) + 1)
@@ -121,7 +123,7 @@ void RxChain::update_squelch_level()
 {
     double sum = 0.0;
     for (int n = 0; n < sizes_.dsp_size; ++n)
-        sum += std::abs(dsp_buf_[static_cast<size_t>(n)]);
+        sum += std::sqrt(std::norm(dsp_buf_[static_cast<size_t>(n)]));
     const float block_level = static_cast<float>(sum / std::max(sizes_.dsp_size, 1));
     level_ += 0.3f * (block_level - level_);
 }
@@ -149,6 +151,8 @@ void RxChain::process(const double *in, double *out)
     const int mode = params_.mode;
     for (int k = 0; k < sizes_.in_size; ++k)
         in_buf_[static_cast<size_t>(k)] = cfloat(static_cast<float>(in[2 * k + 1]), static_cast<float>(in[2 * k]));
+    if (params_.snb_run)
+        snb_.process(in_buf_.data(), sizes_.in_size);
     if (params_.shift_run)
         shift_.process(in_buf_.data(), sizes_.in_size);
     to_dsp_.process(in_buf_.data(), dsp_buf_.data());
@@ -156,8 +160,6 @@ void RxChain::process(const double *in, double *out)
     const int n_dsp = sizes_.dsp_size;
     if (params_.pregen_run)
         generator_.generate(z, n_dsp);
-    if (params_.snb_run)
-        snb_.process(z, n_dsp);
     bandpass_.process(z);
     update_squelch_level();
     const bool nr2_before = params_.emnr_run && params_.emnr_position == 0 && !is_am(mode) && !is_fm(mode);

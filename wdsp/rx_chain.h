@@ -1,6 +1,6 @@
 // One receive channel's processing: (Q, I) pairs at the input rate in,
 // stereo audio at the output rate out, one fixed block per call.
-//   shift -> rate conversion to the DSP rate -> test generator -> SNB ->
+//   SNB -> shift -> rate conversion to the DSP rate -> test generator ->
 //   complex band-pass -> [NR2 before AGC] -> AGC -> demodulator -> squelch ->
 //   rate conversion to the audio rate -> ANF -> ANR -> [NR2 after AGC] ->
 //   equaliser -> audio panel

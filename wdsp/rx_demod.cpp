@@ -49,12 +49,23 @@ void SamDemod::reset()
     dc_q_.reset();
 }
 
-FmDemod::FmDemod(int rate, float deviation_hz, float deemphasis_us)
+FmDemod::FmDemod(int rate, float deviation_hz, const Deemphasis &deemphasis)
     : rate_(std::max(rate, 1)),
       created_deviation_(std::clamp(deviation_hz, 1e-4f * static_cast<float>(rate_), 0.5f * static_cast<float>(rate_))),
-      demod_(freqdem_create(created_deviation_ / static_cast<float>(rate_))),
-      deemph_coef_(1.0f - std::exp(-1.0f / (deemphasis_us * 1e-6f * static_cast<float>(rate_))))
+      demod_(freqdem_create(created_deviation_ / static_cast<float>(rate_)))
 {
+    const double k = 2.0 * rate_;
+    const double wp = 2.0 * M_PI * deemphasis.pole_hz;
+    const double wz = 2.0 * M_PI * deemphasis.zero_hz;
+    const double w = 2.0 * M_PI * deemphasis.unity_hz;
+    // |H| at the unity frequency of the analogue prototype.
+    const double at_unity = (wz > 0.0 ? std::hypot(1.0, w / wz) : 1.0) / std::hypot(1.0, w / wp);
+    const double g = 1.0 / at_unity;
+    const double a0 = 1.0 + k / wp;
+    const double zk = wz > 0.0 ? k / wz : 0.0;
+    b0_ = static_cast<float>(g * (1.0 + zk) / a0);
+    b1_ = static_cast<float>(g * (1.0 - zk) / a0);
+    a1_ = static_cast<float>((1.0 - k / wp) / a0);
 }
 
 FmDemod::~FmDemod()
@@ -74,14 +85,16 @@ float FmDemod::step(cfloat z)
     float y;
     freqdem_demodulate(demod_, z, &y);
     raw_ = scale_ * y;
-    deemph_ += deemph_coef_ * (raw_ - deemph_);
-    return deemph_;
+    const float out = b0_ * raw_ + b1_ * x1_ - a1_ * y1_;
+    x1_ = raw_;
+    y1_ = out;
+    return out;
 }
 
 void FmDemod::reset()
 {
     freqdem_reset(demod_);
-    deemph_ = 0.0f;
+    x1_ = y1_ = 0.0f;
     raw_ = 0.0f;
 }
 

@@ -52,10 +52,17 @@ private:
     float scale_ = 1.0f;
 };
 
-// FM discriminator with de-emphasis; full deviation gives an amplitude of 1.
+// First-order de-emphasis (1 + s/zero) / (1 + s/pole) by the bilinear
+// transform, scaled to unity at `unity_hz`; a zero of 0 means none.
+struct Deemphasis {
+    double pole_hz, zero_hz, unity_hz;
+};
+
+// FM discriminator with de-emphasis; full deviation gives an amplitude of 1
+// at the de-emphasis' unity frequency.
 class FmDemod {
 public:
-    FmDemod(int rate, float deviation_hz, float deemphasis_us);
+    FmDemod(int rate, float deviation_hz, const Deemphasis &deemphasis);
     ~FmDemod();
     FmDemod(const FmDemod &) = delete;
     FmDemod &operator=(const FmDemod &) = delete;
@@ -69,8 +76,8 @@ private:
     float created_deviation_;
     freqdem demod_;
     float scale_ = 1.0f;
-    float deemph_coef_;
-    float deemph_ = 0.0f;
+    float b0_ = 1.0f, b1_ = 0.0f, a1_ = 0.0f;
+    float x1_ = 0.0f, y1_ = 0.0f;
     float raw_ = 0.0f;
 };
 

@@ -18,7 +18,7 @@ constexpr float kPriorSnr = 31.6f;         // 15 dB assumed when speech is prese
 int frame_size(int rate)
 {
     int size = 64;
-    while (size < rate / 90)  // about 11 ms
+    while (size < rate / 90)  // about 21 ms at 48 kHz
         size *= 2;
     return size;
 }

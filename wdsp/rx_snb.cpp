@@ -8,35 +8,67 @@ namespace wdsp {
 namespace {
 
 constexpr float kThresholdPower = 100.0f;  // 20 dB over the average
-constexpr float kFade = 0.9f;
 
 }  // namespace
 
 SpectralBlanker::SpectralBlanker(int rate)
     : average_coef_(1.0f - std::exp(-1.0f / (0.05f * static_cast<float>(std::max(rate, 1))))),
-      hang_samples_(std::max(1, rate / 10000))
+      hang_samples_(std::clamp(rate / 100000, 1, kLookAhead / 2))
 {
 }
 
 void SpectralBlanker::process(cfloat *samples, int count)
 {
     for (int n = 0; n < count; ++n) {
-        const float power = std::norm(samples[n]);
+        const cfloat in = samples[n];
+        const float power = std::norm(in);
         if (average_ <= 0.0f)
             average_ = power;
         const bool impulse = power > kThresholdPower * average_;
-        if (impulse)
-            hang_left_ = hang_samples_;
         // An impulse feeds the average only up to the threshold, so a run of
         // them cannot lift it, nor a quiet start lock the blanker shut.
         average_ += average_coef_ * (std::min(power, kThresholdPower * average_) - average_);
-        if (hang_left_ > 0) {
+        bool bad = impulse;
+        if (impulse)
+            hang_left_ = hang_samples_;
+        else if (hang_left_ > 0) {
             --hang_left_;
-            last_clean_ *= kFade;
-            samples[n] = last_clean_;
+            bad = true;
+        }
+
+        // The oldest sample leaves and the new one takes its place.
+        const cfloat leaving = ring_[static_cast<size_t>(head_)];
+        const bool leaving_bad = bad_[static_cast<size_t>(head_)];
+        ring_[static_cast<size_t>(head_)] = in;
+        bad_[static_cast<size_t>(head_)] = bad;
+        head_ = (head_ + 1) % kLookAhead;
+
+        if (!leaving_bad) {
+            last_clean_ = leaving;
+            gap_length_ = 0;
+            samples[n] = leaving;
             continue;
         }
-        last_clean_ = samples[n];
+        if (gap_length_ == 0) {
+            // First sample of a gap: find where it ends within the look-ahead.
+            gap_position_ = 0;
+            gap_length_ = -1;
+            for (int d = 0; d < kLookAhead; ++d) {
+                const int index = (head_ + d) % kLookAhead;
+                if (!bad_[static_cast<size_t>(index)]) {
+                    gap_length_ = d + 2;  // steps from the last clean sample to the next
+                    gap_end_ = ring_[static_cast<size_t>(index)];
+                    break;
+                }
+            }
+        }
+        ++gap_position_;
+        if (gap_length_ > 0)
+            samples[n] = last_clean_ + (gap_end_ - last_clean_) * (static_cast<float>(gap_position_) / gap_length_);
+        else
+            samples[n] = last_clean_;
+        if (gap_length_ > 0 && gap_position_ >= gap_length_ - 1)
+            gap_length_ = 0;
     }
 }
 
@@ -44,7 +76,11 @@ void SpectralBlanker::reset()
 {
     average_ = 0.0f;
     hang_left_ = 0;
+    ring_.fill(cfloat());
+    bad_.fill(false);
+    head_ = 0;
     last_clean_ = cfloat();
+    gap_length_ = 0;
 }
 
 }  // namespace wdsp

@@ -1,9 +1,12 @@
-// Spectral noise blanker at the DSP rate: a sample whose power stands far
-// above the running average (clicks a narrow filter would smear) is replaced
-// by the last clean value, faded toward zero, for the impulse and a short hang.
+// Spectral noise blanker at the input rate, before the filters smear an
+// impulse: a sample whose power stands far above the running average (and a
+// short hang after it) is replaced by the straight line between the clean
+// samples on either side, found through a short look-ahead. Where the gap
+// outlasts the look-ahead the last clean value is held.
 #ifndef ORVEX_WDSP_RX_SNB_H
 #define ORVEX_WDSP_RX_SNB_H
 
+#include <array>
 #include <complex>
 
 namespace wdsp {
@@ -12,6 +15,8 @@ using cfloat = std::complex<float>;
 
 class SpectralBlanker {
 public:
+    static constexpr int kLookAhead = 16;
+
     explicit SpectralBlanker(int rate);
     void process(cfloat *samples, int count);
     void reset();
@@ -21,7 +26,12 @@ private:
     int hang_samples_;
     float average_ = 0.0f;
     int hang_left_ = 0;
+    std::array<cfloat, kLookAhead> ring_{};
+    std::array<bool, kLookAhead> bad_{};
+    int head_ = 0;  // oldest entry, the next to leave
     cfloat last_clean_;
+    cfloat gap_end_;
+    int gap_position_ = 0, gap_length_ = 0;
 };
 
 }  // namespace wdsp

@@ -19,8 +19,8 @@ enum TxGenMode { kGenTone = 0, kGenTwoTone = 1, kGenSweep = 3, kGenOff = 9 };
 // Every value the SetTXA* / TXASet* calls carry, as plain data.
 struct TxSettings {
     int mode = 0;  // RadioMode; WFM (12) is sent as FM
-    // Kept as sent; the chain's filters are linear-phase Kaiser designs whose
-    // length follows the rate, so these three do not change them.
+    // Kept as sent; the chain's filters are linear-phase designs whose
+    // length follows the rate, so these two do not change them.
     int nc = 4096;
     int mp = 0;
 
@@ -30,7 +30,7 @@ struct TxSettings {
 
     double bp_low = 32.0;
     double bp_high = 23000.0;
-    int bp_window = 1;  // kept as sent, see nc
+    int bp_window = 1;  // 0: 4-term, 1: 7-term Blackman-Harris
     int bp_run = 1;
 
     int fm_emph_position = 0;  // 0 before the equaliser and leveler, 1 just before the modulator

@@ -91,4 +91,56 @@ TEST(ChannelTx, SilentUntilStartedThenRampDelay)
         ASSERT_EQ(run.iq[k], 0.0) << k;
 }
 
+// Audio through the transmit channel and straight into a receive channel at
+// the radio rate: what comes out of the receiver, tone by tone.
+double loopback_level(int mode, double low, double high, double audio_freq, double audio_level)
+{
+    const int frames = 1024, radio = 4096;
+    OpenChannel(8, frames, frames, 48000, 48000, 192000, 1, 1, 0.01, 0.025, 0.0, 0.01, 0);
+    SetTXAMode(8, mode);
+    SetTXABandpassFreqs(8, low, high);
+    SetTXAFMDeviation(8, 5000.0);
+    SetTXAPostGenRun(8, 0);
+    sig::RxChannel rx(0, radio, 192000, 1024, 48000, 48000);
+    SetRXAMode(0, mode);
+    RXASetPassband(0, mode == 5 ? -8000.0 : 150.0, mode == 5 ? 8000.0 : 2850.0);
+    SetRXAShiftFreq(0, 0.0);
+    SetRXAFMDeviation(0, 5000.0);
+    SetRXAAGCMode(0, 0);
+    SetRXAEQRun(0, 0);
+    SetRXAPanelGain1(0, 1.0);
+    rx.start();
+    std::vector<double> audio(2 * frames), iq(2 * radio), out(2 * 1024);
+    std::vector<double> heard;
+    long n = 0;
+    for (int b = 0; b < 40; ++b) {
+        for (int k = 0; k < frames; ++k, ++n)
+            audio[2 * static_cast<size_t>(k)] = audio[2 * static_cast<size_t>(k) + 1] =
+                audio_level * std::cos(2.0 * sig::kPi * audio_freq * n / 48000.0);
+        int error = 0;
+        fexchange0(8, audio.data(), iq.data(), &error);
+        fexchange0(0, iq.data(), out.data(), &error);
+        for (int k = 0; k < 1024; ++k)
+            heard.push_back(out[2 * static_cast<size_t>(k)]);
+    }
+    CloseChannel(8);
+    return sig::tone_amplitude(heard, 48000, audio_freq, 24000, heard.size());
+}
+
+// The receiver's de-emphasis undoes the transmitter's pre-emphasis: a narrow
+// FM link is flat from 400 Hz to 2.5 kHz.
+TEST(ChannelLoopback, FmLinkIsFlatAcrossTheVoiceBand)
+{
+    const double reference = loopback_level(5, -8000.0, 8000.0, 1000.0, 0.05);
+    ASSERT_GT(reference, 1e-4);
+    for (double f : {400.0, 2500.0})
+        EXPECT_NEAR(sig::db(loopback_level(5, -8000.0, 8000.0, f, 0.05) / reference), 0.0, 1.0) << f << " Hz";
+}
+
+// Upper sideband out, upper sideband in: the 1 kHz tone comes back at 1 kHz.
+TEST(ChannelLoopback, UsbLinkCarriesTheTone)
+{
+    EXPECT_GT(loopback_level(1, 23.0, 23000.0, 1000.0, 0.05), 1e-4);
+}
+
 }  // namespace

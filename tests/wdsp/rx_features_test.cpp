@@ -195,10 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Methods, Nr2,
                                            Nr2Case{"LogMmse_MinStat_Before_Ae", 2, 0, 0, 1, 9.5}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Impulses 40 dB over a tone every 10 ms. The SNB blanks them after the
-// input rate conversion has smeared them, so it gains little here so far
-// (measured -0.6 dB); the test is kept disabled until it interpolates.
-TEST(SpectralBlanker, DISABLED_RemovesImpulses)
+// Impulses 40 dB over a tone every 10 ms: the SNB bridges them and lifts the
+// tone's SNR by at least 15 dB.
+TEST(SpectralBlanker, RemovesImpulses)
 {
     RxSetup usb{1, 150, 2850, 0};
     const sig::Source tone = sig::tone(1000.0, 0.001, kIn);

@@ -61,6 +61,7 @@ struct SidebandCase {
     const char *name;
     int mode;
     double low, high, audio_hz, out_hz;
+    int window = 1;  // band-pass window: 0 4-term, 1 7-term Blackman-Harris
 };
 
 void PrintTo(const SidebandCase &c, std::ostream *os) { *os << c.name; }
@@ -71,6 +72,7 @@ TEST_P(TxSideband, ToneLandsOnItsSideWithTheOtherSuppressed)
 {
     const SidebandCase c = GetParam();
     open_defaults(c.mode, c.low, c.high);
+    SetTXABandpassWindow(kCh, c.window);
     const size_t n = 4 * kBlock;
     const auto qi = run_chain(stereo_tone(n, kRate, c.audio_hz, 0.25, 0.0));
     const double wanted = complex_tone(qi, kRate, c.out_hz, kSettle, n);
@@ -84,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, TxSideband,
                          ::testing::Values(SidebandCase{"usb", 1, 23, 23000, 1000, 1000},
                                            SidebandCase{"lsb", 0, -23000, -23, 1000, -1000},
                                            SidebandCase{"cwh", 4, 23, 23000, 700, 700},
-                                           SidebandCase{"digl", 9, -23000, -23, 1500, -1500}),
+                                           SidebandCase{"digl", 9, -23000, -23, 1500, -1500},
+                                           SidebandCase{"usb_window0", 1, 23, 23000, 1000, 1000, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TxChain, ToneOutsideTheBandPassIsRemoved)

@@ -1,13 +1,16 @@
 #include "wdsp/common/rate_converter.h"
 
 #include <algorithm>
+#include <liquid/liquid.h>
 #include <numeric>
 
 namespace wdsp {
 
 namespace {
 
-constexpr float kStopBandDb = 110.0f;
+constexpr float kStopBandDb = 100.0f;
+// Pass-band to 0.35 and stop band from 0.65 of the lower rate.
+constexpr float kTransition = 0.3f;
 
 }  // namespace
 
@@ -20,10 +23,11 @@ RateConverter::RateConverter(int in_count, int out_count)
     interp_ = out_count_ / g;
     decim_ = in_count_ / g;
     const int widest = std::max(interp_, decim_);
-    // Kaiser length for the stop band over a transition of 0.2 of the lower rate.
-    const float transition = 0.2f / static_cast<float>(widest);
+    const float transition = kTransition / static_cast<float>(widest);
     int length = static_cast<int>((kStopBandDb - 7.95f) / (14.36f * transition)) + 1;
+    // A multiple of four taps per phase keeps the inner product in whole vectors.
     taps_per_phase_ = std::max(4, (length + interp_ - 1) / interp_);
+    taps_per_phase_ = (taps_per_phase_ + 3) / 4 * 4;
     length = taps_per_phase_ * interp_;
     std::vector<float> proto(static_cast<size_t>(length));
     liquid_firdes_kaiser(static_cast<unsigned>(length), 0.5f / static_cast<float>(widest),
@@ -31,21 +35,35 @@ RateConverter::RateConverter(int in_count, int out_count)
     const float sum = std::accumulate(proto.begin(), proto.end(), 0.0f);
     for (float &h : proto)
         h *= static_cast<float>(interp_) / sum;
-    std::vector<float> phase(static_cast<size_t>(taps_per_phase_));
-    for (int p = 0; p < interp_; ++p) {
+    // Each tap twice, once for the real and once for the imaginary part.
+    phases_.resize(static_cast<size_t>(interp_) * taps_per_phase_ * 2);
+    for (int p = 0; p < interp_; ++p)
         // Reversed so the window runs oldest to newest.
-        for (int j = 0; j < taps_per_phase_; ++j)
-            phase[static_cast<size_t>(j)] = proto[static_cast<size_t>(p + (taps_per_phase_ - 1 - j) * interp_)];
-        phases_.push_back(dotprod_crcf_create(phase.data(), static_cast<unsigned>(taps_per_phase_)));
-    }
+        for (int j = 0; j < taps_per_phase_; ++j) {
+            const float h = proto[static_cast<size_t>(p + (taps_per_phase_ - 1 - j) * interp_)];
+            phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2] = h;
+            phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2 + 1] = h;
+        }
     buffer_.assign(static_cast<size_t>(taps_per_phase_ - 1 + in_count_), cfloat());
 }
 
-RateConverter::~RateConverter()
+namespace {
+
+// Doubled real taps over n interleaved complex samples (n a multiple of 4):
+// eight running sums side by side vectorise without reordering any sum (the
+// packaged liquid build carries only its portable dot product). The AVX2
+// clone is picked at load time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) cfloat dot(const float *taps, const cfloat *x, int n)
 {
-    for (dotprod_crcf q : phases_)
-        dotprod_crcf_destroy(q);
+    const float *v = reinterpret_cast<const float *>(x);
+    float acc[8] = {};
+    for (int i = 0; i < 2 * n; i += 8)
+        for (int l = 0; l < 8; ++l)
+            acc[l] += taps[i + l] * v[i + l];
+    return cfloat(acc[0] + acc[2] + acc[4] + acc[6], acc[1] + acc[3] + acc[5] + acc[7]);
 }
+
+}  // namespace
 
 void RateConverter::process(const cfloat *in, cfloat *out)
 {
@@ -59,7 +77,8 @@ void RateConverter::process(const cfloat *in, cfloat *out)
         const long position = static_cast<long>(n) * decim_;
         const int index = static_cast<int>(position / interp_);
         const int phase = static_cast<int>(position % interp_);
-        dotprod_crcf_execute(phases_[static_cast<size_t>(phase)], &buffer_[static_cast<size_t>(index)], &out[n]);
+        out[n] = dot(&phases_[static_cast<size_t>(phase) * taps_per_phase_ * 2], &buffer_[static_cast<size_t>(index)],
+                     taps_per_phase_);
     }
     std::copy(buffer_.end() - history, buffer_.end(), buffer_.begin());
 }
