@@ -40,9 +40,15 @@ void put32(uint8_t *p, uint32_t v)
     p[3] = uint8_t(v);
 }
 
-TxFrame decode_tx(const uint8_t *d)
+double monotonic_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TxFrame decode_tx(const uint8_t *d, double at)
 {
     TxFrame f{};
+    f.at_seconds = at;
     f.sequence = get32(d + 4);
     for (int s = 0; s < 2; ++s) {
         const uint8_t *sub = d + 8 + 512 * s;
@@ -167,11 +173,12 @@ void Radio::receive_loop()
 void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
 {
     {
+        const double at = monotonic_seconds();
         std::lock_guard lock(records_mutex_);
         if (received_.size() < kMaxRecords)
-            received_.push_back({length, std::vector<uint8_t>(data, data + length), ntohs(from.sin_port)});
+            received_.push_back({length, std::vector<uint8_t>(data, data + length), ntohs(from.sin_port), at});
         if (length == kFrame && data[0] == 0xEF && data[1] == 0xFE && data[2] == 0x01 && tx_frames_.size() < kMaxRecords)
-            tx_frames_.push_back(decode_tx(data));
+            tx_frames_.push_back(decode_tx(data, at));
     }
     if (length < 4 || data[0] != 0xEF || data[1] != 0xFE)
         return;

@@ -40,10 +40,12 @@ struct Received {
     int length;
     std::vector<uint8_t> bytes;
     uint16_t from_port;
+    double at_seconds;  // monotonic clock
 };
 
 // A transmit frame as the radio read it.
 struct TxFrame {
+    double at_seconds;
     uint32_t sequence;
     uint8_t c0[2];      // first and second subframe
     uint32_t value[2];  // C1..C4 of each
