@@ -75,7 +75,7 @@ QElapsedTimer tx_clock;
 int tx_sample_count = 0;
 
 // Kept from one open to the next.
-char local_address[kTextSize] = "localhost";
+char local_address[kTextSize] = "";
 char subnet_mask[kTextSize] = "";
 int discovery_target_index = 0;
 std::string discovery_address;
@@ -349,6 +349,15 @@ void reset_for_open()
     tx_sequence = 0;
 }
 
+// The radio has no such setting: the call is logged and succeeds.
+template <typename... Args>
+int log_only_setting(const char *line, int channel, Args... args)
+{
+    if (debug_enabled)
+        qDebug(line, channel, args..., 0);
+    return 0;
+}
+
 int open_failed()
 {
     qDebug("Hermes Open status=%d", -1);
@@ -398,11 +407,8 @@ int hermes_open_device(int channel, const char *)
     reset_for_open();
 
     net_startup();
-    char found[kTextSize] = "";
-    if (net_get_local_address(found) != 0 || found[0] == '\0')
+    if (net_get_local_address(local_address) != 0)
         std::snprintf(local_address, sizeof local_address, "localhost");
-    else
-        std::snprintf(local_address, sizeof local_address, "%s", found);
 
     if (debug_enabled)
         qDebug("Enabling Discovery Announcment Service");
@@ -548,44 +554,32 @@ int hermes_set_rx_gain(int channel, double gain)
 
 int hermes_set_rx_agc(int channel, int agc)
 {
-    if (debug_enabled)
-        qDebug("Setting Rx AGC channel=%d to %d, status=%d", channel, agc, 0);
-    return 0;
+    return log_only_setting("Setting Rx AGC channel=%d to %d, status=%d", channel, agc);
 }
 
 int hermes_set_rx_antenna(int channel, const char *antenna)
 {
-    if (debug_enabled)
-        qDebug("Setting Rx Antenna channel=%d to %s, status=%d", channel, antenna ? antenna : "", 0);
-    return 0;
+    return log_only_setting("Setting Rx Antenna channel=%d to %s, status=%d", channel, antenna ? antenna : "");
 }
 
 int hermes_set_rx_bandwidth(int channel, double bandwidth)
 {
-    if (debug_enabled)
-        qDebug("Setting Rx bandwidth channel=%d to %6.2f Hz, status=%d", channel, bandwidth, 0);
-    return 0;
+    return log_only_setting("Setting Rx bandwidth channel=%d to %6.2f Hz, status=%d", channel, bandwidth);
 }
 
 int hermes_set_tx_antenna(int channel, const char *antenna)
 {
-    if (debug_enabled)
-        qDebug("Setting Tx Antenna channel=%d to %s, status=%d", channel, antenna ? antenna : "", 0);
-    return 0;
+    return log_only_setting("Setting Tx Antenna channel=%d to %s, status=%d", channel, antenna ? antenna : "");
 }
 
 int hermes_set_tx_bandwidth(int channel, double bandwidth)
 {
-    if (debug_enabled)
-        qDebug("Setting Tx bandwidth channel=%d to %6.2f Hz, status=%d", channel, bandwidth, 0);
-    return 0;
+    return log_only_setting("Setting Tx bandwidth channel=%d to %6.2f Hz, status=%d", channel, bandwidth);
 }
 
 int hermes_set_tx_sample_rate(int channel, double rate)
 {
-    if (debug_enabled)
-        qDebug("Setting Tx sample rate channel=%d to %6.4fMHz, status=%d", channel, rate / 1000000.0, 0);
-    return 0;
+    return log_only_setting("Setting Tx sample rate channel=%d to %6.4fMHz, status=%d", channel, rate / 1000000.0);
 }
 
 int hermes_set_tx_frequency(int channel, double frequency)

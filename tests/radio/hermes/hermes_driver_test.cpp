@@ -2,12 +2,12 @@
 // discovery, the command frames, both receive streams, keying and transmit
 // frames, close, and the faults a radio or the network can throw at it.
 #include "tests/radio/hermes/hermes_link.h"
+#include "tests/radio/net/descriptors.h"
 #include "tests/radio/net/log_capture.h"
 
 #include "core/worker.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,17 +84,6 @@ hermes_sim::Options counting(double speed = 1.0)
     options.signal = hermes_sim::Signal::Count;
     options.speed = speed;
     return options;
-}
-
-int open_descriptors()
-{
-    int n = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            ++n;
-        closedir(dir);
-    }
-    return n;
 }
 
 TEST_F(HermesLink, OpenDiscoversTheSimulatedRadioAndStartsBothThreads)

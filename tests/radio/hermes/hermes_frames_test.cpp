@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <cstring>
 #include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 
@@ -270,6 +273,31 @@ TEST(HermesFrames, DiscoveryTargets)
     EXPECT_EQ(hermes_discovery_target(1, "192.168.1.10", ""), 0xC0A8010Au);
     EXPECT_EQ(hermes_discovery_target(1, "localhost", ""), 0xFFFFFFFFu);
     EXPECT_EQ(hermes_discovery_target(2, "localhost", ""), 0xFFFFFFFFu);
+}
+
+// Valid frames and replies with random bytes changed, cut or extended: the
+// parsers stay inside their buffers and the decoded samples stay in range.
+TEST(HermesFrames, MutatedDatagramsAreParsedSafely)
+{
+    std::mt19937 random(1234);
+    std::vector<uint8_t> base = incoming_frame(6, 9);
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<uint8_t> d = base;
+        const int changes = int(random() % 8);
+        for (int c = 0; c < changes; ++c)
+            d[random() % d.size()] = uint8_t(random());
+        const int cut = round % 3 == 0 ? int(random() % 1100) : int(d.size());
+        d.resize(size_t(cut), uint8_t(random()));
+        if (round % 5 == 0 && d.size() >= 3)
+            d[0] = 0xEF, d[1] = 0xFE, d[2] = uint8_t(0x01 + random() % 3);
+        LLVMFuzzerTestOneInput(d.data(), d.size());
+        if (hermes_frame_taken(d.data(), int(d.size()))) {
+            sdrio_sample rx1[kHermesRxSamplesPerFrame], rx2[kHermesRxSamplesPerFrame];
+            hermes_decode_rx_samples(d.data(), rx1, rx2);
+            for (int k = 0; k < kHermesRxSamplesPerFrame; ++k)
+                ASSERT_TRUE(std::fabs(rx1[k].i) <= 1.0001f && std::fabs(rx2[k].q) <= 1.0001f);
+        }
+    }
 }
 
 }  // namespace

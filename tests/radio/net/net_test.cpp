@@ -1,10 +1,10 @@
 // The socket library on loopback: what each set-up makes, its failures, and
 // the datagram calls.
 #include "radio/net/net.h"
+#include "tests/radio/net/descriptors.h"
 #include "tests/radio/net/log_capture.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-int open_descriptors()
-{
-    int n = 0;
-    if (DIR *dir = opendir("/proc/self/fd")) {
-        while (readdir(dir))
-            ++n;
-        closedir(dir);
-    }
-    return n;
-}
 
 sockaddr_in local_name(int fd, bool peer = false)
 {
