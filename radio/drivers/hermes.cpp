@@ -29,6 +29,7 @@ constexpr int kCommandLogCodes = 0x30 / 2 + 1;
 constexpr int kTimingSamples = 48000;
 constexpr int kStopWaitMs = 2000;
 constexpr unsigned long kTxIdleSleepUs = 500;
+constexpr int kRxDatagramsPerPass = 64;
 
 // The radio record, cleared at every open. Plain fields are written only by
 // open; the others are shared with the threads.
@@ -274,16 +275,24 @@ void hermes_rx_thread(Worker *self)
     RxDatagramLog log;
     uint8_t frame[kHermesFrameSize];
     while (self->body_keep_running()) {
-        sockaddr_in from{};
-        const int n = net_readfrom(socket, frame, sizeof frame, &from);
-        if (n > kHermesFrameSize)
-            log.oversize(n);  // cut by the buffer: never parse a partial frame
-        else if (n > 0 && (from.sin_addr.s_addr != radio.ip.s_addr || ntohs(from.sin_port) != kHermesPort))
-            log.stranger(from);
-        else if (n > 0 && !hermes_frame_taken(frame, n))
-            log.not_taken(n);
-        else if (n > 0)
-            take_frame(frame);
+        // One pass waits for a datagram, then takes what else is queued
+        // before it yields: a yield per datagram would let the socket
+        // overflow whenever other threads compete for the processor.
+        bool wait = true;
+        for (int k = 0; k < kRxDatagramsPerPass; ++k, wait = false) {
+            sockaddr_in from{};
+            const int n = net_readfrom(socket, frame, sizeof frame, &from, wait);
+            if (n <= 0)
+                break;
+            if (n > kHermesFrameSize)
+                log.oversize(n);  // cut by the buffer: never parse a partial frame
+            else if (from.sin_addr.s_addr != radio.ip.s_addr || ntohs(from.sin_port) != kHermesPort)
+                log.stranger(from);
+            else if (!hermes_frame_taken(frame, n))
+                log.not_taken(n);
+            else
+                take_frame(frame);
+        }
         QThread::yieldCurrentThread();
     }
     self->body_end();

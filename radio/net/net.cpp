@@ -194,11 +194,12 @@ int net_init_server(const char *host, const char *service, const char *protocol)
     return fd.release();
 }
 
-int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from)
+int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait)
 {
     socklen_t length = sizeof *from;
     // MSG_TRUNC reports the datagram's real length, so a cut one is seen.
-    const ssize_t n = ::recvfrom(socket, buffer, size_t(size), MSG_TRUNC, reinterpret_cast<sockaddr *>(from), &length);
+    const int flags = MSG_TRUNC | (wait ? 0 : MSG_DONTWAIT);
+    const ssize_t n = ::recvfrom(socket, buffer, size_t(size), flags, reinterpret_cast<sockaddr *>(from), &length);
     if (n < 1)
         return -1;
     if (net_debug) {

@@ -20,8 +20,9 @@ int net_init_server(const char *host, const char *service, const char *protocol)
 
 // Receives one datagram. Returns its full length, which is larger than
 // `size` when the datagram was longer than the buffer and was cut; -1 on
-// error or for an empty datagram.
-int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from);
+// error or for an empty datagram. With `wait` false it returns -1 at once
+// when no datagram is queued.
+int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait = true);
 int net_sendto(int socket, const void *data, int length, const sockaddr_in *to);
 
 void net_hex_dump(long base, const void *data, int length);

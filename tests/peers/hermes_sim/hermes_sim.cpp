@@ -17,6 +17,7 @@ constexpr int kFrame = 1032;
 constexpr int kSamplesPerFrame = 72;  // per receiver: 2 areas x 36 groups
 constexpr int kGroupBytes = 14;
 constexpr size_t kMaxRecords = 200000;
+constexpr uint64_t kMaxBurstFrames = 16;
 constexpr double kFullScale = 8388607.0;
 constexpr int kRates[4] = {48000, 96000, 192000, 384000};
 
@@ -283,7 +284,15 @@ void Radio::stream_loop()
             anchored = true;
         }
         const double seconds = std::chrono::duration<double>(now - anchor).count();
-        const auto due = uint64_t(seconds * anchor_rate * options_.speed / kSamplesPerFrame) + 1;
+        auto due = uint64_t(seconds * anchor_rate * options_.speed / kSamplesPerFrame) + 1;
+        // A radio never falls behind: when this thread was held up, the
+        // stream goes on from now instead of flooding the host with the
+        // frames it missed (the samples stay contiguous).
+        if (due > sent + kMaxBurstFrames) {
+            anchor += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
+                double(due - sent - kMaxBurstFrames) * kSamplesPerFrame / (anchor_rate * options_.speed)));
+            due = sent + kMaxBurstFrames;
+        }
         while (sent < due && running_ && streaming_) {
             const uint32_t every = uint32_t(fault_every_.load());
             const bool inject = fault != Fault::None && sequence % every == every - 1;
