@@ -1,6 +1,7 @@
 // hermes_bench: streams from the simulated radio at 384 kS/s through
 // sdrio_read and prints the samples lost and the processor time the
-// driver's receive thread spends per second of signal.
+// driver's receive thread spends per second of signal (and what the idle
+// transmit thread costs meanwhile).
 #include "tests/radio/hermes/hermes_link.h"
 
 #include <dirent.h>
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     long long lost = 0, read = 0, failures = 0;
     int64_t expected = -1;
     const double cpu_begin = thread_cpu_seconds("hermes_rx");
+    const double tx_cpu_begin = thread_cpu_seconds("hermes_tx");
     const auto begin = std::chrono::steady_clock::now();
     while (read < total) {
         if (sdrio_read(0, buffer.data(), block) != 0) {
@@ -124,6 +126,7 @@ int main(int argc, char **argv)
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const double cpu = thread_cpu_seconds("hermes_rx") - cpu_begin;
+    const double tx_cpu = thread_cpu_seconds("hermes_tx") - tx_cpu_begin;
     sdrio_stop_rx_stream(0);
     sdrio_close(0);
     radio.stop();
@@ -134,5 +137,6 @@ int main(int argc, char **argv)
     std::printf("samples lost: %lld\n", lost);
     std::printf("failed reads: %lld\n", failures);
     std::printf("receive thread CPU: %.2f ms per second of signal\n", 1000.0 * cpu / signal_seconds);
+    std::printf("transmit thread CPU while unkeyed: %.2f ms per second\n", 1000.0 * tx_cpu / wall);
     return lost == 0 && failures == 0 ? 0 : 1;
 }

@@ -200,11 +200,15 @@ TEST_F(HermesLink, KeyedWritesGoOutAsTheCommandRoundWithScaledSamples)
     ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
     ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
     ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
-    ASSERT_EQ(sdrio_set_tx_gain(0, 50), 0);  // keyed: drive 127, C0 0x13
-    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= 6; }));
+    ASSERT_EQ(sdrio_set_tx_gain(0, 150), 0);  // beyond 100 %: held at full drive
+    ASSERT_EQ(sdrio_set_tx_gain(0, 50), 0);   // keyed: drive 127, C0 0x13
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= 7; }));
     const size_t before = radio->tx_frames().size();
-    EXPECT_EQ(radio->tx_frames().back().c0[1], 0x13);
-    EXPECT_EQ(radio->tx_frames().back().value[1], 0x7F7C0000u);
+    const std::vector<hermes_sim::TxFrame> drive = radio->tx_frames();
+    EXPECT_EQ(drive[before - 2].c0[1], 0x13);
+    EXPECT_EQ(drive[before - 2].value[1], 0xFE7C0000u);
+    EXPECT_EQ(drive[before - 1].c0[1], 0x13);
+    EXPECT_EQ(drive[before - 1].value[1], 0x7F7C0000u);
 
     const int frames = 40;
     std::vector<sdrio_sample> samples = ramp(126 * frames);
@@ -455,15 +459,17 @@ TEST_F(HermesLink, ASecondOpenClosesTheFirstAndTheTargetsKeepTurning)
     EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
     QThread::msleep(50);
     EXPECT_EQ(open_descriptors(), descriptors);
-    EXPECT_EQ(radio->discovery_requests(), 3);
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
+    EXPECT_EQ(radio->discovery_requests(), 4);
+    // Each open sent one request, to the target after the last one used:
+    // the limited broadcast ("localhost") once in every three.
     std::vector<std::string> targets;
     for (const std::string &line : log.all())
         if (line.rfind("Broadcasting Discovery command to", 0) == 0)
             targets.push_back(line);
-    ASSERT_EQ(targets.size(), 3u);
-    EXPECT_EQ(targets[0], "Broadcasting Discovery command to (localhost)");
-    EXPECT_EQ(targets[1], "Broadcasting Discovery command to (eth)");
-    EXPECT_EQ(targets[2], "Broadcasting Discovery command to (eth)");
+    ASSERT_EQ(targets.size(), 4u);
+    EXPECT_EQ(std::count(targets.begin(), targets.begin() + 3, "Broadcasting Discovery command to (localhost)"), 1);
+    EXPECT_EQ(targets[3], targets[0]);
 }
 
 TEST_F(HermesLink, ReceiverChannelsBeyondTheRadioAreRefused)
