@@ -1,11 +1,11 @@
 #include "radio/sdrio_families.h"
 
+#include "core/settings.h"
+#include "radio/sdrio_log_limit.h"
+
 #include <QDebug>
 #include <QMutex>
 #include <QThread>
-
-#include "core/settings.h"
-#include "radio/sdrio_log_limit.h"
 
 #include <algorithm>
 
