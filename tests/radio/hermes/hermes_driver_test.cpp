@@ -234,6 +234,26 @@ TEST_F(HermesLink, KeyedWritesGoOutAsTheCommandRoundWithScaledSamples)
     EXPECT_EQ(sent[1].value[1], 7050000u);
     EXPECT_EQ(sent[2].value[1], 7100000u);
     EXPECT_EQ(sent[10].value[1], 0x7F7C0000u);
+
+    // A filter change while keyed re-sends the drive at its level with the
+    // new filter bits.
+    ASSERT_EQ(sdrio_gpio_write(0, 3), 0);
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() == before + frames + 1; }));
+    const hermes_sim::TxFrame filter = radio->tx_frames().back();
+    EXPECT_EQ(filter.c0[1], 0x13);
+    EXPECT_EQ(filter.value[1], 0x7F7C4343u);
+    EXPECT_EQ(filter.value[0], 0xE406000Cu);  // open-collector bits 3 << 1
+}
+
+TEST_F(HermesLink, KeyingWithoutTheTransmitStreamSendsNothing)
+{
+    start_radio();
+    open_radio();
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    std::vector<sdrio_sample> samples = ramp(126 * 4);
+    EXPECT_EQ(sdrio_write(0, samples.data(), int(samples.size())), 0);
+    QThread::msleep(100);
+    EXPECT_TRUE(radio->tx_frames().empty());
 }
 
 TEST_F(HermesLink, UnkeySendsTwoDriveOffFramesAndLeavesNothingStale)
