@@ -71,9 +71,14 @@ bool fill_input(DigioSession &s)
 {
     DigioClass *digio = s.digio;
     QSerialPort &port = *s.port;
+    QElapsedTimer waited;
+    waited.start();
     if (!port.waitForReadyRead(kWaitMs)) {
         const QSerialPort::SerialPortError error = port.error();
-        if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) {
+        // A line that reports "no data" without waiting is broken: treated as a
+        // failure below, so the loop never spins on it.
+        const bool timed_out = waited.elapsed() >= kWaitMs / 2;
+        if (timed_out && (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)) {
             port.clearError();
             s.reader.reset();  // a partial command followed by silence is dropped
             digio->read_index = 0;

@@ -168,34 +168,34 @@ public:
     int open_input(int device, MidiInCallbackFn callback, void *instance,
                    std::unique_ptr<MidiInPort> &port) override
     {
-        auto client = make_client<RtMidiIn>();
-        if (!client || device < 0 || device >= int(client->getPortCount()))
-            return MIDI_BAD_DEVICE;
-        try {
-            auto opened = std::make_unique<RtMidiInPort>(std::move(client), callback, instance);
-            const int status = opened->open(device);
-            if (status == MIDI_OK)
-                port = std::move(opened);
-            return status;
-        } catch (const std::exception &e) {
-            qDebug("MIDI: input %d: %s", device, e.what());
-            return MIDI_ERROR;
-        }
+        return open_port<RtMidiIn>(device, port, "input", [&](std::unique_ptr<RtMidiIn> client) {
+            return std::make_unique<RtMidiInPort>(std::move(client), callback, instance);
+        });
     }
 
     int open_output(int device, std::unique_ptr<MidiOutPort> &port) override
     {
-        auto client = make_client<RtMidiOut>();
+        return open_port<RtMidiOut>(device, port, "output", [](std::unique_ptr<RtMidiOut> client) {
+            return std::make_unique<RtMidiOutPort>(std::move(client));
+        });
+    }
+
+private:
+    // Opens device `device` through a fresh sequencer client wrapped by `make`.
+    template <typename Client, typename Port, typename Make>
+    static int open_port(int device, std::unique_ptr<Port> &port, const char *what, Make make)
+    {
+        auto client = make_client<Client>();
         if (!client || device < 0 || device >= int(client->getPortCount()))
             return MIDI_BAD_DEVICE;
         try {
-            auto opened = std::make_unique<RtMidiOutPort>(std::move(client));
+            auto opened = make(std::move(client));
             const int status = opened->open(device);
             if (status == MIDI_OK)
                 port = std::move(opened);
             return status;
         } catch (const std::exception &e) {
-            qDebug("MIDI: output %d: %s", device, e.what());
+            qDebug("MIDI: %s %d: %s", what, device, e.what());
             return MIDI_ERROR;
         }
     }

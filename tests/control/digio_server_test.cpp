@@ -326,8 +326,9 @@ TEST_F(CatServer, LostPeerNeverSpinsAndTheStopIsAcknowledged)
     client->close();  // the far end of the line goes away
     QThread::msleep(2500);
     const double cpu_used = cpu_seconds() - cpu_before;
-    EXPECT_LT(cpu_used, 0.5) << "the server spun on the lost line";
-    EXPECT_LE(log.count("could not be opened"), 4);
+    const std::string lines = log.lines().join("\n").toStdString();
+    EXPECT_LT(cpu_used, 0.5) << "the server spun on the lost line\n" << lines;
+    EXPECT_LE(log.count("could not be opened"), 4) << lines;
     QElapsedTimer timer;
     timer.start();
     stop_server();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -180,6 +181,36 @@ TEST_F(MidiMap, OverLongTextsAreCutToTheirFields)
     EXPECT_EQ(std::strlen(map.entries[0].label), size_t(kMidiLabelSize - 1));
     EXPECT_EQ(map.entries[0].function, -1);
     EXPECT_EQ(map.entries[0].status, 0x90);
+}
+
+// Damaged copies of the fixture (bytes changed, cut short): the map never
+// holds more than its table, every text stays terminated inside its field.
+TEST_F(MidiMap, DamagedFilesNeverOverrunTheMap)
+{
+    QFile fixture(QStringLiteral(ORVEX_TEST_DATA_DIR "/test_map.midi.xml"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
+    std::mt19937 random(2024);
+    LogCapture quiet;
+    MidiMapper map;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = original;
+        for (int flips = int(random() % 6); flips > 0; --flips)
+            damaged[int(random() % damaged.size())] = char(random() & 0xFF);
+        if (random() % 3 == 0)
+            damaged.truncate(int(random() % damaged.size()));
+        write_map("damaged.xml", damaged);
+        map.LoadMapFile("damaged.xml");
+        ASSERT_GE(map.entry_count, 0);
+        ASSERT_LE(map.entry_count, kMidiMapMaxEntries);
+        ASSERT_LT(std::strlen(map.name), size_t(kMidiMapTextSize));
+        ASSERT_LT(std::strlen(map.author), size_t(kMidiMapTextSize));
+        for (int i = 0; i < map.entry_count; ++i) {
+            ASSERT_LT(strnlen(map.entries[i].label, kMidiLabelSize), size_t(kMidiLabelSize));
+            ASSERT_GE(map.entries[i].function, -1);
+            ASSERT_LT(map.entries[i].function, kMidiFunctionCount);
+        }
+    }
 }
 
 }  // namespace
