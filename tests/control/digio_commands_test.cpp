@@ -1,5 +1,6 @@
 #include "control/digio.h"
 #include "control/digio_commands.h"
+#include "tests/control/control_fuzz_one.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -75,21 +76,11 @@ TEST(DigioFuzz, RandomInputGivesOnlyWholeRepliesInsideTheBuffer)
     digio.SetSMeter(114);
     std::mt19937 random(12345);
     const std::string alphabet = "AIBUDFCRTMXSQ0123456789;;;-\x01\xff";
-    DigioCommandReader reader;
-    char reply[kDigioReplySize + 8];
-    for (int i = 0; i < 200000; ++i) {
-        const char c = random() % 4 == 0 ? char(random() & 0xFF)
-                                         : alphabet[random() % alphabet.size()];
-        if (!reader.feed(c))
-            continue;
-        std::memset(reply, 0x55, sizeof(reply));
-        const int n = digio_handle_command(digio, reader.command(), reader.length(), reply);
-        ASSERT_LT(n, kDigioReplySize);
-        ASSERT_EQ(int(std::strlen(reply)), n);
-        ASSERT_EQ(reply[kDigioReplySize], 0x55);
-        if (n > 0) {
-            ASSERT_EQ(reply[n - 1], ';') << reply;
-        }
+    std::vector<uint8_t> input(4096);
+    for (int round = 0; round < 50; ++round) {
+        for (uint8_t &byte : input)
+            byte = random() % 4 == 0 ? uint8_t(random()) : uint8_t(alphabet[random() % alphabet.size()]);
+        ASSERT_TRUE(digio_fuzz_one(digio, input.data(), input.size())) << round;
     }
     char r[kDigioReplySize];
     digio_handle_command(digio, "FA;", 3, r);

@@ -1,5 +1,6 @@
 #include "control/midi_mapper.h"
 
+#include "tests/control/control_fuzz_one.h"
 #include "tests/control/log_capture.h"
 #include "tests/support/test_home.h"
 
@@ -192,24 +193,15 @@ TEST_F(MidiMap, DamagedFilesNeverOverrunTheMap)
     const QByteArray original = fixture.readAll();
     std::mt19937 random(2024);
     LogCapture quiet;
-    MidiMapper map;
     for (int round = 0; round < 300; ++round) {
         QByteArray damaged = original;
         for (int flips = int(random() % 6); flips > 0; --flips)
             damaged[int(random() % damaged.size())] = char(random() & 0xFF);
         if (random() % 3 == 0)
             damaged.truncate(int(random() % damaged.size()));
-        write_map("damaged.xml", damaged);
-        map.LoadMapFile("damaged.xml");
-        ASSERT_GE(map.entry_count, 0);
-        ASSERT_LE(map.entry_count, kMidiMapMaxEntries);
-        ASSERT_LT(std::strlen(map.name), size_t(kMidiMapTextSize));
-        ASSERT_LT(std::strlen(map.author), size_t(kMidiMapTextSize));
-        for (int i = 0; i < map.entry_count; ++i) {
-            ASSERT_LT(strnlen(map.entries[i].label, kMidiLabelSize), size_t(kMidiLabelSize));
-            ASSERT_GE(map.entries[i].function, -1);
-            ASSERT_LT(map.entries[i].function, kMidiFunctionCount);
-        }
+        ASSERT_TRUE(midi_map_fuzz_one(reinterpret_cast<const uint8_t *>(damaged.constData()),
+                                      size_t(damaged.size())))
+            << round;
     }
 }
 
