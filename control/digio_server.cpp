@@ -21,8 +21,6 @@ constexpr int kWaitMs = 1000;       // longest single wait for data or idle slee
 constexpr int kSleepStepMs = 20;    // an idle second is slept in steps, to see a stop soon
 constexpr qint64 kMaxPendingWrite = 4096;  // replies to a peer that reads nothing are dropped
 
-char digio_input_buffer[kDigioInputBufferSize];
-
 bool port_enabled()
 {
     return std::atomic_ref<bool>(digio_options.Serial.PortEnabled).load(std::memory_order_relaxed);
@@ -43,18 +41,6 @@ void idle(Worker *worker)
     QThread::yieldCurrentThread();
 }
 
-void close_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port, const char *why)
-{
-    if (port) {
-        port->close();
-        port.reset();
-        qDebug("DIGIO port COM%d %s", port_number(), why);
-    }
-    digio->port_open = false;
-    digio->bytes_left = 0;
-    digio->read_index = 0;
-}
-
 // State of one server thread.
 struct DigioSession {
     DigioClass *digio;
@@ -63,7 +49,22 @@ struct DigioSession {
     DigioCommandReader reader;
     QElapsedTimer trace_start;
     bool overflow_logged = false;
+    int com = 0;  // the number of the port last opened, for the log lines
+    // One port read fills it from the start; commands are taken byte by byte.
+    char input[kDigioInputBufferSize];
 };
+
+void close_port(DigioSession &s)
+{
+    if (s.port) {
+        s.port->close();
+        s.port.reset();
+        qDebug("DIGIO port COM%d closed", s.com);
+    }
+    s.digio->port_open = false;
+    s.digio->bytes_left = 0;
+    s.digio->read_index = 0;
+}
 
 // One wait for data at most. False when nothing came or the port failed; a
 // failed port is closed so the next pass reopens it, a second later.
@@ -85,10 +86,10 @@ bool fill_input(DigioSession &s)
             return false;
         }
     }
-    const qint64 n = port.read(digio_input_buffer, kDigioInputBufferSize);
+    const qint64 n = port.read(s.input, kDigioInputBufferSize);
     if (n <= 0 || (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError)) {
-        qDebug("DIGIO port COM%d failed: %s", port_number(), qPrintable(port.errorString()));
-        close_port(digio, s.port, "closed");
+        qDebug("DIGIO port COM%d failed: %s", s.com, qPrintable(port.errorString()));
+        close_port(s);
         idle(s.worker);
         return false;
     }
@@ -104,11 +105,11 @@ bool read_command(DigioSession &s)
     if (digio->bytes_left == 0 && !fill_input(s))
         return false;
     while (digio->bytes_left > 0) {
-        const char c = digio_input_buffer[digio->read_index++];
+        const char c = s.input[digio->read_index++];
         --digio->bytes_left;
         const bool complete = s.reader.feed(c);
         if (s.reader.take_overflow() && !s.overflow_logged) {
-            qDebug("DIGIO port COM%d: input of %d bytes without \";\" discarded", port_number(),
+            qDebug("DIGIO port COM%d: input of %d bytes without \";\" discarded", s.com,
                    kDigioCommandSize);
             s.overflow_logged = true;
         }
@@ -191,18 +192,19 @@ int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port)
 void digio_thread(DigioClass *digio, Worker *worker)
 {
     worker->body_begin("digio_thread running...");
-    DigioSession s{digio, worker, nullptr, {}, {}, false};
+    DigioSession s{digio, worker, nullptr, {}, {}, false, 0, {}};
     s.trace_start.start();
     while (worker->body_keep_running()) {
         if (port_enabled() && !s.port) {
             digio->port_open = false;
+            s.com = port_number();
             digio_open_port(digio, s.port);
             s.trace_start.restart();
             s.reader.reset();
             s.overflow_logged = false;
         }
         if (!port_enabled()) {
-            close_port(digio, s.port, "closed");
+            close_port(s);
             idle(worker);
             continue;
         }
@@ -216,7 +218,7 @@ void digio_thread(DigioClass *digio, Worker *worker)
         handle_command(s);
     }
     // The port goes with the thread that made it; the next server reopens it.
-    close_port(digio, s.port, "closed");
+    close_port(s);
     worker->body_end();
     qDebug("digio Thread terminating");
 }

@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -65,11 +67,22 @@ protected:
     std::unique_ptr<DigioClass> digio;
     std::unique_ptr<Worker> worker;
     Relay relay;
+    char slave_name[128] = {};
+
+    // Whether this process holds the server's end of the line open.
+    bool server_end_open() const
+    {
+        const QDir fds("/proc/self/fd");
+        for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget() == QString::fromLatin1(slave_name))
+                return true;
+        }
+        return false;
+    }
 
     void SetUp() override
     {
         int master = -1, slave = -1;
-        char slave_name[128];
         ASSERT_EQ(openpty(&master, &slave, slave_name, nullptr, nullptr), 0);
         ::close(slave);  // the server opens it by name
         client = std::make_unique<CatClient>(master);
@@ -293,19 +306,19 @@ TEST_F(CatServer, GarbageFloodNeitherStallsTheServerNorItsStop)
 
 TEST_F(CatServer, DisablingThePortClosesItAndEnablingReopensIt)
 {
+    EXPECT_TRUE(server_end_open());
     digio_options.Serial.PortEnabled = false;
     ASSERT_TRUE(wait_for([&] { return log.contains("DIGIO port COM3 closed"); }, kReplyMs));
     EXPECT_FALSE(digio->PortOpen());
-    client->send("ID;");
-    // The closed line may echo the bytes back; what matters is that nobody answers.
-    EXPECT_EQ(client->read_for(300).find("ID019;"), std::string::npos);
+    EXPECT_FALSE(server_end_open());
+    QThread::msleep(1200);  // stays closed while disabled
+    EXPECT_FALSE(server_end_open());
 
     digio_options.Serial.PortEnabled = true;
     ASSERT_TRUE(wait_for([&] { return log.count("DIGIO port COM3 opened successfully") == 2; },
                          kReplyMs));
-    client->send("RM;");
-    const std::string got = client->read_until("RM0000;", kReplyMs);
-    EXPECT_TRUE(got == "RM0000;" || got == "ID019;RM0000;") << got;
+    EXPECT_TRUE(server_end_open());
+    EXPECT_EQ(exchange("RM;"), "RM0000;");
 }
 
 TEST_F(CatServer, NextServerThreadReopensThePortOnItsOwnThread)
