@@ -5,6 +5,7 @@
 #include "wdsp/wdsp.h"
 
 #include <ctime>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -75,6 +76,15 @@ double transmit_factor()
     return blocks * static_cast<double>(frames) / 48000.0 / elapsed;
 }
 
+// Best of three runs: a shared machine only ever slows a run down.
+template <typename Fn> double best_of_three(Fn &&run)
+{
+    double best = 0.0;
+    for (int i = 0; i < 3; ++i)
+        best = std::max(best, run());
+    return best;
+}
+
 }  // namespace
 
 int main()
@@ -82,7 +92,7 @@ int main()
     for (int rate : {192000, 384000})
         for (bool nr2 : {false, true})
             std::printf("receive %d S/s, USB + shift + band-pass + AGC Medium + NB%s: %.1f x real time\n", rate,
-                        nr2 ? " + NR2" : "", receive_factor(rate, nr2));
-    std::printf("transmit 48000 -> 192000 S/s, USB: %.1f x real time\n", transmit_factor());
+                        nr2 ? " + NR2" : "", best_of_three([&] { return receive_factor(rate, nr2); }));
+    std::printf("transmit 48000 -> 192000 S/s, USB: %.1f x real time\n", best_of_three(transmit_factor));
     return 0;
 }
