@@ -148,7 +148,7 @@ TEST(NoiseReduction, AnfRemovesSteadyCarrier)
 struct Nr2Case {
     const char *name;
     int gain_method, npe_method, position, ae;
-    double floor_db;  // 10 dB is the aim; two combinations fall short so far
+    double floor_db;  // 10 dB is the aim; one combination falls short so far
 };
 
 void PrintTo(const Nr2Case &c, std::ostream *os) { *os << c.name; }
@@ -189,10 +189,9 @@ TEST_P(Nr2, RaisesSnrOfSlowlyModulatedTone)
 INSTANTIATE_TEST_SUITE_P(Methods, Nr2,
                          ::testing::Values(Nr2Case{"Trained_MinStat_Before", 3, 0, 0, 0, 10.0},
                                            Nr2Case{"Wiener_Spp_After", 0, 1, 1, 0, 10.0},
-                                           // measured +4.2 dB: the tracker follows the swells up
+                                           // measured +4.6 dB: the tracker follows the swells up
                                            Nr2Case{"Mmse_Tracking_After_Ae", 1, 2, 1, 1, 4.0},
-                                           // measured +9.9 dB
-                                           Nr2Case{"LogMmse_MinStat_Before_Ae", 2, 0, 0, 1, 9.5}),
+                                           Nr2Case{"LogMmse_MinStat_Before_Ae", 2, 0, 0, 1, 10.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Impulses 40 dB over a tone every 10 ms: the SNB bridges them and lifts the
