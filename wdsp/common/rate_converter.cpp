@@ -25,9 +25,9 @@ RateConverter::RateConverter(int in_count, int out_count)
     const int widest = std::max(interp_, decim_);
     const float transition = kTransition / static_cast<float>(widest);
     int length = static_cast<int>((kStopBandDb - 7.95f) / (14.36f * transition)) + 1;
-    // A multiple of sixteen taps per phase keeps the inner product in whole vectors.
-    taps_per_phase_ = std::max(16, (length + interp_ - 1) / interp_);
-    taps_per_phase_ = (taps_per_phase_ + 15) / 16 * 16;
+    // A multiple of eight taps per phase keeps the inner product in whole vectors.
+    taps_per_phase_ = std::max(8, (length + interp_ - 1) / interp_);
+    taps_per_phase_ = (taps_per_phase_ + 7) / 8 * 8;
     length = taps_per_phase_ * interp_;
     std::vector<float> proto(static_cast<size_t>(length));
     liquid_firdes_kaiser(static_cast<unsigned>(length), 0.5f / static_cast<float>(widest),
@@ -49,14 +49,14 @@ RateConverter::RateConverter(int in_count, int out_count)
 
 namespace {
 
-// Doubled real taps over n interleaved complex samples (n a multiple of 16):
-// 32 running sums side by side vectorise without reordering any sum and keep
-// four vector adds in flight (the packaged liquid build carries only its
+// Doubled real taps over n interleaved complex samples (n a multiple of 8):
+// 16 running sums side by side vectorise without reordering any sum and keep
+// two vector adds in flight (the packaged liquid build carries only its
 // portable dot product). The AVX2 clone is picked at load time where the
 // processor has it.
 __attribute__((target_clones("avx2", "default"))) cfloat dot(const float *taps, const cfloat *x, int n)
 {
-    constexpr int kLanes = 32;
+    constexpr int kLanes = 16;
     const float *v = reinterpret_cast<const float *>(x);
     float acc[kLanes] = {};
     for (int i = 0; i < 2 * n; i += kLanes)
