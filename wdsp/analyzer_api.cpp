@@ -68,6 +68,9 @@ void SetAnalyzer(int display, int /*pixout*/, int /*fft_count*/, int /*input_typ
     s.clip_high = clip ? static_cast<int>(span_clip_high) : 0;
     s.pixels = pixels;
     s.ring_size = max_w;
+    if (s.clip_low < 0 || s.clip_high < 0 || s.clip_low + s.clip_high >= fft_size)
+        std::fprintf(stderr, "SetAnalyzer: display %d: clip of %d and %d bins does not fit fft %d, not clipped\n",
+                     display, s.clip_low, s.clip_high, fft_size);
     if (!a->configure(s))
         std::fprintf(stderr, "SetAnalyzer: display %d cannot use fft %d, samples %d, pixels %d\n", display,
                      fft_size, samples, pixels);

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -125,8 +126,15 @@ Slot *slot(std::array<Slot, kUnits> &slots, int id)
 void create(std::array<Slot, kUnits> &slots, int id, int run, const BlankerSetup &setup)
 {
     Slot *s = slot(slots, id);
-    if (s == nullptr || setup.size <= 0 || setup.rate <= 0.0)
+    if (s == nullptr) {
+        std::fprintf(stderr, "noise blanker %d: no such unit\n", id);
         return;
+    }
+    if (setup.size <= 0 || setup.rate <= 0.0) {
+        std::fprintf(stderr, "noise blanker %d: cannot work on %d pairs at %.0f Hz, not created\n", id, setup.size,
+                     setup.rate);
+        return;
+    }
     auto unit = std::make_unique<Blanker>(setup);
     {
         std::lock_guard<std::mutex> lock(s->mutex);

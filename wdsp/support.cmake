@@ -8,13 +8,11 @@ target_sources(orvex_wdsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/tx_generator.h
   ${CMAKE_CURRENT_LIST_DIR}/tx_generator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tx_level.h
-  ${CMAKE_CURRENT_LIST_DIR}/tx_level.cpp)
-target_sources(orvex_wdsp PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/tx_level.cpp
   ${CMAKE_CURRENT_LIST_DIR}/blanker.h
-  ${CMAKE_CURRENT_LIST_DIR}/blanker.cpp)
-target_sources(orvex_wdsp PRIVATE ${CMAKE_CURRENT_LIST_DIR}/diversity.cpp)
-target_sources(orvex_wdsp PRIVATE ${CMAKE_CURRENT_LIST_DIR}/resampler.cpp)
-target_sources(orvex_wdsp PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/blanker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/diversity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resampler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analyzer.h
   ${CMAKE_CURRENT_LIST_DIR}/analyzer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/analyzer_api.cpp

@@ -17,6 +17,9 @@ enum RadioMode { kLsb = 0, kUsb, kDsb, kCwl, kCwh, kFm, kAm, kDigu, kSpec, kDigl
 constexpr double kFmAudioHz = 3000.0;  // speech band sent by FM
 constexpr double kCtcssLevel = 0.15;   // fraction of the deviation
 constexpr double kFullScale = 1.0;     // the envelope the leveler and the ALC aim at
+// The modulator is made once for this deviation and the audio scaled to the
+// set one, so a new deviation needs no new object.
+constexpr double kModulatorHz = 1000.0;
 
 bool is_fm(int mode) { return mode == kFm || mode == kWfm; }
 bool is_am(int mode) { return mode == kAm || mode == kSam; }
@@ -59,11 +62,6 @@ GeneratorSetup postgen_setup(const TxSettings &s)
 
 unsigned eq_taps(int rate) { return static_cast<unsigned>(255.0 * rate / 48000.0) | 1u; }
 
-std::vector<cfloat> as_complex(const std::vector<float> &taps)
-{
-    return std::vector<cfloat>(taps.begin(), taps.end());
-}
-
 // The convolutions' block: the caller's block when the filters fit in it,
 // else the smallest multiple of it that holds them.
 int block_for(int max_frames, int rate)
@@ -81,11 +79,13 @@ public:
     TxStages(int rate, int max_frames)
         : rate_(rate), max_frames_(std::max(max_frames, 1)), block_(block_for(max_frames_, rate)),
           taps_(tx_filter_length(rate)), bandpass_(block_), eq_(block_), fm_audio_(block_), preemphasis_(rate),
-          pregen_(rate), postgen_(rate), ctcss_(rate), fm_mod_(freqmod_create(0.1f)),
-          work_(static_cast<size_t>(block_)), in_(2 * static_cast<size_t>(block_ + max_frames_)),
-          out_(2 * static_cast<size_t>(4 * block_ + max_frames_))
+          pregen_(rate), postgen_(rate), ctcss_(rate),
+          fm_mod_(freqmod_create(static_cast<float>(kModulatorHz / rate))),
+          taps_buffer_(std::max(taps_, eq_taps(rate))), work_(static_cast<size_t>(block_)),
+          in_(2 * static_cast<size_t>(block_ + max_frames_)), out_(2 * static_cast<size_t>(4 * block_ + max_frames_))
     {
-        fm_audio_.set_taps(design_complex_bandpass(taps_, rate, -kFmAudioHz, kFmAudioHz, 1));
+        design_complex_bandpass(taps_buffer_.data(), taps_, rate, -kFmAudioHz, kFmAudioHz, 1);
+        fm_audio_.set_taps(taps_buffer_.data(), static_cast<int>(taps_));
     }
 
     ~TxStages() { freqmod_destroy(fm_mod_); }
@@ -119,6 +119,8 @@ private:
     TxLevel leveler_;
     TxLevel alc_;
     freqmod fm_mod_;
+    double fm_scale_ = 1.0;
+    std::vector<cfloat> taps_buffer_;  // designs are written here, then handed to a filter
     std::vector<cfloat> work_;
     // Blocks of the caller that are not a whole convolution block wait here.
     std::vector<double> in_, out_;
@@ -127,21 +129,21 @@ private:
 
 void TxStages::configure(const TxSettings &s, bool first)
 {
-    if (first || s.bp_low != s_.bp_low || s.bp_high != s_.bp_high || s.bp_window != s_.bp_window)
-        bandpass_.set_taps(design_complex_bandpass(taps_, rate_, s.bp_low, s.bp_high, s.bp_window));
+    if (first || s.bp_low != s_.bp_low || s.bp_high != s_.bp_high || s.bp_window != s_.bp_window) {
+        design_complex_bandpass(taps_buffer_.data(), taps_, rate_, s.bp_low, s.bp_high, s.bp_window);
+        bandpass_.set_taps(taps_buffer_.data(), static_cast<int>(taps_));
+    }
     // One sideband carries half of a real tone: restore the tone's envelope.
     sideband_gain_ = (s.bp_low > 0.0 || s.bp_high < 0.0) ? 2.0 : 1.0;
 
     bool eq_changed = first || s.eq_points != s_.eq_points;
     for (int i = 0; !eq_changed && i < s.eq_points; ++i)
         eq_changed = s.eq_freq[i] != s_.eq_freq[i] || s.eq_gain_db[i] != s_.eq_gain_db[i];
-    if (eq_changed && s.eq_points > 0)
-        eq_.set_taps(as_complex(design_equaliser(eq_taps(rate_), rate_, s.eq_freq, s.eq_gain_db, s.eq_points)));
-
-    if (first || s.fm_deviation != s_.fm_deviation) {
-        freqmod_destroy(fm_mod_);
-        fm_mod_ = freqmod_create(static_cast<float>(s.fm_deviation / rate_));
+    if (eq_changed && s.eq_points > 0) {
+        design_equaliser(taps_buffer_.data(), eq_taps(rate_), rate_, s.eq_freq, s.eq_gain_db, s.eq_points);
+        eq_.set_taps(taps_buffer_.data(), static_cast<int>(eq_taps(rate_)));
     }
+    fm_scale_ = s.fm_deviation / kModulatorHz;
     compressor_gain_ = std::pow(10.0, s.compressor_gain_db / 20.0);
     leveler_.configure(rate_, s.leveler_attack_ms, s.leveler_decay_ms, s.leveler_top_db, kFullScale);
     alc_.configure(rate_, s.alc_attack_ms, s.alc_decay_ms, 0.0, kFullScale);
@@ -210,7 +212,7 @@ void TxStages::fm_stages()
         x = std::clamp(x, -1.0, 1.0);
         if (s_.ctcss_run)
             x = (1.0 - kCtcssLevel) * x + ctcss_.next().real();
-        freqmod_modulate(fm_mod_, static_cast<float>(x), &v);
+        freqmod_modulate(fm_mod_, static_cast<float>(fm_scale_ * x), &v);
     }
     if (s_.bp_run)
         bandpass_.process(work_.data());
@@ -227,9 +229,12 @@ void TxStages::sideband_stages()
     const bool am = is_am(s_.mode);
     for (cfloat &v : work_) {
         std::complex<double> z = gain * std::complex<double>(v.real(), v.imag());
-        if (s_.alc_on)
-            z *= alc_.gain(std::abs(z));
-        const double m = std::abs(z);
+        double m = std::sqrt(std::norm(z));
+        if (s_.alc_on) {
+            const double g = alc_.gain(m);
+            z *= g;
+            m *= g;
+        }
         if (m > 1.0)
             z /= m;
         if (am)

@@ -11,22 +11,33 @@ constexpr double kWindowLobes = 7.0;     // main-lobe width of the 7-term window
 constexpr double kTransitionHz = 490.0;  // that width at the filter length below
 constexpr double kEdgeFraction = 0.49;   // keep band edges inside Nyquist
 
-// Windowed-sinc low-pass of unit gain at 0 Hz.
-std::vector<float> windowed_lowpass(unsigned taps, double cutoff, int window)
+double window_at(unsigned k, unsigned taps, int window)
 {
-    std::vector<float> h(taps);
-    const double mid = (taps - 1) / 2.0;
-    double sum = 0.0;
-    for (unsigned k = 0; k < taps; ++k) {
-        const double t = k - mid;
-        const double sinc = t == 0.0 ? 2.0 * cutoff : std::sin(2.0 * std::numbers::pi * cutoff * t) / (std::numbers::pi * t);
-        const double w = window == 0 ? liquid_blackmanharris(k, taps) : liquid_blackmanharris7(k, taps);
-        h[k] = static_cast<float>(sinc * w);
-        sum += sinc * w;
+    return window == 0 ? liquid_blackmanharris(k, taps) : liquid_blackmanharris7(k, taps);
+}
+
+double sinc_at(double t, double cutoff)
+{
+    return t == 0.0 ? 2.0 * cutoff : std::sin(2.0 * std::numbers::pi * cutoff * t) / (std::numbers::pi * t);
+}
+
+// Gain of an equaliser profile at f: dB interpolated between the points,
+// held beyond the last one.
+double profile_gain(double f, const double *freq, const double *gain_db, int points)
+{
+    double db = gain_db[0];
+    if (f >= freq[points - 1]) {
+        db = gain_db[points - 1];
+    } else {
+        for (int p = 0; p + 1 < points; ++p) {
+            if (f >= freq[p] && f < freq[p + 1]) {
+                const double t = (f - freq[p]) / std::max(freq[p + 1] - freq[p], 1e-9);
+                db = gain_db[p] + t * (gain_db[p + 1] - gain_db[p]);
+                break;
+            }
+        }
     }
-    for (float &v : h)
-        v = static_cast<float>(v / sum);
-    return h;
+    return std::pow(10.0, db / 20.0);
 }
 }  // namespace
 
@@ -37,60 +48,44 @@ unsigned tx_filter_length(int rate)
     return std::clamp(taps, 63u, 4095u);
 }
 
-std::vector<cfloat> design_complex_bandpass(unsigned taps, double rate, double low, double high, int window)
+void design_complex_bandpass(cfloat *out, unsigned taps, double rate, double low, double high, int window)
 {
     const double edge = kEdgeFraction * rate;
     low = std::clamp(low, -edge, edge);
     high = std::clamp(high, -edge, edge);
     if (high < low)
         std::swap(low, high);
+    // A low-pass of half the width, shifted to the centre of the band.
     const double half_width = std::max((high - low) / 2.0, 1.0) / rate;
     const double centre = (high + low) / 2.0 / rate;
-    const std::vector<float> h = windowed_lowpass(taps, half_width, window);
-    std::vector<cfloat> out(taps);
     const double mid = (taps - 1) / 2.0;
+    double sum = 0.0;
+    for (unsigned k = 0; k < taps; ++k)
+        sum += sinc_at(k - mid, half_width) * window_at(k, taps, window);
     for (unsigned k = 0; k < taps; ++k) {
+        const double h = sinc_at(k - mid, half_width) * window_at(k, taps, window) / sum;
         const double w = 2.0 * std::numbers::pi * centre * (k - mid);
-        out[k] = cfloat(static_cast<float>(h[k] * std::cos(w)), static_cast<float>(h[k] * std::sin(w)));
+        out[k] = cfloat(static_cast<float>(h * std::cos(w)), static_cast<float>(h * std::sin(w)));
     }
-    return out;
 }
 
-std::vector<float> design_equaliser(unsigned taps, double rate, const double *freq,
-                                    const double *gain_db, int points)
+void design_equaliser(cfloat *out, unsigned taps, double rate, const double *freq, const double *gain_db,
+                      int points)
 {
     // Frequency sampling on a grid of taps points, then a Hann window.
     const unsigned grid = taps;
     const unsigned half = grid / 2;
-    std::vector<double> mag(half + 1, 1.0);
-    for (unsigned k = 0; k <= half && points > 0; ++k) {
-        const double f = k * rate / grid;
-        double db = gain_db[0];
-        if (f >= freq[points - 1]) {
-            db = gain_db[points - 1];
-        } else {
-            for (int p = 0; p + 1 < points; ++p) {
-                if (f >= freq[p] && f < freq[p + 1]) {
-                    const double t = (f - freq[p]) / std::max(freq[p + 1] - freq[p], 1e-9);
-                    db = gain_db[p] + t * (gain_db[p + 1] - gain_db[p]);
-                    break;
-                }
-            }
-        }
-        mag[k] = std::pow(10.0, db / 20.0);
-    }
-    std::vector<float> h(taps);
     const double mid = (taps - 1) / 2.0;
     for (unsigned n = 0; n < taps; ++n) {
-        double acc = mag[0];
+        double acc = profile_gain(0.0, freq, gain_db, points);
         for (unsigned k = 1; k <= half; ++k) {
             const double weight = (2 * k == grid) ? 1.0 : 2.0;
-            acc += weight * mag[k] * std::cos(2.0 * std::numbers::pi * k * (n - mid) / grid);
+            acc += weight * profile_gain(k * rate / grid, freq, gain_db, points) *
+                   std::cos(2.0 * std::numbers::pi * k * (n - mid) / grid);
         }
         const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (n + 1) / (taps + 1));
-        h[n] = static_cast<float>(acc / grid * window);
+        out[n] = cfloat(static_cast<float>(acc / grid * window), 0.0f);
     }
-    return h;
 }
 
 namespace {

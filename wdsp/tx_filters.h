@@ -3,7 +3,6 @@
 #define ORVEX_WDSP_TX_FILTERS_H
 
 #include <complex>
-#include <vector>
 
 #include <liquid/liquid.h>
 
@@ -14,14 +13,17 @@ using cfloat = std::complex<float>;
 // Odd FIR length that keeps the transition band near 500 Hz at any rate.
 unsigned tx_filter_length(int rate);
 
+// The designs write taps values to out and allocate nothing, so they can run
+// between two blocks of the exchange.
+
 // Complex band-pass from low to high Hz (signed), unit gain in the pass band;
 // a windowed sinc with the 4-term (window 0) or 7-term (any other) Blackman-Harris window.
-std::vector<cfloat> design_complex_bandpass(unsigned taps, double rate, double low, double high, int window);
+void design_complex_bandpass(cfloat *out, unsigned taps, double rate, double low, double high, int window);
 
-// Real FIR following an equaliser profile: gains in dB at the given points,
-// linear in between, held beyond the last point.
-std::vector<float> design_equaliser(unsigned taps, double rate, const double *freq,
-                                    const double *gain_db, int points);
+// Real FIR (as complex taps) following an equaliser profile of points >= 1:
+// gains in dB at the given points, linear in between, held beyond the last.
+void design_equaliser(cfloat *out, unsigned taps, double rate, const double *freq, const double *gain_db,
+                      int points);
 
 // First-order FM pre-emphasis (corners 300 Hz and 3 kHz), unity gain at 1 kHz
 // so a 1 kHz tone deviates by exactly the set deviation.

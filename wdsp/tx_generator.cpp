@@ -14,8 +14,10 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The phasor at phase, then phase advanced by f Hz and kept within one turn.
 std::complex<double> advance(double &phase, double f, double rate)
 {
-    const std::complex<double> y = std::polar(1.0, phase);
-    phase = std::remainder(phase + kTwoPi * f / rate, kTwoPi);
+    const std::complex<double> y(std::cos(phase), std::sin(phase));
+    phase += kTwoPi * f / rate;
+    if (std::abs(phase) > std::numbers::pi)
+        phase = std::remainder(phase, kTwoPi);
     return y;
 }
 }  // namespace

@@ -125,6 +125,10 @@ TEST_F(AnalyzerTest, ClipDropsBinsFromBothEnds)
     set(g);
     const auto low = frame(tone(-1000, -10));  // bin 1048 of 3072 shown over 1024 pixels
     EXPECT_EQ(peak_pixel(low), 1048 * kPixels / 3072);
+    g.clip_low = 3000;  // more than the whole FFT: clipping is dropped, not overrun
+    g.clip_high = 3000;
+    set(g);
+    EXPECT_EQ(peak_pixel(frame(tone(200, -10))), 562);
 }
 
 TEST_F(AnalyzerTest, DetectorsGatherBinsDifferently)
