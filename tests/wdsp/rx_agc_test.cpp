@@ -87,4 +87,31 @@ TEST(AgcAttack, NoOvershootOnASuddenStrongSignal)
     EXPECT_LT(sig::db(peak / steady), 1.0);
 }
 
+// After a strong signal stops, Long (2 s hang) keeps the gain down through
+// its hang while Fast (no hang, 50 ms decay) recovers at once: a weak tone
+// 300 ms after the strong one stays quiet in Long and is heard in Fast.
+TEST(AgcHang, LongHoldsTheGainFastRecovers)
+{
+    auto weak_after_strong = [](int mode, int hang, int decay) {
+        sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+        SetRXAMode(0, 1);
+        RXASetPassband(0, 150, 2850);
+        SetRXAEQRun(0, 0);
+        SetRXAAGCMode(0, mode);
+        SetRXAAGCAttack(0, 2);
+        SetRXAAGCHang(0, hang);
+        SetRXAAGCDecay(0, decay);
+        SetRXAAGCHangThreshold(0, 0);
+        ch.start();
+        const sig::Source src = [](long n) {
+            return std::polar(n < kIn ? 0.1 : 1e-4, 2 * sig::kPi * 700.0 * n / kIn);
+        };
+        sig::Audio a = ch.run(src, 1.6);
+        return sig::tone_amplitude(a.left, 48000, 700.0, ch.at(1.3), ch.at(1.6));
+    };
+    const double held = weak_after_strong(1, 2000, 2000);
+    const double recovered = weak_after_strong(4, 0, 50);
+    EXPECT_LT(sig::db(held / recovered), -40.0);
+}
+
 }  // namespace

@@ -80,6 +80,40 @@ TEST(Squelch, FmClosesOnNoiseAloneAndOpensOnASignal)
     EXPECT_GT(sig::tone_amplitude(open.left, 48000, 1000.0, 24000, open.left.size()), 1e-2);
 }
 
+// Broadcast FM's squelch: closed on noise, open on a station.
+TEST(Squelch, WfmClosesOnNoiseAloneAndOpensOnAStation)
+{
+    sig::RxChannel ch(0, 4096, kIn, 4096, kIn, 48000);
+    SetRXAMode(0, 12);
+    RXASetPassband(0, -130000, 130000);
+    SetRXAShiftFreq(0, 0.0);
+    SetRXAEQRun(0, 0);
+    SetRXAPanelGain1(0, 1.0);
+    SetRXAWFMDeviation(0, 75000.0);
+    SetRXAWFMSQThreshold(0, 0.25);
+    SetRXAWFMSQRun(0, 1);
+    ch.start();
+    sig::Audio closed = ch.run(sig::noise(1e-4), 0.6);
+    EXPECT_LT(sig::rms(closed.left, ch.at(0.3), ch.at(0.6)), 1e-4);
+    sig::Audio open = ch.run([](long n) { return std::polar(0.1, 50.0 * std::sin(2 * sig::kPi * 1000.0 * n / kIn)); }, 0.6);
+    EXPECT_GT(sig::tone_amplitude(open.left, 48000, 1000.0, ch.at(0.3), ch.at(0.6)), 1e-2);
+    SetRXAWFMSQRun(0, 0);
+}
+
+// The pre-generator replaces the input: its tone is heard with no signal in.
+TEST(PreGenerator, ToneReplacesTheInput)
+{
+    RxSetup usb{1, 150, 2850, 0};
+    sig::Audio a = receive(usb, [](long) { return std::complex<double>(); }, 0.6, [] {
+        SetRXAPreGenMode(0, 0);
+        SetRXAPreGenToneFreq(0, 1000.0);
+        SetRXAPreGenToneMag(0, 0.01);
+        SetRXAPreGenRun(0, 1);
+    });
+    SetRXAPreGenRun(0, 0);
+    EXPECT_GT(sig::tone_amplitude(a.left, 48000, 1000.0, 14400, 28800), 1e-2);
+}
+
 // Pan 0 sends everything left, 1 everything right; binaural gives the
 // quadrature part on the right, in SSB a 90 degree turned copy.
 TEST(Panel, GainPanAndBinaural)

@@ -142,6 +142,39 @@ INSTANTIATE_TEST_SUITE_P(Modes, Demod,
                                            DemodCase{"WFM", 12, -130000, 130000, 192000}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// SetRXAAMDSBMode picks the sidebands SAM listens to: an interfering tone
+// 2.5 kHz above the carrier is heard with both or the upper sideband and gone
+// with the lower one, while the carrier's own 1 kHz stays about as loud.
+TEST(SamSidebands, LowerSidebandShutsOutAnUpperInterferer)
+{
+    auto run = [](int sbmode, double &wanted, double &interferer) {
+        sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+        SetRXAMode(0, 10);
+        RXASetPassband(0, -5000, 5000);
+        SetRXAShiftFreq(0, 0.0);
+        SetRXAAGCMode(0, 3);
+        SetRXAEQRun(0, 0);
+        SetRXAAMDSBMode(0, sbmode);
+        ch.start();
+        const sig::Source am = [](long n) {
+            return std::complex<double>(0.1 * (1.0 + 0.5 * std::cos(2 * sig::kPi * 1000.0 * n / kIn)), 0.0);
+        };
+        sig::Audio a = ch.run(sig::sum(am, sig::tone(2500.0, 0.01, kIn)), 1.0);
+        wanted = sig::tone_amplitude(a.left, 48000, 1000.0, ch.at(0.5), ch.at(1.0));
+        interferer = sig::tone_amplitude(a.left, 48000, 2500.0, ch.at(0.5), ch.at(1.0));
+    };
+    double both_w, both_i, lower_w, lower_i, upper_w, upper_i;
+    run(0, both_w, both_i);
+    run(1, lower_w, lower_i);
+    run(2, upper_w, upper_i);
+    SetRXAAMDSBMode(0, 0);
+    EXPECT_GT(sig::db(both_i / both_w), -30.0);
+    EXPECT_GT(sig::db(upper_i / upper_w), -30.0);
+    EXPECT_LT(sig::db(lower_i / lower_w), -80.0);
+    // One sideband has a lower envelope peak, so the AGC lets it out a few dB louder.
+    EXPECT_NEAR(sig::db(lower_w / both_w), 0.0, 4.0);
+}
+
 // From the tone's onset to half its steady level at most 45 ms, with the
 // default blocks: 192 kS/s, 4096 in, 1024 DSP and audio samples.
 TEST(Latency, ToneOnsetToHalfLevelWithinFortyFiveMilliseconds)
