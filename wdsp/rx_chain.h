@@ -16,6 +16,7 @@
 #include "wdsp/rx_demod.h"
 #include "wdsp/rx_generator.h"
 #include "wdsp/rx_lms.h"
+#include "wdsp/rx_min_phase.h"
 #include "wdsp/rx_nr2.h"
 #include "wdsp/rx_params.h"
 #include "wdsp/rx_snb.h"
@@ -57,6 +58,7 @@ private:
     TestGenerator generator_;
     SpectralBlanker snb_;
     FftConvolver bandpass_, audio_filter_, equalizer_;
+    MinimumPhase min_phase_;
     SpectralNr nr2_pre_, nr2_post_;
     Agc agc_;
     AmDemod am_;
