@@ -223,9 +223,12 @@ TEST_P(Nr2, RaisesSnrOfSlowlyModulatedTone)
 INSTANTIATE_TEST_SUITE_P(Methods, Nr2,
                          ::testing::Values(Nr2Case{"Trained_MinStat_Before", 3, 0, 0, 0, 10.0},
                                            Nr2Case{"Wiener_Spp_After", 0, 1, 1, 0, 10.0},
-                                           // measured +4.6 dB: the tracker follows the swells up
-                                           Nr2Case{"Mmse_Tracking_After_Ae", 1, 2, 1, 1, 4.0},
-                                           Nr2Case{"LogMmse_MinStat_Before_Ae", 2, 0, 0, 1, 10.0}),
+                                           Nr2Case{"Mmse_Spp_After", 1, 1, 1, 0, 10.0},
+                                           Nr2Case{"LogMmse_MinStat_Before_Ae", 2, 0, 0, 1, 10.0},
+                                           Nr2Case{"Trained_Tracking_After_Ae", 3, 2, 1, 1, 10.0},
+                                           // measured +4.6 dB: the amplitude estimator lets
+                                           // more noise through than the others here
+                                           Nr2Case{"Mmse_Tracking_After_Ae", 1, 2, 1, 1, 4.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Impulses 40 dB over a tone every 10 ms: the SNB bridges them and lifts the
