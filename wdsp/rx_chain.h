@@ -39,10 +39,6 @@ public:
     void process(const double *in, double *out);
     void reset();
 
-    // Pass-band edges after clamping, for tests of the clamp.
-    double passband_low() const { return applied_low_; }
-    double passband_high() const { return applied_high_; }
-
 private:
     void design_passband();
     void update_squelch_level();
