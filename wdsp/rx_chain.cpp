@@ -107,11 +107,9 @@ void RxChain::design_passband()
         else if (params_.am_dsb_mode == 2)
             low = -kCarrierMarginHz;
     }
-    const double nyquist = 0.5 * sizes_.dsp_rate;
-    applied_low_ = std::clamp(std::min(low, high), -nyquist, nyquist);
-    applied_high_ = std::clamp(std::max(low, high), -nyquist, nyquist);
+    // The design clamps the edges to the DSP rate (the WFM presets reach +-130 kHz).
     const int length = params_.nc > 0 ? std::min(params_.nc, sizes_.dsp_size) : sizes_.dsp_size;
-    design_bandpass(applied_low_, applied_high_, sizes_.dsp_rate, taps_.data(), length, design_scratch_.data());
+    design_bandpass(low, high, sizes_.dsp_rate, taps_.data(), length, design_scratch_.data());
     if (params_.mp)
         min_phase_.convert(taps_.data(), length);
     bandpass_.set_taps(taps_.data(), length);

@@ -66,7 +66,6 @@ private:
     std::vector<cfloat> nr_buf_;
     std::vector<float> real_buf_, design_scratch_;
 
-    double applied_low_ = 0.0, applied_high_ = 0.0;
     float level_ = 0.0f;        // band-pass output level for the AM squelch
     float fm_noise_ = 1.0f;     // discriminator noise above the audio band
     float squelch_gain_ = 1.0f;
