@@ -5,6 +5,7 @@
 #include "wdsp/wdsp.h"
 
 #include <ctime>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -22,11 +23,12 @@ double cpu_seconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-double receive_factor(int in_rate, bool nr2)
+double receive_factor(int in_rate, int dsp_rate, bool nr2)
 {
     const int in_size = 4096;
-    const int dsp_size = static_cast<int>(in_size / (in_rate / 48000.0));
-    OpenChannel(0, in_size, dsp_size, in_rate, 48000, 48000, 0, 1, 0.01, 0.025, 0.0, 0.01, 1);
+    const int dsp_size = static_cast<int>(in_size / (static_cast<double>(in_rate) / dsp_rate));
+    const int out_size = static_cast<int>(dsp_size / (dsp_rate / 48000.0));
+    OpenChannel(0, in_size, dsp_size, in_rate, dsp_rate, 48000, 0, 1, 0.01, 0.025, 0.0, 0.01, 1);
     create_anbEXT(0, 1, in_size, in_rate, 0.0001, 0.0001, 0.0001, 0.05, 20.0);
     SetRXAMode(0, 1);
     RXASetPassband(0, 150, 2850);
@@ -34,7 +36,7 @@ double receive_factor(int in_rate, bool nr2)
     SetRXAShiftFreq(0, 12345.0);
     SetRXAAGCMode(0, 3);
     SetRXAEMNRRun(0, nr2 ? 1 : 0);
-    std::vector<double> in(2 * static_cast<size_t>(in_size)), out(2 * static_cast<size_t>(dsp_size));
+    std::vector<double> in(2 * static_cast<size_t>(in_size)), out(2 * static_cast<size_t>(out_size));
     std::mt19937 random(3);
     std::normal_distribution<double> noise(0.0, 1e-3);
     for (size_t k = 0; k < in.size(); k += 2) {
@@ -75,14 +77,26 @@ double transmit_factor()
     return blocks * static_cast<double>(frames) / 48000.0 / elapsed;
 }
 
+// Best of three runs: a shared machine only ever slows a run down.
+template <typename Fn> double best_of_three(Fn &&run)
+{
+    double best = 0.0;
+    for (int i = 0; i < 3; ++i)
+        best = std::max(best, run());
+    return best;
+}
+
 }  // namespace
 
 int main()
 {
+    // DSP at 48 kHz, and at the input rate as the settings' defaults have it.
     for (int rate : {192000, 384000})
-        for (bool nr2 : {false, true})
-            std::printf("receive %d S/s, USB + shift + band-pass + AGC Medium + NB%s: %.1f x real time\n", rate,
-                        nr2 ? " + NR2" : "", receive_factor(rate, nr2));
-    std::printf("transmit 48000 -> 192000 S/s, USB: %.1f x real time\n", transmit_factor());
+        for (int dsp_rate : {48000, rate})
+            for (bool nr2 : {false, true})
+                std::printf("receive %d S/s, DSP %d S/s, USB + shift + band-pass + AGC Medium + NB%s: %.1f x real time\n",
+                            rate, dsp_rate, nr2 ? " + NR2" : "",
+                            best_of_three([&] { return receive_factor(rate, dsp_rate, nr2); }));
+    std::printf("transmit 48000 -> 192000 S/s, USB: %.1f x real time\n", best_of_three(transmit_factor));
     return 0;
 }

@@ -157,6 +157,8 @@ extern "C" void fexchange0(int channel, double *in, double *out, int *error)
     } else {
         open->tx->process(in, out);
     }
+    if (open->ramp.phase() == wdsp::ChannelRamp::kRunning)
+        return;  // unity gain: nothing to scale
     for (int k = 0; k < out_size; ++k) {
         const double gain = open->ramp.next();
         out[2 * k] *= gain;

@@ -28,6 +28,8 @@ target_sources(orvex_wdsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/rx_generator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rx_lms.h
   ${CMAKE_CURRENT_LIST_DIR}/rx_lms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rx_min_phase.h
+  ${CMAKE_CURRENT_LIST_DIR}/rx_min_phase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rx_nr2.h
   ${CMAKE_CURRENT_LIST_DIR}/rx_nr2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rx_snb.h

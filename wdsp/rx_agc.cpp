@@ -34,12 +34,17 @@ void Agc::configure(const AgcSettings &settings)
         reset();
 }
 
-float Agc::target_gain(float envelope) const
+float Agc::target_gain(float envelope)
 {
     if (envelope <= 0.0f)
         return max_gain_;
-    const float gain = kTarget * std::exp((exponent_ - 1.0f) * std::log(envelope));
-    return std::min(gain, max_gain_);
+    // The slope term envelope^exponent barely moves from sample to sample, so
+    // it is worked out afresh only every few samples.
+    if (--slope_countdown_ <= 0) {
+        slope_countdown_ = kSlopeRefresh;
+        slope_term_ = std::exp(exponent_ * std::log(envelope));
+    }
+    return std::min(kTarget * slope_term_ / envelope, max_gain_);
 }
 
 void Agc::process(cfloat *samples, int count)
@@ -95,6 +100,7 @@ void Agc::reset()
     time_ = 0;
     envelope_ = 0.0f;
     hang_left_ = 0;
+    slope_countdown_ = 0;
 }
 
 float Agc::gain_db() const

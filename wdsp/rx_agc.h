@@ -36,7 +36,7 @@ public:
     float gain_db() const;
 
 private:
-    float target_gain(float envelope) const;
+    float target_gain(float envelope);
 
     int rate_;
     AgcSettings settings_;
@@ -53,8 +53,11 @@ private:
     float hang_level_ = 0.0f;
     float max_gain_ = 1.0f;
     float fixed_gain_ = 1.0f;
-    float exponent_ = 1.0f;  // gain = kTarget * envelope^(exponent - 1)
+    float exponent_ = 1.0f;  // gain = kTarget * envelope^exponent / envelope
     float gain_ = 1.0f;
+    static constexpr int kSlopeRefresh = 16;
+    int slope_countdown_ = 0;
+    float slope_term_ = 1.0f;
 };
 
 }  // namespace wdsp

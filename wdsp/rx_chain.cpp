@@ -27,6 +27,7 @@ RxChain::RxChain(const ChannelSizes &sizes)
     : sizes_(sizes), shift_(sizes.in_rate), to_dsp_(sizes.in_size, sizes.dsp_size),
       to_audio_(sizes.dsp_size, sizes.out_size), generator_(sizes.dsp_rate), snb_(sizes.in_rate),
       bandpass_(sizes.dsp_size), audio_filter_(sizes.dsp_size), equalizer_(sizes.out_size),
+      min_phase_(sizes.dsp_size),
       nr2_pre_(sizes.dsp_rate), nr2_post_(sizes.out_rate), agc_(sizes.dsp_rate), am_(sizes.dsp_rate),
       sam_(sizes.dsp_rate), fm_(sizes.dsp_rate, 5000.0f, kNbfmDeemphasis),
       wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasis), anf_(LeakyLms::kError), anr_(LeakyLms::kPrediction),
@@ -48,7 +49,7 @@ void RxChain::apply(const RxParams &p)
     if (first || p.shift_freq != old.shift_freq)
         shift_.set_shift(p.shift_freq);
     if (first || p.mode != old.mode || p.passband_low != old.passband_low || p.passband_high != old.passband_high
-        || p.am_dsb_mode != old.am_dsb_mode || p.nc != old.nc)
+        || p.am_dsb_mode != old.am_dsb_mode || p.nc != old.nc || p.mp != old.mp)
         design_passband();
     if (first || p.mode != old.mode) {
         if (is_fm(p.mode)) {
@@ -106,11 +107,11 @@ void RxChain::design_passband()
         else if (params_.am_dsb_mode == 2)
             low = -kCarrierMarginHz;
     }
-    const double nyquist = 0.5 * sizes_.dsp_rate;
-    applied_low_ = std::clamp(std::min(low, high), -nyquist, nyquist);
-    applied_high_ = std::clamp(std::max(low, high), -nyquist, nyquist);
+    // The design clamps the edges to the DSP rate (the WFM presets reach +-130 kHz).
     const int length = params_.nc > 0 ? std::min(params_.nc, sizes_.dsp_size) : sizes_.dsp_size;
-    design_bandpass(applied_low_, applied_high_, sizes_.dsp_rate, taps_.data(), length, design_scratch_.data());
+    design_bandpass(low, high, sizes_.dsp_rate, taps_.data(), length, design_scratch_.data());
+    if (params_.mp)
+        min_phase_.convert(taps_.data(), length);
     bandpass_.set_taps(taps_.data(), length);
 }
 

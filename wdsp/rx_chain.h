@@ -16,6 +16,7 @@
 #include "wdsp/rx_demod.h"
 #include "wdsp/rx_generator.h"
 #include "wdsp/rx_lms.h"
+#include "wdsp/rx_min_phase.h"
 #include "wdsp/rx_nr2.h"
 #include "wdsp/rx_params.h"
 #include "wdsp/rx_snb.h"
@@ -38,10 +39,6 @@ public:
     void process(const double *in, double *out);
     void reset();
 
-    // Pass-band edges after clamping, for tests of the clamp.
-    double passband_low() const { return applied_low_; }
-    double passband_high() const { return applied_high_; }
-
 private:
     void design_passband();
     void update_squelch_level();
@@ -57,6 +54,7 @@ private:
     TestGenerator generator_;
     SpectralBlanker snb_;
     FftConvolver bandpass_, audio_filter_, equalizer_;
+    MinimumPhase min_phase_;
     SpectralNr nr2_pre_, nr2_post_;
     Agc agc_;
     AmDemod am_;
@@ -68,7 +66,6 @@ private:
     std::vector<cfloat> nr_buf_;
     std::vector<float> real_buf_, design_scratch_;
 
-    double applied_low_ = 0.0, applied_high_ = 0.0;
     float level_ = 0.0f;        // band-pass output level for the AM squelch
     float fm_noise_ = 1.0f;     // discriminator noise above the audio band
     float squelch_gain_ = 1.0f;

@@ -26,7 +26,7 @@ int frame_size(int rate)
 }  // namespace
 
 SpectralNr::SpectralNr(int rate)
-    : size_(frame_size(rate)), hop_(size_ / 4),
+    : size_(frame_size(rate)), hop_(size_ / 2),
       fft_(reinterpret_cast<cfloat *>(fftwf_alloc_complex(size_))),
       window_(size_), input_(size_), output_(size_), hop_in_(hop_), hop_out_(hop_),
       power_(size_), smoothed_(size_), noise_(size_), prev_clean_(size_), gain_(size_),
@@ -39,7 +39,7 @@ SpectralNr::SpectralNr(int rate)
         forward_ = fftwf_plan_dft_1d(size_, f, f, FFTW_FORWARD, FFTW_ESTIMATE);
         backward_ = fftwf_plan_dft_1d(size_, f, f, FFTW_BACKWARD, FFTW_ESTIMATE);
     }
-    // Square-root periodic Hann on both sides: the product overlap-adds to 2 at a quarter hop.
+    // Square-root periodic Hann on both sides: the product overlap-adds to 1 at half-frame hops.
     for (int k = 0; k < size_; ++k)
         window_[static_cast<size_t>(k)] = std::sqrt(0.5f - 0.5f * std::cos(2.0f * static_cast<float>(M_PI) * k / size_));
     const int frames_per_second = std::max(1, rate / hop_);
@@ -96,7 +96,7 @@ void SpectralNr::process_frame()
     compute_gains();
     ++frames_seen_;
 
-    const float scale = 0.5f / static_cast<float>(size_);
+    const float scale = 1.0f / static_cast<float>(size_);
     for (int k = 0; k < size_; ++k)
         fft_[k] *= gain_[static_cast<size_t>(k)] * scale;
     fftwf_execute(backward_);

@@ -1,4 +1,4 @@
-// Spectral noise reduction (NR2): short-time FFT frames with 75 % overlap, a
+// Spectral noise reduction (NR2): short-time FFT frames with 50 % overlap, a
 // noise power estimate per bin and a gain per bin from the a priori SNR
 // (decision-directed). Works on complex samples; real audio passes with a
 // zero imaginary part.

@@ -17,7 +17,7 @@ struct RxParams {
     double passband_low = 150.0;
     double passband_high = 2850.0;
     int nc = 0;   // filter length; 0 takes the DSP block size
-    int mp = 0;   // minimum-phase request (filters stay linear phase)
+    int mp = 0;   // minimum-phase pass-band filter
     int shift_run = 1;
     double shift_freq = 0.0;
     double fm_deviation = 5000.0;

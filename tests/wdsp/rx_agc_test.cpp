@@ -9,20 +9,19 @@ namespace {
 
 constexpr int kIn = 192000;
 
-double output_for(int agc_mode, double input_dbfs, double top = 80.0)
+// USB on channel 0 with the given AGC and nothing else shaping the audio.
+void usb_with_agc(int mode, int attack, int hang, int decay, int hang_threshold)
 {
-    sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
     SetRXAMode(0, 1);
     RXASetPassband(0, 150, 2850);
     SetRXAShiftFreq(0, 0.0);
     SetRXAEQRun(0, 0);
     SetRXAPanelGain1(0, 1.0);
-    SetRXAAGCMode(0, agc_mode);
-    SetRXAAGCSlope(0, 35);
-    SetRXAAGCTop(0, top);
-    ch.start();
-    sig::Audio a = ch.run(sig::tone(700.0, std::pow(10.0, input_dbfs / 20.0), kIn), 1.5);
-    return sig::tone_amplitude(a.left, 48000, 700.0, ch.at(1.0), ch.at(1.5));
+    SetRXAAGCMode(0, mode);
+    SetRXAAGCAttack(0, attack);
+    SetRXAAGCHang(0, hang);
+    SetRXAAGCDecay(0, decay);
+    SetRXAAGCHangThreshold(0, hang_threshold);
 }
 
 struct AgcCase {
@@ -32,23 +31,31 @@ struct AgcCase {
 
 void PrintTo(const AgcCase &c, std::ostream *os) { *os << c.name; }
 
+// The program's slope and top: 35 and 80 dB.
+double output_for(const AgcCase &c, double input_dbfs)
+{
+    sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+    usb_with_agc(c.mode, c.attack, c.hang, c.decay, c.hang_threshold);
+    SetRXAAGCSlope(0, 35);
+    SetRXAAGCTop(0, 80.0);
+    ch.start();
+    sig::Audio a = ch.run(sig::tone(700.0, std::pow(10.0, input_dbfs / 20.0), kIn), 1.5);
+    return sig::tone_amplitude(a.left, 48000, 700.0, ch.at(1.0), ch.at(1.5));
+}
+
 class AgcModes : public ::testing::TestWithParam<AgcCase> {};
 
 TEST_P(AgcModes, LevelsWithinThreeDecibelsAndGainStopsAtTop)
 {
     const AgcCase c = GetParam();
-    SetRXAAGCAttack(0, c.attack);
-    SetRXAAGCHang(0, c.hang);
-    SetRXAAGCDecay(0, c.decay);
-    SetRXAAGCHangThreshold(0, c.hang_threshold);
     std::vector<double> levels;
     for (double in = -80.0; in <= -20.0; in += 10.0)
-        levels.push_back(sig::db(output_for(c.mode, in)));
+        levels.push_back(sig::db(output_for(c, in)));
     const double middle = 0.5 * (*std::max_element(levels.begin(), levels.end()) + *std::min_element(levels.begin(), levels.end()));
     for (size_t i = 0; i < levels.size(); ++i)
         EXPECT_NEAR(levels[i], middle, 3.0) << "input " << -80 + 10 * static_cast<int>(i) << " dBFS";
     // 40 dB below the range: the gain is the top, 80 dB, so the tone comes out 80 dB up.
-    const double quiet = sig::db(output_for(c.mode, -120.0));
+    const double quiet = sig::db(output_for(c, -120.0));
     EXPECT_NEAR(quiet, -120.0 + 80.0, 1.0);
 }
 
@@ -60,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, AgcModes,
 // Off: the output follows the input decibel for decibel.
 TEST(AgcOff, FixedGain)
 {
-    const double a = sig::db(output_for(0, -60.0));
-    const double b = sig::db(output_for(0, -40.0));
+    const AgcCase off{"Off", 0, 2, 0, 250, 100};
+    const double a = sig::db(output_for(off, -60.0));
+    const double b = sig::db(output_for(off, -40.0));
     EXPECT_NEAR(b - a, 20.0, 0.2);
 }
 
@@ -70,13 +78,7 @@ TEST(AgcOff, FixedGain)
 TEST(AgcAttack, NoOvershootOnASuddenStrongSignal)
 {
     sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
-    SetRXAMode(0, 1);
-    RXASetPassband(0, 150, 2850);
-    SetRXAAGCMode(0, 3);
-    SetRXAAGCAttack(0, 2);
-    SetRXAAGCHang(0, 0);
-    SetRXAAGCDecay(0, 250);
-    SetRXAEQRun(0, 0);
+    usb_with_agc(3, 2, 0, 250, 100);
     ch.start();
     sig::Source src = [](long n) { return std::polar(n < kIn ? 1e-4 : 0.3, 2 * sig::kPi * 700.0 * n / kIn); };
     sig::Audio a = ch.run(src, 2.0);
@@ -85,6 +87,26 @@ TEST(AgcAttack, NoOvershootOnASuddenStrongSignal)
     for (size_t k = ch.at(0.9); k < a.left.size(); ++k)
         peak = std::max(peak, std::abs(a.left[k]));
     EXPECT_LT(sig::db(peak / steady), 1.0);
+}
+
+// After a strong signal stops, Long (2 s hang) keeps the gain down through
+// its hang while Fast (no hang, 50 ms decay) recovers at once: a weak tone
+// 300 ms after the strong one stays quiet in Long and is heard in Fast.
+TEST(AgcHang, LongHoldsTheGainFastRecovers)
+{
+    auto weak_after_strong = [](int mode, int hang, int decay) {
+        sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+        usb_with_agc(mode, 2, hang, decay, 0);
+        ch.start();
+        const sig::Source src = [](long n) {
+            return std::polar(n < kIn ? 0.1 : 1e-4, 2 * sig::kPi * 700.0 * n / kIn);
+        };
+        sig::Audio a = ch.run(src, 1.6);
+        return sig::tone_amplitude(a.left, 48000, 700.0, ch.at(1.3), ch.at(1.6));
+    };
+    const double held = weak_after_strong(1, 2000, 2000);
+    const double recovered = weak_after_strong(4, 0, 50);
+    EXPECT_LT(sig::db(held / recovered), -40.0);
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ double tone_snr_db(const std::vector<double> &x, double freq, size_t from, size_
     return 10.0 * std::log10(signal / std::max(noise, 1e-300));
 }
 
+// How much a receive function raises the SNR of a tone at freq in USB: the
+// same input with the function off and with switch_on applied.
+double snr_gain_db(const sig::Source &src, double seconds, const std::function<void()> &switch_on, size_t from,
+                   size_t to, double freq = 1000.0)
+{
+    const RxSetup usb{1, 150, 2850, 0};
+    const double before = tone_snr_db(receive(usb, src, seconds).left, freq, from, to);
+    const double after = tone_snr_db(receive(usb, src, seconds, switch_on).left, freq, from, to);
+    return after - before;
+}
+
 TEST(Squelch, AmClosesOnNoiseAloneAndOpensOnACarrier)
 {
     RxSetup am{6, -5000, 5000, 3};
@@ -78,6 +89,40 @@ TEST(Squelch, FmClosesOnNoiseAloneAndOpensOnASignal)
                                   sig::noise(1e-6));
     sig::Audio open = receive(fm, signal, 0.8, with_squelch);
     EXPECT_GT(sig::tone_amplitude(open.left, 48000, 1000.0, 24000, open.left.size()), 1e-2);
+}
+
+// Broadcast FM's squelch: closed on noise, open on a station.
+TEST(Squelch, WfmClosesOnNoiseAloneAndOpensOnAStation)
+{
+    sig::RxChannel ch(0, 4096, kIn, 4096, kIn, 48000);
+    SetRXAMode(0, 12);
+    RXASetPassband(0, -130000, 130000);
+    SetRXAShiftFreq(0, 0.0);
+    SetRXAEQRun(0, 0);
+    SetRXAPanelGain1(0, 1.0);
+    SetRXAWFMDeviation(0, 75000.0);
+    SetRXAWFMSQThreshold(0, 0.25);
+    SetRXAWFMSQRun(0, 1);
+    ch.start();
+    sig::Audio closed = ch.run(sig::noise(1e-4), 0.6);
+    EXPECT_LT(sig::rms(closed.left, ch.at(0.3), ch.at(0.6)), 1e-4);
+    sig::Audio open = ch.run([](long n) { return std::polar(0.1, 50.0 * std::sin(2 * sig::kPi * 1000.0 * n / kIn)); }, 0.6);
+    EXPECT_GT(sig::tone_amplitude(open.left, 48000, 1000.0, ch.at(0.3), ch.at(0.6)), 1e-2);
+    SetRXAWFMSQRun(0, 0);
+}
+
+// The pre-generator replaces the input: its tone is heard with no signal in.
+TEST(PreGenerator, ToneReplacesTheInput)
+{
+    RxSetup usb{1, 150, 2850, 0};
+    sig::Audio a = receive(usb, [](long) { return std::complex<double>(); }, 0.6, [] {
+        SetRXAPreGenMode(0, 0);
+        SetRXAPreGenToneFreq(0, 1000.0);
+        SetRXAPreGenToneMag(0, 0.01);
+        SetRXAPreGenRun(0, 1);
+    });
+    SetRXAPreGenRun(0, 0);
+    EXPECT_GT(sig::tone_amplitude(a.left, 48000, 1000.0, 14400, 28800), 1e-2);
 }
 
 // Pan 0 sends everything left, 1 everything right; binaural gives the
@@ -124,13 +169,12 @@ TEST(Equalizer, ProfileShapesTheAudio)
 // NR (ANR) lifts a steady tone out of noise by at least 5 dB.
 TEST(NoiseReduction, AnrRaisesSteadyToneSnr)
 {
-    RxSetup usb{1, 150, 2850, 0};
     const sig::Source src = sig::sum(sig::tone(1000.0, 0.01, kIn), sig::noise(4e-3));
-    sig::Audio off = receive(usb, src, 3.0);
-    sig::Audio on = receive(usb, src, 3.0, [] { SetRXAANRVals(0, 64, 16, 0.0016, 0.1); SetRXAANRRun(0, 1); });
-    const double before = tone_snr_db(off.left, 1000.0, 96000, 120000);
-    const double after = tone_snr_db(on.left, 1000.0, 96000, 120000);
-    EXPECT_GE(after - before, 5.0) << before << " -> " << after;
+    const auto anr_on = [] {
+        SetRXAANRVals(0, 64, 16, 0.0016, 0.1);
+        SetRXAANRRun(0, 1);
+    };
+    EXPECT_GE(snr_gain_db(src, 3.0, anr_on, 96000, 120000), 5.0);
 }
 
 // The notch (ANF) takes a steady carrier down by at least 30 dB.
@@ -148,7 +192,7 @@ TEST(NoiseReduction, AnfRemovesSteadyCarrier)
 struct Nr2Case {
     const char *name;
     int gain_method, npe_method, position, ae;
-    double floor_db;  // 10 dB is the aim; two combinations fall short so far
+    double floor_db;  // 10 dB is the aim; one combination falls short so far
 };
 
 void PrintTo(const Nr2Case &c, std::ostream *os) { *os << c.name; }
@@ -161,7 +205,6 @@ class Nr2 : public ::testing::TestWithParam<Nr2Case> {};
 TEST_P(Nr2, RaisesSnrOfSlowlyModulatedTone)
 {
     const Nr2Case c = GetParam();
-    RxSetup usb{1, 150, 2850, 0};
     const sig::Source speech = [](long n) {
         const double t = static_cast<double>(n) / kIn;
         const double swell = std::sin(2 * sig::kPi * 1.0 * t);
@@ -170,11 +213,7 @@ TEST_P(Nr2, RaisesSnrOfSlowlyModulatedTone)
     // Noise power over the 2.7 kHz pass-band 10 dB below the tone's mean power.
     const double tone_power = 1e-4 * 0.375;
     const sig::Source src = sig::sum(speech, sig::noise(0.1 * tone_power * kIn / 2700.0));
-    auto snr = [](const sig::Audio &a) {
-        return tone_snr_db(a.left, 1000.0, 96000, 168000);
-    };
-    sig::Audio off = receive(usb, src, 4.0);
-    sig::Audio on = receive(usb, src, 4.0, [&] {
+    const auto nr2_on = [&] {
         SetRXAEMNRgainMethod(0, c.gain_method);
         SetRXAEMNRnpeMethod(0, c.npe_method);
         SetRXAEMNRPosition(0, c.position);
@@ -182,31 +221,28 @@ TEST_P(Nr2, RaisesSnrOfSlowlyModulatedTone)
         SetRXAEMNRtrainZetaThresh(0, -0.5);
         SetRXAEMNRtrainT2(0, 0.2);
         SetRXAEMNRRun(0, 1);
-    });
-    EXPECT_GE(snr(on) - snr(off), c.floor_db) << snr(off) << " -> " << snr(on);
+    };
+    EXPECT_GE(snr_gain_db(src, 4.0, nr2_on, 96000, 168000), c.floor_db);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, Nr2,
                          ::testing::Values(Nr2Case{"Trained_MinStat_Before", 3, 0, 0, 0, 10.0},
                                            Nr2Case{"Wiener_Spp_After", 0, 1, 1, 0, 10.0},
-                                           // measured +4.2 dB: the tracker follows the swells up
-                                           Nr2Case{"Mmse_Tracking_After_Ae", 1, 2, 1, 1, 4.0},
-                                           // measured +9.9 dB
-                                           Nr2Case{"LogMmse_MinStat_Before_Ae", 2, 0, 0, 1, 9.5}),
+                                           Nr2Case{"Mmse_Spp_After", 1, 1, 1, 0, 10.0},
+                                           Nr2Case{"LogMmse_MinStat_Before_Ae", 2, 0, 0, 1, 10.0},
+                                           Nr2Case{"Trained_Tracking_After_Ae", 3, 2, 1, 1, 10.0},
+                                           // measured +4.6 dB: the amplitude estimator lets
+                                           // more noise through than the others here
+                                           Nr2Case{"Mmse_Tracking_After_Ae", 1, 2, 1, 1, 4.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Impulses 40 dB over a tone every 10 ms: the SNB bridges them and lifts the
 // tone's SNR by at least 15 dB.
 TEST(SpectralBlanker, RemovesImpulses)
 {
-    RxSetup usb{1, 150, 2850, 0};
     const sig::Source tone = sig::tone(1000.0, 0.001, kIn);
     const sig::Source hit = [tone](long n) { return tone(n) + (n % 1920 == 0 ? std::complex<double>(0.1, 0.0) : 0.0); };
-    sig::Audio off = receive(usb, hit, 1.0);
-    sig::Audio on = receive(usb, hit, 1.0, [] { SetRXASNBARun(0, 1); });
-    const double before = tone_snr_db(off.left, 1000.0, 24000, 48000);
-    const double after = tone_snr_db(on.left, 1000.0, 24000, 48000);
-    EXPECT_GE(after - before, 15.0) << before << " -> " << after;
+    EXPECT_GE(snr_gain_db(hit, 1.0, [] { SetRXASNBARun(0, 1); }, 24000, 48000), 15.0);
 }
 
 // A clean tone passes the SNB untouched.

@@ -23,9 +23,10 @@ void PrintTo(const SidebandCase &c, std::ostream *os) { *os << c.name; }
 class Sideband : public ::testing::TestWithParam<SidebandCase> {};
 
 // AGC off, so the chain is linear: each tone is fed alone at the same level.
-double audio_level(const SidebandCase &c, double input_freq, double out_freq)
+double audio_level(const SidebandCase &c, double input_freq, double out_freq, int min_phase = 0)
 {
     sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+    RXASetMP(0, min_phase);
     SetRXAMode(0, c.mode);
     RXASetPassband(0, c.low, c.high);
     SetRXAShiftFreq(0, 0.0);
@@ -33,6 +34,7 @@ double audio_level(const SidebandCase &c, double input_freq, double out_freq)
     SetRXAEQRun(0, 0);
     ch.start();
     sig::Audio a = ch.run(sig::tone(input_freq, 0.01, kIn), 0.7);
+    RXASetMP(0, 0);
     return sig::tone_amplitude(a.left, 48000, out_freq, ch.at(0.3), ch.at(0.7));
 }
 
@@ -142,11 +144,44 @@ INSTANTIATE_TEST_SUITE_P(Modes, Demod,
                                            DemodCase{"WFM", 12, -130000, 130000, 192000}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// From the tone's onset to half its steady level at most 45 ms, with the
-// default blocks: 192 kS/s, 4096 in, 1024 DSP and audio samples.
-TEST(Latency, ToneOnsetToHalfLevelWithinFortyFiveMilliseconds)
+// SetRXAAMDSBMode picks the sidebands SAM listens to: an interfering tone
+// 2.5 kHz above the carrier is heard with both or the upper sideband and gone
+// with the lower one, while the carrier's own 1 kHz stays about as loud.
+TEST(SamSidebands, LowerSidebandShutsOutAnUpperInterferer)
+{
+    auto run = [](int sbmode, double &wanted, double &interferer) {
+        sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+        SetRXAMode(0, 10);
+        RXASetPassband(0, -5000, 5000);
+        SetRXAShiftFreq(0, 0.0);
+        SetRXAAGCMode(0, 3);
+        SetRXAEQRun(0, 0);
+        SetRXAAMDSBMode(0, sbmode);
+        ch.start();
+        const sig::Source am = [](long n) {
+            return std::complex<double>(0.1 * (1.0 + 0.5 * std::cos(2 * sig::kPi * 1000.0 * n / kIn)), 0.0);
+        };
+        sig::Audio a = ch.run(sig::sum(am, sig::tone(2500.0, 0.01, kIn)), 1.0);
+        wanted = sig::tone_amplitude(a.left, 48000, 1000.0, ch.at(0.5), ch.at(1.0));
+        interferer = sig::tone_amplitude(a.left, 48000, 2500.0, ch.at(0.5), ch.at(1.0));
+    };
+    double both_w, both_i, lower_w, lower_i, upper_w, upper_i;
+    run(0, both_w, both_i);
+    run(1, lower_w, lower_i);
+    run(2, upper_w, upper_i);
+    SetRXAAMDSBMode(0, 0);
+    EXPECT_GT(sig::db(both_i / both_w), -30.0);
+    EXPECT_GT(sig::db(upper_i / upper_w), -30.0);
+    EXPECT_LT(sig::db(lower_i / lower_w), -80.0);
+    // One sideband has a lower envelope peak, so the AGC lets it out a few dB louder.
+    EXPECT_NEAR(sig::db(lower_w / both_w), 0.0, 4.0);
+}
+
+// Seconds from a tone's onset (after the ramp) to half its steady level.
+double onset_latency(int min_phase)
 {
     sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+    RXASetMP(0, min_phase);
     SetRXAMode(0, 1);
     RXASetPassband(0, 150, 2850);
     SetRXAShiftFreq(0, 0.0);
@@ -165,10 +200,26 @@ TEST(Latency, ToneOnsetToHalfLevelWithinFortyFiveMilliseconds)
             first = k;
             break;
         }
-    ASSERT_GT(first, 0u);
-    const double latency = (static_cast<double>(first) - ch.at(0.5)) / 48000.0;
-    EXPECT_LE(latency, 0.045);
-    RecordProperty("latency_ms", static_cast<int>(latency * 1000));
+    RXASetMP(0, 0);
+    return first == 0 ? 1.0 : (static_cast<double>(first) - ch.at(0.5)) / 48000.0;
+}
+
+// At most 45 ms with the default blocks: 192 kS/s, 4096 in, 1024 DSP and audio samples.
+TEST(Latency, ToneOnsetToHalfLevelWithinFortyFiveMilliseconds)
+{
+    EXPECT_LE(onset_latency(0), 0.045);
+}
+
+// The minimum-phase pass-band keeps its rejection and cuts the delay by most
+// of the linear-phase filter's half length (10.7 ms here).
+TEST(MinimumPhase, SameRejectionLessDelay)
+{
+    const SidebandCase usb{"USB", 1, 150, 2850, 700, -700, 3850};
+    const double wanted = audio_level(usb, 700.0, 700.0, 1);
+    EXPECT_NEAR(sig::db(wanted / audio_level(usb, 700.0, 700.0, 0)), 0.0, 0.5);
+    EXPECT_LT(sig::db(audio_level(usb, -700.0, 700.0, 1) / wanted), -90.0);
+    EXPECT_LT(sig::db(audio_level(usb, 3850.0, 3850.0, 1) / wanted), -80.0);
+    EXPECT_LT(onset_latency(1), onset_latency(0) - 0.007);
 }
 
 }  // namespace

@@ -14,18 +14,49 @@ void PhaseShifter::process(std::complex<float> *samples, int count)
 {
     if (shift_ == 0.0)
         return;
-    // Written out: std::complex products check for NaNs on every sample.
-    double pr = phasor_.real(), pi = phasor_.imag();
+    // Eight phasors a sample apart, each stepped by the eighth power of the
+    // step: independent lanes the compiler can vectorise, written out
+    // because std::complex products check for NaNs on every sample.
+    constexpr int kLanes = 8;
+    double pr[kLanes], pi[kLanes];
+    double r = phasor_.real(), i = phasor_.imag();
     const double sr = step_.real(), si = step_.imag();
-    for (int n = 0; n < count; ++n) {
-        const double zr = samples[n].real(), zi = samples[n].imag();
-        samples[n] = std::complex<float>(static_cast<float>(zr * pr - zi * pi), static_cast<float>(zr * pi + zi * pr));
-        const double r = pr * sr - pi * si;
-        pi = pr * si + pi * sr;
-        pr = r;
+    for (int l = 0; l < kLanes; ++l) {
+        pr[l] = r;
+        pi[l] = i;
+        const double t = r * sr - i * si;
+        i = r * si + i * sr;
+        r = t;
     }
-    const double norm = std::sqrt(pr * pr + pi * pi);
-    phasor_ = std::complex<double>(pr / norm, pi / norm);
+    const std::complex<double> leap = std::pow(step_, kLanes);
+    const double lr = leap.real(), li = leap.imag();
+    float *v = reinterpret_cast<float *>(samples);
+    int n = 0;
+    for (; n + kLanes <= count; n += kLanes) {
+        for (int l = 0; l < kLanes; ++l) {
+            const double zr = v[2 * (n + l)], zi = v[2 * (n + l) + 1];
+            v[2 * (n + l)] = static_cast<float>(zr * pr[l] - zi * pi[l]);
+            v[2 * (n + l) + 1] = static_cast<float>(zr * pi[l] + zi * pr[l]);
+        }
+        for (int l = 0; l < kLanes; ++l) {
+            const double t = pr[l] * lr - pi[l] * li;
+            pi[l] = pr[l] * li + pi[l] * lr;
+            pr[l] = t;
+        }
+    }
+    // The tail, one sample at a time from the first lane.
+    r = pr[0];
+    i = pi[0];
+    for (; n < count; ++n) {
+        const double zr = v[2 * n], zi = v[2 * n + 1];
+        v[2 * n] = static_cast<float>(zr * r - zi * i);
+        v[2 * n + 1] = static_cast<float>(zr * i + zi * r);
+        const double t = r * sr - i * si;
+        i = r * si + i * sr;
+        r = t;
+    }
+    const double norm = std::sqrt(r * r + i * i);
+    phasor_ = std::complex<double>(r / norm, i / norm);
 }
 
 }  // namespace wdsp

@@ -25,9 +25,9 @@ RateConverter::RateConverter(int in_count, int out_count)
     const int widest = std::max(interp_, decim_);
     const float transition = kTransition / static_cast<float>(widest);
     int length = static_cast<int>((kStopBandDb - 7.95f) / (14.36f * transition)) + 1;
-    // A multiple of four taps per phase keeps the inner product in whole vectors.
-    taps_per_phase_ = std::max(4, (length + interp_ - 1) / interp_);
-    taps_per_phase_ = (taps_per_phase_ + 3) / 4 * 4;
+    // A multiple of eight taps per phase keeps the inner product in whole vectors.
+    taps_per_phase_ = std::max(8, (length + interp_ - 1) / interp_);
+    taps_per_phase_ = (taps_per_phase_ + 7) / 8 * 8;
     length = taps_per_phase_ * interp_;
     std::vector<float> proto(static_cast<size_t>(length));
     liquid_firdes_kaiser(static_cast<unsigned>(length), 0.5f / static_cast<float>(widest),
@@ -49,18 +49,25 @@ RateConverter::RateConverter(int in_count, int out_count)
 
 namespace {
 
-// Doubled real taps over n interleaved complex samples (n a multiple of 4):
-// eight running sums side by side vectorise without reordering any sum (the
-// packaged liquid build carries only its portable dot product). The AVX2
-// clone is picked at load time where the processor has it.
+// Doubled real taps over n interleaved complex samples (n a multiple of 8):
+// 16 running sums side by side vectorise without reordering any sum and keep
+// two vector adds in flight (the packaged liquid build carries only its
+// portable dot product). The AVX2 clone is picked at load time where the
+// processor has it.
 __attribute__((target_clones("avx2", "default"))) cfloat dot(const float *taps, const cfloat *x, int n)
 {
+    constexpr int kLanes = 16;
     const float *v = reinterpret_cast<const float *>(x);
-    float acc[8] = {};
-    for (int i = 0; i < 2 * n; i += 8)
-        for (int l = 0; l < 8; ++l)
+    float acc[kLanes] = {};
+    for (int i = 0; i < 2 * n; i += kLanes)
+        for (int l = 0; l < kLanes; ++l)
             acc[l] += taps[i + l] * v[i + l];
-    return cfloat(acc[0] + acc[2] + acc[4] + acc[6], acc[1] + acc[3] + acc[5] + acc[7]);
+    float re = 0.0f, im = 0.0f;
+    for (int l = 0; l < kLanes; l += 2) {
+        re += acc[l];
+        im += acc[l + 1];
+    }
+    return cfloat(re, im);
 }
 
 }  // namespace
