@@ -1,52 +1,24 @@
 // No allocation in fexchange0 after the first block, whatever the setters
-// change in between. This executable replaces the global operator new to
-// count the allocations made while an exchange runs.
+// change in between.
 #include "signal_helpers.h"
+#include "tests/wdsp/allocation_counter.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void *operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 long exchange_counted(int channel, std::vector<double> &in, std::vector<double> &out)
 {
-    allocations = 0;
-    counting = true;
     int error = 0;
-    fexchange0(channel, in.data(), out.data(), &error);
-    counting = false;
-    return allocations.load();
+    return allocations_during([&] { fexchange0(channel, in.data(), out.data(), &error); });
 }
 
 TEST(ChannelAllocation, CounterSeesAnAllocation)
 {
-    allocations = 0;
-    counting = true;
-    auto *probe = new std::vector<int>(16);
-    counting = false;
+    std::vector<int> *probe = nullptr;  // kept past the count so no allocation is elided
+    const long counted = allocations_during([&] { probe = new std::vector<int>(16); });
     delete probe;
-    EXPECT_GE(allocations.load(), 2);
+    EXPECT_GE(counted, 2);
 }
 
 TEST(ChannelAllocation, ReceiveExchangeAllocatesNothingAfterTheFirstBlock)

@@ -1,30 +1,12 @@
 // The transmit exchange allocates nothing after its first block, whatever
-// the transmit setters change in between. This executable replaces the
-// global operator new and counts what the exchanging thread allocates.
+// the transmit setters change in between.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 
+#include "tests/wdsp/allocation_counter.h"
 #include "tests/wdsp/support_measure.h"
 #include "wdsp/wdsp.h"
-
-namespace {
-thread_local bool watching = false;
-thread_local long seen = 0;
-}  // namespace
-
-void *operator new(std::size_t size)
-{
-    seen += watching ? 1 : 0;
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -33,10 +15,11 @@ constexpr int kSize = 4096;
 
 TEST(TxAllocation, ExchangeAfterSetterChangesAllocatesNothing)
 {
-    watching = true;  // the counter itself must see an allocation
-    delete new std::vector<int>(4);
-    watching = false;
-    ASSERT_GE(seen, 1);
+    // The counter itself must see an allocation; the probe outlives the count.
+    std::vector<int> *probe = nullptr;
+    const long counted = allocations_during([&] { probe = new std::vector<int>(4); });
+    delete probe;
+    ASSERT_GE(counted, 1);
 
     OpenChannel(kCh, kSize, kSize, 48000, 48000, 48000, 1, 0, 0.01, 0.025, 0.0, 0.01, 0);
     SetTXABandpassFreqs(kCh, 23, 23000);
@@ -61,11 +44,8 @@ TEST(TxAllocation, ExchangeAfterSetterChangesAllocatesNothing)
     };
     for (int i = 0; i < 40; ++i) {
         changes[static_cast<size_t>(i) % std::size(changes)](i);
-        seen = 0;
-        watching = true;
-        fexchange0(kCh, in.data(), out.data(), &error);
-        watching = false;
-        ASSERT_EQ(seen, 0) << "block " << i;
+        ASSERT_EQ(allocations_during([&] { fexchange0(kCh, in.data(), out.data(), &error); }), 0)
+            << "block " << i;
         ASSERT_EQ(error, 0);
     }
     SetChannelState(kCh, 0, 1);
