@@ -26,7 +26,14 @@ public:
         if (!callback_ || !started_)
             return false;
         callback_(message, instance_, word, 0);
+        ++callbacks_run_;
         return true;
+    }
+    // Callbacks completed so far; waits for one in progress.
+    long callbacks_run()
+    {
+        std::lock_guard<std::mutex> lock(input_mutex_);
+        return callbacks_run_;
     }
 
     std::vector<std::vector<uint8_t>> sent(int device)
@@ -132,6 +139,7 @@ private:
     const int inputs_;
     const int outputs_;
     std::mutex input_mutex_;
+    long callbacks_run_ = 0;
     MidiInCallbackFn callback_ = nullptr;
     void *instance_ = nullptr;
     bool started_ = false;

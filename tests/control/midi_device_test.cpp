@@ -233,9 +233,9 @@ TEST_F(MidiDevice, DestructorStopsAndClosesTheInputBeforeTheOutputsWhileTheDrive
         while (delivered.load() < 500)
             std::this_thread::yield();
         device.reset();  // the driver keeps firing into a closed port
-        const int after = delivered.load();
+        const long after = backend.callbacks_run();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(delivered.load(), after) << "a callback ran after the destruction";
+        EXPECT_EQ(backend.callbacks_run(), after) << "a callback ran after the destruction";
         stop_firing = true;
         driver.join();
     }
