@@ -1,18 +1,10 @@
 #include "mainwindow/diversity_pane_form.h"
 
+#include "mainwindow/diversity_pane_place.h"
+
 #include <QPalette>
 
 namespace {
-
-template <class T>
-T *place(T *&member, const char *name, QWidget *parent, int x, int y, int w, int h)
-{
-    member = new T(parent);
-    member->setObjectName(QString::fromLatin1(name));
-    member->setGeometry(x, y, w, h);
-    return member;
-}
-#define PLACE(member, parent, x, y, w, h) place(member, #member, parent, x, y, w, h)
 
 // Text in one colour, another when disabled.
 void text_colours(QWidget *widget, const QColor &text, const QColor &disabled)
@@ -59,18 +51,18 @@ void Ui_DiversityClass::setupUi(QWidget *pane)
     palette.setColor(QPalette::Disabled, QPalette::Base, slate);
     pane->setPalette(palette);
 
-    PLACE(DialFrame, pane, 0, 0, 321, 321);
+    FORM_PLACE(DialFrame, pane, 0, 0, 321, 321);
     DialFrame->setFrameShape(QFrame::StyledPanel);
     DialFrame->setFrameShadow(QFrame::Plain);
-    PLACE(GainSlider, pane, 10, 330, 171, 22)->setOrientation(Qt::Horizontal);
-    PLACE(PhaseSlider, pane, 10, 360, 171, 22)->setOrientation(Qt::Horizontal);
-    caption(PLACE(GainLabel, pane, 190, 330, 41, 21), "GAIN");
-    caption(PLACE(PhaseLabel, pane, 190, 360, 41, 21), "PHASE");
-    caption(PLACE(GainValue, pane, 240, 330, 71, 21), "")->setFrameShape(QFrame::Box);
-    caption(PLACE(PhaseValue, pane, 240, 360, 71, 21), "")->setFrameShape(QFrame::Box);
-    caption(PLACE(RefLabel, pane, 10, 390, 71, 21), "REFERENCE");
-    reference(PLACE(Rx1Select, pane, 100, 390, 51, 21), "Rx1");
-    reference(PLACE(Rx2Select, pane, 155, 390, 51, 21), "Rx2");
+    FORM_PLACE(GainSlider, pane, 10, 330, 171, 22)->setOrientation(Qt::Horizontal);
+    FORM_PLACE(PhaseSlider, pane, 10, 360, 171, 22)->setOrientation(Qt::Horizontal);
+    caption(FORM_PLACE(GainLabel, pane, 190, 330, 41, 21), "GAIN");
+    caption(FORM_PLACE(PhaseLabel, pane, 190, 360, 41, 21), "PHASE");
+    caption(FORM_PLACE(GainValue, pane, 240, 330, 71, 21), "")->setFrameShape(QFrame::Box);
+    caption(FORM_PLACE(PhaseValue, pane, 240, 360, 71, 21), "")->setFrameShape(QFrame::Box);
+    caption(FORM_PLACE(RefLabel, pane, 10, 390, 71, 21), "REFERENCE");
+    reference(FORM_PLACE(Rx1Select, pane, 100, 390, 51, 21), "Rx1");
+    reference(FORM_PLACE(Rx2Select, pane, 155, 390, 51, 21), "Rx2");
 
     for (QWidget *w : {static_cast<QWidget *>(GainLabel), static_cast<QWidget *>(PhaseLabel),
                        static_cast<QWidget *>(RefLabel), static_cast<QWidget *>(Rx1Select),

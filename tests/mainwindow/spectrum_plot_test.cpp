@@ -275,6 +275,32 @@ TEST_F(SpectrumPlotTest, FramesAreDrawnOnlyWhenAskedAndOnlyWithNewData)
     EXPECT_EQ(waterfall_image(), before);
 }
 
+TEST_F(SpectrumPlotTest, InvertedSpectrumMirrorsTheWaterfall)
+{
+    plot.setInvertSpectrum(true);
+    plot.Start();
+    plot.UpdateSpectrum();
+    const QImage line = waterfall_image();
+    // The carrier at -40 dB is red-yellow on the palette, the floor blue.
+    EXPECT_EQ(qRed(line.pixel(kWidth - 1 - 515, 0)), 255);
+    EXPECT_EQ(qRed(line.pixel(515, 0)), 0);
+}
+
+TEST_F(SpectrumPlotTest, HoverLabelGoesFortyFramesAfterTheLastMove)
+{
+    plot.Start();
+    auto label_area = [this] { return plot.grab(QRect(300, 80, 100, 20)).toImage(); };
+    plot.UpdateSpectrum();
+    const QImage without = label_area();
+    send_mouse(QEvent::MouseMove, QPoint(300, 100), Qt::NoButton);
+    for (int i = 0; i < 40; i++) {
+        plot.UpdateSpectrum();
+        ASSERT_NE(label_area(), without) << "frame " << i + 1;
+    }
+    plot.UpdateSpectrum();
+    EXPECT_EQ(label_area(), without);
+}
+
 TEST_F(SpectrumPlotTest, ShortRowIsNotReadPastItsEnd)
 {
     plot.Start();
