@@ -46,7 +46,8 @@ void pixmap_geometry(const QPixmap &pixmap, int *top, int *bottom, int *width, i
 SpectrumPlot::SpectrumPlot(QWidget *parent)
     : QFrame(parent),
       display_pixels(kSpectrumMinPixelCapacity),
-      trace_points(kSpectrumMinPixelCapacity + 2)
+      trace_points(kSpectrumMinPixelCapacity + 2),
+      trace_columns(kSpectrumMinPixelCapacity)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::StrongFocus);
@@ -299,18 +300,30 @@ void SpectrumPlot::DrawTrace(int n)
 {
     const int w = spectrum_pixmap.width();
     const int h = spectrum_pixmap.height();
+    const int base = marker_bottom(h);
     QPainter painter(&spectrum_pixmap);
     painter.drawPixmap(0, 0, background_pixmap);
-    painter.setPen(Qt::white);
     for (int i = 0; i < n; i++)
         trace_points[size_t(i + 1)] = QPointF(int(qint64(i) * w / n), spectrum_trace_y(LevelAt(i, n), scale, h));
+    trace_points[0] = QPointF(0, base);
+    trace_points[size_t(n + 1)] = QPointF(w, base);
     painter.setOpacity(0.7);
     if (fill_trace) {
-        trace_points[0] = QPointF(0, marker_bottom(h));
-        trace_points[size_t(n + 1)] = QPointF(w, marker_bottom(h));
+        // The area under the trace as one column per level: the raster
+        // engine fills a polygon of a thousand jagged edges many times slower.
+        for (int i = 0; i < n; i++) {
+            const QPointF &p = trace_points[size_t(i + 1)];
+            const double right = trace_points[size_t(i + 2)].x();
+            trace_columns[size_t(i)] = QRectF(p.x(), p.y(), std::max(1.0, right - p.x()), base - p.y()).normalized();
+        }
+        painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(TableColour(kDarkGray), Qt::SolidPattern));
-        painter.drawPolygon(trace_points.data(), n + 2, Qt::OddEvenFill);
+        painter.drawRects(trace_columns.data(), n);
+        painter.setPen(Qt::white);
+        painter.drawPolyline(trace_points.data(), n + 2);
+        painter.drawLine(trace_points[size_t(n + 1)], trace_points[0]);
     } else {
+        painter.setPen(Qt::white);
         painter.drawPolyline(trace_points.data() + 1, n);
     }
     if (hover_visible)
@@ -361,6 +374,7 @@ void SpectrumPlot::resizeEvent(QResizeEvent *event)
         const size_t capacity = size_t(std::max(kSpectrumMinPixelCapacity, w));
         display_pixels.assign(capacity, kSpectrumFloorDb);
         trace_points.resize(capacity + 2);
+        trace_columns.resize(capacity);
     }
     waterfall_pixmap.fill(Qt::black);
     DrawBackground();

@@ -122,4 +122,5 @@ private:
     // allocates nothing.
     std::vector<float> display_pixels;
     std::vector<QPointF> trace_points;
+    std::vector<QRectF> trace_columns;
 };
