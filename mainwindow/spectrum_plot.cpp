@@ -147,6 +147,15 @@ void SpectrumPlot::ComputeFrequencyRange()
     SPECTRUM_TRACE("zoom:%0.3f pan:%0.3f pan_shift:%0.5f x_range:%0.5f vfo_freq:%0.5f min_freq:%0.5f",
                    tuning.zoom, tuning.pan, view.pan_shift, view.x_range / 1e6,
                    tuning.center_frequency / 1e6, view.min_freq / 1e6);
+    if (view.center_x >= 0)
+        SPECTRUM_TRACE("Spectrum: center_freq:%0.5f offset:%0.5f center_x:%d total:%d",
+                       tuning.center_frequency / 1e6, (tuning.center_frequency - view.min_freq) / 1e6,
+                       view.center_x, background_pixmap.width());
+    if (view.passband_start >= 0)
+        SPECTRUM_TRACE("Spectrum: demod_freq:%0.5f offset:%0.5f pixel:%d fil_pixels:%d",
+                       tuning.demod_frequency / 1e6, (tuning.demod_frequency - view.min_freq) / 1e6,
+                       int((tuning.demod_frequency - view.min_freq) / view.hz_per_pixel),
+                       view.passband_end - view.passband_start);
 }
 
 void SpectrumPlot::DrawBackground()
@@ -188,6 +197,7 @@ void SpectrumPlot::DrawScale(QPainter &painter, int, int h)
         const QString label = QString::asprintf("%0.1f", kSpectrumFloorDb + i * scale.db_per_division);
         const int y = int((scale.divisions - i) * h / scale.divisions - 4);
         painter.drawText(2, y, label);
+        SPECTRUM_TRACE("label (%s) point (x,y) = (%d,%d)", qPrintable(label), 2, y);
     }
 }
 
@@ -196,6 +206,9 @@ void SpectrumPlot::DrawFrequencyGrid(QPainter &painter, int w, int h)
     grid_lines = spectrum_grid(view, tuning.center_frequency, w);
     const SpectrumGrid &g = grid_lines;
     SPECTRUM_TRACE("gridstep %0.1f Hz results in %d gridlines", g.gridstep, g.gridlines);
+    SPECTRUM_TRACE("Min frequency: %-.4f pixel: %d", g.origin_freq / 1e6, g.origin_x);
+    SPECTRUM_TRACE("Cen frequency: %-.4f pixel: %d", view.view_center_freq / 1e6, view.center_x);
+    SPECTRUM_TRACE("Max frequency: %-.4f", view.max_freq / 1e6);
 
     painter.setPen(pen(Qt::gray, 1, Qt::DotLine));
     for (int k = 0; k < g.gridlines; k++) {
@@ -205,6 +218,8 @@ void SpectrumPlot::DrawFrequencyGrid(QPainter &painter, int w, int h)
 
     const int y0 = h - 4;
     ruler_rect.setCoords(0, y0 - 17, spectrum_rect.right() - 1, y0 + 2);
+    SPECTRUM_TRACE("Ruler rectangle: (left %d right %d top %d bottom %d)", ruler_rect.left(),
+                   ruler_rect.right(), ruler_rect.top(), ruler_rect.bottom());
     QLinearGradient fill(ruler_rect.x(), ruler_rect.y(), ruler_rect.width(), ruler_rect.height());
     fill.setColorAt(0, TableColour(kBlack));
     fill.setColorAt(1, TableColour(kDarkGray));
@@ -216,8 +231,10 @@ void SpectrumPlot::DrawFrequencyGrid(QPainter &painter, int w, int h)
         const double freq = g.origin_freq + k * g.grid_pixels * view.hz_per_pixel;
         const QString label = QString::asprintf("%0.3f", std::round(1e4 * freq) / 1e4 / 1e6);
         const int x = g.origin_x + k * g.grid_pixels + ruler_rect.x() - 3 * int(label.size());
-        if (x >= 0 && x + 6 * label.size() < ruler_rect.right())
+        if (x >= 0 && x + 6 * label.size() < ruler_rect.right()) {
             painter.drawText(x, y0, label);
+            SPECTRUM_TRACE("label (%s) point (x,y) = (%d,%d)", qPrintable(label), x, y0);
+        }
     }
     const int ticks = 10 * g.gridlines;
     for (int i = 0; i < ticks; i++) {
@@ -380,13 +397,16 @@ void SpectrumPlot::resizeEvent(QResizeEvent *event)
     DrawBackground();
 }
 
-void SpectrumPlot::TuneToColumn(int x, const char *event_name)
+void SpectrumPlot::TuneToColumn(int x, bool pressed)
 {
     tuning_step = TuningStep(0);
     const double f = spectrum_snap(spectrum_pixel_frequency(view, x), tuning_step);
     tuning.demod_frequency = f;
     const bool resync = f < view.min_freq || f > view.max_freq;
-    SPECTRUM_DEBUG("%s: DemodFrequencyChanged to: %9.5f, resync=%s", event_name, f, yes_no(resync));
+    if (pressed)
+        SPECTRUM_TRACE("MousePressEvent: DemodFrequencyChanged to: %9.5f, resync=%s", f, yes_no(resync));
+    else
+        SPECTRUM_DEBUG("MouseMoveEvent: DemodFrequencyChanged to: %9.5f, resync=%s", f, yes_no(resync));
     emit DemodFrequencyChanged(f, resync);
 }
 
@@ -404,7 +424,7 @@ void SpectrumPlot::mousePressEvent(QMouseEvent *event)
         drag_x = pos.x();
     } else if (tuning_area.contains(pos)) {
         demod_drag = true;
-        TuneToColumn(pos.x(), "MousePressEvent");
+        TuneToColumn(pos.x(), true);
     }
 }
 
@@ -424,7 +444,7 @@ void SpectrumPlot::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (demod_drag && left) {
-        TuneToColumn(pos.x(), "MouseMoveEvent");
+        TuneToColumn(pos.x(), false);
         return;
     }
     ruler_drag = demod_drag = false;
@@ -449,11 +469,13 @@ void SpectrumPlot::wheelEvent(QWheelEvent *event)
     SPECTRUM_DEBUG("WheelEvent: DemodFrequencyChanged to: %9.5f, resync=%s", tuning.demod_frequency,
                    yes_no(resync));
     if (resync) {
+        SPECTRUM_TRACE("new demod frequency is %9.5f", tuning.demod_frequency);
         const double shift = tuning.demod_frequency < view.min_freq ? -grid_lines.gridstep
                                                                     : grid_lines.gridstep;
         tuning.center_frequency += shift;
         SPECTRUM_TRACE("Changing center frequency to %9.5f", tuning.center_frequency);
         emit CenterFrequencyChanged(tuning.center_frequency);
+        SPECTRUM_TRACE("Changing demod frequency to %9.5f", tuning.demod_frequency);
     }
     emit DemodFrequencyChanged(tuning.demod_frequency, false);
 }

@@ -77,7 +77,7 @@ private:
     void DrawTrace(int n);
     void DrawHoverLabel(QPainter &painter);
     // Tunes the demodulator to the column under a press or a demod drag.
-    void TuneToColumn(int x, const char *event_name);
+    void TuneToColumn(int x, bool pressed);
     float LevelAt(int i, int n) const;
     QColor TableColour(int index) const;
 

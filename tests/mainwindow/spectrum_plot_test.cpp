@@ -408,6 +408,37 @@ TEST_F(SpectrumPlotTest, Screenshot)
     EXPECT_FALSE(QImage(path).isNull());
 }
 
+QStringList *traced = nullptr;
+void collect_trace(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    traced->append(message);
+}
+
+TEST_F(SpectrumPlotTest, TraceLinesWhenTracing)
+{
+    QStringList lines;
+    traced = &lines;
+    debug_trace = 1;
+    debug_enabled = 1;
+    const QtMessageHandler previous = qInstallMessageHandler(collect_trace);
+    plot.setSpectrumRange(3);
+    plot.Start();
+    plot.UpdateSpectrum();
+    send_mouse(QEvent::MouseButtonPress, QPoint(300, 40), Qt::LeftButton);
+    send_mouse(QEvent::MouseMove, QPoint(301, 40), Qt::LeftButton);
+    wheel(120);
+    qInstallMessageHandler(previous);
+    debug_trace = 0;
+    debug_enabled = 0;
+    traced = nullptr;
+    for (const char *line : {"setSpectrumRange: 3", "gridstep 10000.0 Hz results in 10 gridlines",
+                             "Max frequency: 7.1500", "MousePressEvent: (300, 40)",
+                             "MousePressEvent: DemodFrequencyChanged to: 7080000.00000, resync=false",
+                             "MouseMoveEvent: DemodFrequencyChanged to: 7080100.00000, resync=false",
+                             "WheelEvent: DemodFrequencyChanged to: 7080200.00000, resync=false"})
+        EXPECT_TRUE(lines.contains(line)) << line;
+}
+
 // The arithmetic behind the widget.
 
 TEST(SpectrumView, PassBandIsCutAtTheEdgesOfTheView)
