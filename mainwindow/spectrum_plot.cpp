@@ -174,7 +174,7 @@ void SpectrumPlot::DrawBackground()
     painter.drawRect(0, 0, w - 1, h - 1);
     spectrum_rect = QRect(0, 0, width(), height());
 
-    DrawScale(painter, w, h);
+    DrawScale(painter, h);
     DrawFrequencyGrid(painter, w, h);
     DrawMarkers(painter, h);
     painter.end();
@@ -185,7 +185,7 @@ void SpectrumPlot::DrawBackground()
     }
 }
 
-void SpectrumPlot::DrawScale(QPainter &painter, int, int h)
+void SpectrumPlot::DrawScale(QPainter &painter, int h)
 {
     painter.setPen(pen(Qt::gray, 1, Qt::DotLine));
     for (int i = 1; i < scale.divisions - 1; i++) {

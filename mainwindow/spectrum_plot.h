@@ -70,7 +70,7 @@ protected:
 
 private:
     void ComputeFrequencyRange();
-    void DrawScale(QPainter &painter, int w, int h);
+    void DrawScale(QPainter &painter, int h);
     void DrawFrequencyGrid(QPainter &painter, int w, int h);
     void DrawMarkers(QPainter &painter, int h);
     void ScrollWaterfall(int n);

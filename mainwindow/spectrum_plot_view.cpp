@@ -47,6 +47,8 @@ SpectrumRange spectrum_range(const SpectrumTuning &t, int width, int num_pixels)
         r.passband_end = std::min(last, p + half);
         if ((r.passband_end - r.passband_start) % 2 == 0)
             r.passband_end++;
+        if (r.passband_end <= r.passband_start)  // past the end of a shorter pixel row
+            r.passband_start = r.passband_end = -1;
     }
     return r;
 }

@@ -455,6 +455,8 @@ TEST(SpectrumView, PassBandIsCutAtTheEdgesOfTheView)
     r = spectrum_range(t, kWidth, kWidth);
     EXPECT_EQ(r.passband_start, 0);
     EXPECT_LE(r.passband_end, kWidth);
+    t.filter_width = 2400.0;  // tuned past the end of a shorter pixel row
+    EXPECT_EQ(spectrum_range(t, kWidth, 400).passband_start, -1);
     t.filter_width = 0.0;  // at least 21 pixels wide
     t.demod_frequency = kDemod;
     r = spectrum_range(t, kWidth, kWidth);
