@@ -1,0 +1,279 @@
+#include "radio/net/net.h"
+
+#include "platform/adapters/adapter_list.h"
+
+#include <QDebug>
+#include <QString>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/ip.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+int net_debug = 0;
+
+namespace {
+
+constexpr int kSocketBufferBytes = 1024000;
+constexpr int kLocalAddressSize = 32;
+
+enum class SetUp { Client, Server };
+
+// The shared first steps of both set-ups: the address, the protocol and the
+// socket with its buffer sizes. Returns -1 after logging the failing step.
+int open_socket(SetUp kind, const char *host, const char *service, const char *protocol, sockaddr_in &address)
+{
+    const char *who = kind == SetUp::Client ? "net_init_client" : "net_init_server";
+    if (net_debug)
+        qDebug("%s: (%s %s %s)", who, host, service, protocol);
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+
+    if (net_debug)
+        qDebug("Getting service (%s) by name...", service);
+    servent result{};
+    servent *found = nullptr;
+    char buffer[1024];
+    getservbyname_r(service, protocol, &result, buffer, sizeof buffer, &found);
+    if (found) {
+        address.sin_port = static_cast<in_port_t>(found->s_port);
+    } else {
+        const unsigned long port = std::strtoul(service, nullptr, 10);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (address.sin_port == 0) {
+            if (net_debug)
+                qDebug("\nCould not get service (%s) by name", service);
+            return -1;
+        }
+    }
+
+    if (net_debug)
+        {
+        qDebug("successful");
+        qDebug("Mapping host (%s) to IP address...", host);
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo *resolved = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &resolved) == 0 && resolved) {
+        address.sin_addr = reinterpret_cast<sockaddr_in *>(resolved->ai_addr)->sin_addr;
+        freeaddrinfo(resolved);
+    } else {
+        address.sin_addr.s_addr = inet_addr(host);
+        if (address.sin_addr.s_addr == INADDR_NONE) {
+            if (net_debug)
+                qDebug("\nCould not get host (%s) by name", host);
+            return -1;
+        }
+    }
+
+    if (net_debug)
+        {
+        qDebug("successful");
+        qDebug("Mapping protocol (%s) to protocol number...", protocol);
+    }
+    protoent proto{};
+    protoent *proto_found = nullptr;
+    getprotobyname_r(protocol, &proto, buffer, sizeof buffer, &proto_found);
+    if (!proto_found) {
+        if (net_debug)
+            qDebug("\nCould not get protocol (%s) by name", protocol);
+        return -1;
+    }
+    const int protocol_number = proto_found->p_proto;
+    if (net_debug)
+        qDebug("successful");
+
+    int type = 0;
+    if (std::strcmp(protocol, "udp") == 0)
+        type = SOCK_DGRAM;
+    else if (std::strcmp(protocol, "tcp") == 0)
+        type = SOCK_STREAM;
+    else if (kind == SetUp::Client ? std::strcmp(protocol, "icmp") == 0 : std::strcmp(protocol, "raw") == 0)
+        type = SOCK_RAW;
+
+    if (net_debug)
+        qDebug("Allocating socket...");
+    const int fd = ::socket(AF_INET, type, protocol_number);
+    if (fd < 0)
+        return -1;
+    if (net_debug)
+        qDebug("successful, socket=%d", fd);
+    net_set_option(fd, SOL_SOCKET, SO_SNDBUF, kSocketBufferBytes);
+    net_set_option(fd, SOL_SOCKET, SO_RCVBUF, kSocketBufferBytes);
+    return fd;
+}
+
+int socket_type(int fd)
+{
+    int type = 0;
+    socklen_t length = sizeof type;
+    getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length);
+    return type;
+}
+
+const uint8_t *address_bytes(const sockaddr_in &peer)
+{
+    return reinterpret_cast<const uint8_t *>(&peer.sin_addr.s_addr);
+}
+
+}  // namespace
+
+int net_startup() { return 0; }  // the POSIX sockets need no start-up
+
+int net_cleanup() { return 0; }
+
+int net_close(int socket)
+{
+    if (socket != -1)
+        ::close(socket);
+    return 0;
+}
+
+int net_shutdown(int socket)
+{
+    return socket == -1 ? 0 : ::shutdown(socket, SHUT_RDWR);
+}
+
+int net_init_client(const char *host, const char *service, const char *protocol)
+{
+    sockaddr_in address;
+    // A socket that cannot be bound or put to listening is closed again here.
+    NetSocket fd(open_socket(SetUp::Client, host, service, protocol, address));
+    if (!fd.valid())
+        return -1;
+    const int type = socket_type(fd.get());
+    if (type == SOCK_RAW) {
+        net_set_option(fd.get(), IPPROTO_IP, IP_HDRINCL, 1);
+        return fd.release();
+    }
+    if (net_debug)
+        qDebug("Binding socket (%d)...", fd.get());
+    if (::bind(fd.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) < 0) {
+        if (net_debug)
+            qDebug("failed");
+        return -1;
+    }
+    if (net_debug)
+        qDebug("successful");
+    if (type == SOCK_STREAM) {
+        if (net_debug)
+            qDebug("Listening on port (%s)...", service);
+        if (::listen(fd.get(), 5) < 0) {
+            if (net_debug)
+                qDebug("failed");
+            return -1;
+        }
+        if (net_debug)
+            qDebug("successful");
+    }
+    return fd.release();
+}
+
+int net_init_server(const char *host, const char *service, const char *protocol)
+{
+    sockaddr_in address;
+    NetSocket fd(open_socket(SetUp::Server, host, service, protocol, address));
+    if (!fd.valid())
+        return -1;
+    if (net_debug)
+        qDebug("Connecting socket (%d) to host (%s)...", fd.get(), host);
+    if (::connect(fd.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) < 0) {
+        if (net_debug)
+            qDebug("Could not connect to server");
+        return -1;
+    }
+    if (net_debug)
+        qDebug("successful");
+    return fd.release();
+}
+
+int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait)
+{
+    socklen_t length = sizeof *from;
+    // MSG_TRUNC reports the datagram's real length, so a cut one is seen.
+    const int flags = MSG_TRUNC | (wait ? 0 : MSG_DONTWAIT);
+    const ssize_t n = ::recvfrom(socket, buffer, size_t(size), flags, reinterpret_cast<sockaddr *>(from), &length);
+    if (n < 1)
+        return -1;
+    if (net_debug) {
+        const uint8_t *a = address_bytes(*from);
+        qDebug("net_readfrom(%d) %d bytes from %d.%d.%d.%d:", socket, int(n), a[0], a[1], a[2], a[3]);
+        net_hex_dump(0, buffer, int(std::min<ssize_t>(n, size)));
+    }
+    return int(n);
+}
+
+int net_sendto(int socket, const void *data, int length, const sockaddr_in *to)
+{
+    const ssize_t n = ::sendto(socket, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(to),
+                               sizeof *to);
+    if (n < 1) {
+        if (net_debug)
+            qDebug("net_sendto(%d) %d bytes : failed", socket, int(n));
+        return -1;
+    }
+    if (net_debug) {
+        const uint8_t *a = address_bytes(*to);
+        qDebug("net_sendto(%d) %d bytes to %d.%d.%d.%d", socket, int(n), a[0], a[1], a[2], a[3]);
+        net_hex_dump(0, data, int(n));
+    }
+    return int(n);
+}
+
+void net_hex_dump(long base, const void *data, int length)
+{
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    for (int offset = 0; offset < length; offset += 16) {
+        uint8_t line[16] = {};
+        const int count = std::min(16, length - offset);
+        std::memcpy(line, bytes + offset, size_t(count));
+        char text[17] = {};
+        for (int i = 0; i < 16; ++i)
+            text[i] = (i < count && line[i] >= 32 && line[i] <= 126) ? char(line[i]) : '.';
+        qDebug("%04lX : %02X%02X %02X%02X %02X%02X %02X%02X %02X%02X %02X%02X %02X%02X %02X%02X  %s",
+               base + offset, line[0], line[1], line[2], line[3], line[4], line[5], line[6], line[7], line[8],
+               line[9], line[10], line[11], line[12], line[13], line[14], line[15], text);
+    }
+}
+
+int net_get_local_address(char *text)
+{
+    std::vector<AdapterInfo> adapters;
+    if (!adapter_list(adapters))
+        return 1;
+    for (const AdapterInfo &adapter : adapters) {
+        const std::string name = adapter.friendly_name.substr(0, 127);
+        if (name.find("Ethernet") == std::string::npos)
+            continue;
+        bool copied = false;
+        for (const AdapterAddress &address : adapter.unicast) {
+            in_addr check{};
+            if (address.family != AF_INET || inet_pton(AF_INET, address.text.c_str(), &check) != 1)
+                continue;
+            std::snprintf(text, kLocalAddressSize, "%s", address.text.c_str());
+            qDebug("Hostname: %s\n", text);
+            copied = true;
+        }
+        if (copied)
+            break;
+    }
+    return 0;
+}
+
+int net_set_option(int socket, int level, int name, int value)
+{
+    return ::setsockopt(socket, level, name, &value, sizeof value);
+}
+
+int net_set_receive_timeout(int socket, long seconds, long microseconds)
+{
+    timeval tv{seconds, microseconds};
+    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}

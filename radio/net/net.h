@@ -1,0 +1,57 @@
+// A small socket library over POSIX sockets for the Hermes link. Sockets are
+// plain descriptors held as ints; -1 is no socket. The "client" set-up binds
+// (and listens, for TCP), the "server" set-up connects.
+#pragma once
+
+#include <netinet/in.h>
+
+// The library's own log switch; nothing in the program sets it.
+extern int net_debug;
+
+int net_startup();
+int net_cleanup();
+int net_close(int socket);
+// Ends both directions, so a thread waiting in a receive comes back at once;
+// the descriptor stays valid until net_close.
+int net_shutdown(int socket);
+
+int net_init_client(const char *host, const char *service, const char *protocol);
+int net_init_server(const char *host, const char *service, const char *protocol);
+
+// Receives one datagram. Returns its full length, which is larger than
+// `size` when the datagram was longer than the buffer and was cut; -1 on
+// error or for an empty datagram. With `wait` false it returns -1 at once
+// when no datagram is queued.
+int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait = true);
+int net_sendto(int socket, const void *data, int length, const sockaddr_in *to);
+
+void net_hex_dump(long base, const void *data, int length);
+
+// The last IPv4 address of the first adapter whose name contains
+// "Ethernet", into `text` (32 bytes). 1 when the adapter list could not be
+// read; 0 otherwise, the text unchanged when no address was found.
+int net_get_local_address(char *text);
+
+// Socket options the driver sets; 0 or the system's -1.
+int net_set_option(int socket, int level, int name, int value);
+int net_set_receive_timeout(int socket, long seconds, long microseconds);
+
+// Owns one descriptor and closes it when it goes out of scope.
+class NetSocket {
+public:
+    explicit NetSocket(int fd = -1) : fd_(fd) {}
+    ~NetSocket() { net_close(fd_); }
+    NetSocket(const NetSocket &) = delete;
+    NetSocket &operator=(const NetSocket &) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};

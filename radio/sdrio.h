@@ -1,0 +1,28 @@
+// The one device-independent interface to the radio: each operation hands
+// the call to the driver of the family chosen in sdr_settings.SdrDevice, or
+// answers for a family that lacks it. The first sdrio_open of the process
+// fixes that choice.
+#pragma once
+
+#include "radio/sdrio_types.h"
+
+int sdrio_open(int channel, const char *device_name, const char *args);
+int sdrio_close(int channel);
+int sdrio_gpio_config(int channel);
+int sdrio_gpio_write(int channel, int value);
+int sdrio_rx_config(int channel, double frequency, double sample_rate, double bandwidth, double gain, bool agc);
+int sdrio_tx_config(int channel, double frequency, double sample_rate, double bandwidth, double gain);
+int sdrio_set_rx_frequency(int channel, double frequency);
+int sdrio_set_rx_bandwidth(int channel, double bandwidth);
+int sdrio_set_rx_gain(int channel, double gain);
+int sdrio_set_rx_antenna(int channel, const char *antenna);
+int sdrio_set_tx_frequency(int channel, double frequency);
+int sdrio_set_tx_bandwidth(int channel, double bandwidth);
+int sdrio_set_tx_gain(int channel, double gain);
+int sdrio_set_tx_antenna(int channel, const char *antenna);
+int sdrio_set_channel_mode(int channel, int mode);
+int sdrio_start_rx_stream(int channel, int max_samples);
+int sdrio_start_tx_stream(int channel, int max_samples);
+int sdrio_stop_rx_stream(int channel);
+int sdrio_read(int channel, sdrio_sample *buffer, int count);
+int sdrio_write(int channel, sdrio_sample *buffer, int count);

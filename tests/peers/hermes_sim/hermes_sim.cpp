@@ -1,0 +1,318 @@
+#include "tests/peers/hermes_sim/hermes_sim.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace hermes_sim {
+
+namespace {
+
+constexpr int kFrame = 1032;
+constexpr int kSamplesPerFrame = 72;  // per receiver: 2 areas x 36 groups
+constexpr int kGroupBytes = 14;
+constexpr size_t kMaxRecords = 200000;
+constexpr uint64_t kMaxBurstFrames = 16;
+constexpr double kFullScale = 8388607.0;
+constexpr int kRates[4] = {48000, 96000, 192000, 384000};
+
+void put24(uint8_t *p, int32_t v)
+{
+    p[0] = uint8_t(v >> 16);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v);
+}
+
+uint32_t get32(const uint8_t *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void put32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+double monotonic_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TxFrame decode_tx(const uint8_t *d, double at)
+{
+    TxFrame f{};
+    f.at_seconds = at;
+    f.sequence = get32(d + 4);
+    for (int s = 0; s < 2; ++s) {
+        const uint8_t *sub = d + 8 + 512 * s;
+        f.c0[s] = sub[3];
+        f.value[s] = get32(sub + 4);
+        for (int n = 0; n < 63; ++n) {
+            const uint8_t *sample = sub + 8 + 8 * n;
+            f.i[63 * s + n] = int16_t(sample[4] << 8 | sample[5]);
+            f.q[63 * s + n] = int16_t(sample[6] << 8 | sample[7]);
+        }
+    }
+    return f;
+}
+
+bool loopback(const std::string &address, in_addr *out)
+{
+    return inet_pton(AF_INET, address.c_str(), out) == 1 && (ntohl(out->s_addr) >> 24) == 127;
+}
+
+}  // namespace
+
+int32_t count_value(uint64_t n, int receiver, bool q)
+{
+    const int32_t v = int32_t((n + uint64_t(receiver) * 0x30000 + (q ? 0x18000 : 0)) % (1u << 20));
+    return q ? -v : v;
+}
+
+Radio::Radio(Options options) : options_(std::move(options)), rate_(options_.rate) {}
+
+Radio::~Radio() { stop(); }
+
+bool Radio::start(std::string *error)
+{
+    in_addr address{};
+    if (!loopback(options_.address, &address)) {
+        if (error)
+            *error = "the simulated radio binds only to a loopback address (127.x.x.x)";
+        return false;
+    }
+    socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int on = 1;
+    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    int buffer = 4 << 20;
+    setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    timeval tv{0, 50000};
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in bind_to{};
+    bind_to.sin_family = AF_INET;
+    bind_to.sin_port = htons(options_.port);
+    bind_to.sin_addr = address;
+    if (::bind(socket_, reinterpret_cast<sockaddr *>(&bind_to), sizeof bind_to) != 0) {
+        if (error)
+            *error = std::string("cannot bind ") + options_.address + ": " + std::strerror(errno);
+        ::close(socket_);
+        socket_ = -1;
+        return false;
+    }
+    running_ = true;
+    receiver_ = std::thread([this] { receive_loop(); });
+    streamer_ = std::thread([this] { stream_loop(); });
+    return true;
+}
+
+void Radio::stop()
+{
+    running_ = false;
+    if (receiver_.joinable())
+        receiver_.join();
+    if (streamer_.joinable())
+        streamer_.join();
+    if (socket_ >= 0)
+        ::close(socket_);
+    socket_ = -1;
+}
+
+void Radio::set_fault(Fault fault, int every_frames)
+{
+    fault_every_ = every_frames > 0 ? every_frames : 1;
+    fault_ = fault;
+}
+
+std::vector<Received> Radio::received() const
+{
+    std::lock_guard lock(records_mutex_);
+    return received_;
+}
+
+std::vector<TxFrame> Radio::tx_frames() const
+{
+    std::lock_guard lock(records_mutex_);
+    return tx_frames_;
+}
+
+void Radio::clear_records()
+{
+    std::lock_guard lock(records_mutex_);
+    received_.clear();
+    tx_frames_.clear();
+}
+
+void Radio::send_raw(const std::vector<uint8_t> &bytes)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(host_port_);
+    to.sin_addr.s_addr = host_ip_;
+    ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+}
+
+void Radio::receive_loop()
+{
+    uint8_t data[2048];
+    while (running_) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(socket_, data, sizeof data, MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &length);
+        if (n > 0)
+            handle(data, int(std::min<ssize_t>(n, sizeof data)), from);
+    }
+}
+
+void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
+{
+    {
+        const double at = monotonic_seconds();
+        std::lock_guard lock(records_mutex_);
+        if (received_.size() < kMaxRecords)
+            received_.push_back({length, std::vector<uint8_t>(data, data + length), ntohs(from.sin_port), at});
+        if (length == kFrame && data[0] == 0xEF && data[1] == 0xFE && data[2] == 0x01 && tx_frames_.size() < kMaxRecords)
+            tx_frames_.push_back(decode_tx(data, at));
+    }
+    if (length < 4 || data[0] != 0xEF || data[1] != 0xFE)
+        return;
+    if (length == 63 && data[2] == 0x02) {
+        ++discovery_requests_;
+        if (!options_.answer_discovery)
+            return;
+        uint8_t reply[60] = {0xEF, 0xFE, options_.reply_type, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+        reply[9] = options_.code_version;
+        reply[10] = options_.board_type;
+        reply[19] = 1;  // two receivers
+        ::sendto(socket_, reply, sizeof reply, 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
+    } else if (length == 64 && data[2] == 0x04) {
+        if (data[3] & 0x01) {
+            host_ip_ = from.sin_addr.s_addr;
+            host_port_ = ntohs(from.sin_port);
+            ++stream_epoch_;
+            ++starts_;
+            streaming_ = true;
+        } else {
+            ++stops_;
+            streaming_ = false;
+        }
+    } else if (length == kFrame && data[2] == 0x01) {
+        rate_ = kRates[data[12] & 0x03];  // the SET_CONFIG block of every frame
+    }
+}
+
+void Radio::fill_samples(uint8_t *frame, uint64_t first_sample)
+{
+    const int rate = rate_;
+    for (int k = 0; k < kSamplesPerFrame; ++k) {
+        const uint64_t n = first_sample + uint64_t(k);
+        uint8_t *group = frame + 8 + 512 * (k / 36) + 8 + kGroupBytes * (k % 36);
+        for (int r = 0; r < 2; ++r) {
+            int32_t i, q;
+            if (options_.signal == Signal::Count) {
+                i = count_value(n, r, false);
+                q = count_value(n, r, true);
+            } else {
+                const double cycles = std::fmod(options_.tone_offset_hz[r] * double(n) / rate, 1.0);
+                const double phase = 2.0 * M_PI * cycles;
+                i = int32_t(std::lround(options_.amplitude * std::cos(phase) * kFullScale));
+                q = int32_t(std::lround(options_.amplitude * std::sin(phase) * kFullScale));
+            }
+            put24(group + 6 * r, i);
+            put24(group + 6 * r + 3, q);
+        }
+    }
+}
+
+void Radio::send_frame(uint32_t sequence, uint64_t first_sample, int length, bool bad_sync)
+{
+    uint8_t frame[1100] = {0xEF, 0xFE, 0x01, 0x06};
+    put32(frame + 4, sequence);
+    for (int at : {8, 520})
+        frame[at] = frame[at + 1] = frame[at + 2] = 0x7F;
+    frame[11] = 0x08;  // AIN5, AIN1
+    frame[12] = uint8_t(options_.ain5 >> 8);
+    frame[13] = uint8_t(options_.ain5);
+    frame[523] = 0x10;  // AIN2, AIN3; no PTT, DASH or DOT
+    fill_samples(frame, first_sample);
+    if (bad_sync)
+        frame[520] = 0x00;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(host_port_);
+    to.sin_addr.s_addr = host_ip_;
+    ::sendto(socket_, frame, size_t(length), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+}
+
+void Radio::stream_loop()
+{
+    using clock = std::chrono::steady_clock;
+    uint64_t epoch = 0;
+    uint64_t sample = 0;
+    uint32_t sequence = 0;
+    clock::time_point anchor;
+    int anchor_rate = 0;
+    uint64_t sent = 0;
+    bool anchored = false;
+    while (running_) {
+        const Fault fault = fault_;
+        if (!streaming_ || fault == Fault::Silence) {
+            anchored = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (stream_epoch_ != epoch) {  // a new START begins a new stream
+            epoch = stream_epoch_;
+            sample = 0;
+            sequence = 0;
+            anchored = false;
+        }
+        const clock::time_point now = clock::now();
+        // The pace counts from an anchor; a new rate or the end of a silence
+        // re-anchors it, so no backlog goes out in a burst.
+        if (!anchored || rate_ != anchor_rate) {
+            anchor = now;
+            anchor_rate = rate_;
+            sent = 0;
+            anchored = true;
+        }
+        const double seconds = std::chrono::duration<double>(now - anchor).count();
+        auto due = uint64_t(seconds * anchor_rate * options_.speed / kSamplesPerFrame) + 1;
+        // A radio never falls behind: when this thread was held up, the
+        // stream goes on from now instead of flooding the host with the
+        // frames it missed (the samples stay contiguous).
+        if (due > sent + kMaxBurstFrames) {
+            anchor += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
+                double(due - sent - kMaxBurstFrames) * kSamplesPerFrame / (anchor_rate * options_.speed)));
+            due = sent + kMaxBurstFrames;
+        }
+        while (sent < due && running_ && streaming_) {
+            const uint32_t every = uint32_t(fault_every_.load());
+            const bool inject = fault != Fault::None && sequence % every == every - 1;
+            // Injected datagrams carry samples far from the stream's own, so
+            // a host that used one would show it.
+            if (inject && fault == Fault::Short)
+                send_frame(sequence, sample + 500000, kFrame - 1, false);
+            else if (inject && fault == Fault::Long)
+                send_frame(sequence, sample + 500000, kFrame + 68, false);
+            else if (inject && fault == Fault::BadSync)
+                send_frame(sequence, sample + 500000, kFrame, true);
+            const bool jump = inject && fault == Fault::SequenceJump && sequence > 10;
+            send_frame(jump ? sequence - 10 : sequence, sample, kFrame, false);
+            sample += kSamplesPerFrame;
+            ++sequence;
+            ++sent;
+            ++frames_sent_;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+}  // namespace hermes_sim

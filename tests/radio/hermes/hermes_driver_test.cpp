@@ -1,0 +1,530 @@
+// The Hermes driver end to end on loopback against the simulated radio:
+// discovery, the command frames, both receive streams, keying and transmit
+// frames, close, and the faults a radio or the network can throw at it.
+#include "tests/radio/hermes/hermes_link.h"
+#include "tests/radio/net/descriptors.h"
+#include "tests/radio/net/log_capture.h"
+
+#include "core/worker.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <complex>
+#include <thread>
+#include <vector>
+
+using namespace hermes_link;
+using hermes_sim::Fault;
+
+namespace {
+
+class HermesLink : public ::testing::Test {
+protected:
+    void SetUp() override { use_loopback(); }
+    void TearDown() override
+    {
+        sdrio_close(0);
+        radio.reset();
+        restore();
+    }
+
+    void start_radio(hermes_sim::Options options = {})
+    {
+        radio = std::make_unique<hermes_sim::Radio>(options);
+        std::string error;
+        ASSERT_TRUE(radio->start(&error)) << error;
+    }
+
+    void open_radio() { ASSERT_EQ(sdrio_open(0, "hermes", "type=hermes"), 0); }
+
+    // Both receivers configured at `rate` and streaming.
+    void stream(double rate)
+    {
+        open_radio();
+        ASSERT_EQ(sdrio_rx_config(0, 7.1e6, rate, 150000, 10, false), 0);
+        ASSERT_EQ(sdrio_rx_config(1, 7.1e6, rate, 150000, 10, false), 0);
+        ASSERT_EQ(sdrio_start_rx_stream(0, kSdrioMaxSamples), 0);
+        ASSERT_EQ(sdrio_start_rx_stream(1, kSdrioMaxSamples), 0);
+    }
+
+    // Reads `total` samples of both receivers in blocks, as the SDR thread
+    // does, and counts the samples out of the pattern.
+    int64_t read_counting(int total, int block = 2048)
+    {
+        std::vector<sdrio_sample> buffer(static_cast<size_t>(block));
+        int64_t breaks = 0;
+        for (int done = 0; done < total; done += block) {
+            for (int channel = 0; channel < 2; ++channel) {
+                EXPECT_EQ(sdrio_read(channel, buffer.data(), block), 0);
+                breaks += pattern_breaks(buffer.data(), block, channel, next[channel]);
+            }
+        }
+        return breaks;
+    }
+
+    std::vector<hermes_sim::TxFrame> frames_after(size_t first)
+    {
+        std::vector<hermes_sim::TxFrame> all = radio->tx_frames();
+        return std::vector<hermes_sim::TxFrame>(all.begin() + long(std::min(first, all.size())), all.end());
+    }
+
+    std::unique_ptr<hermes_sim::Radio> radio;
+    LogCapture log;
+    int64_t next[2] = {-1, -1};
+};
+
+hermes_sim::Options counting(double speed = 1.0)
+{
+    hermes_sim::Options options;
+    options.signal = hermes_sim::Signal::Count;
+    options.speed = speed;
+    return options;
+}
+
+TEST_F(HermesLink, OpenDiscoversTheSimulatedRadioAndStartsBothThreads)
+{
+    start_radio();
+    open_radio();
+    EXPECT_GE(radio->discovery_requests(), 1);
+    EXPECT_TRUE(log.has("Discovery received from 127.0.0.2 MAC 02-00-00-00-00-01"));
+    EXPECT_TRUE(log.has("Board Type: 1 Vers: 3.3 Receivers: 2"));
+    EXPECT_TRUE(log.has("Hermes transmit service (host:127.0.0.2 port:1024 prot:udp)"));
+    EXPECT_TRUE(log.has("Hermes Open status=0"));
+    EXPECT_TRUE(wait_until([&] { return log.has("Hermes RxThread running...") && log.has("Hermes TxThread running..."); }));
+    EXPECT_NE(hermes_rx_worker, nullptr);
+    EXPECT_NE(hermes_tx_worker, nullptr);
+}
+
+TEST_F(HermesLink, ConfigurationSendsItsCommandsInOrderWithContiguousSequence)
+{
+    start_radio();
+    open_radio();
+    EXPECT_EQ(sdrio_gpio_config(0), 0);
+    EXPECT_EQ(sdrio_rx_config(0, 7.1e6, 192000, 150000, 30, true), 0);
+    EXPECT_EQ(sdrio_rx_config(1, 7.2e6, 192000, 150000, 30, true), 0);
+    EXPECT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
+    EXPECT_EQ(sdrio_gpio_write(0, 5), 0);
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= 9; }));
+    const std::vector<hermes_sim::TxFrame> frames = radio->tx_frames();
+    ASSERT_EQ(frames.size(), 9u);
+    const struct { uint8_t c0; uint32_t value; uint32_t config; } expected[] = {
+        {0x00, 0xE600000C, 0xE600000C},  // rx 1 rate
+        {0x14, 0x03000000, 0xE600010C},  // rx 1 gain: step 1 from now on
+        {0x04, 7100000, 0xE600010C},
+        {0x00, 0xE600010C, 0xE600010C},  // rx 2
+        {0x14, 0x03000000, 0xE600010C},
+        {0x06, 7200000, 0xE600010C},
+        {0x12, 0x007C0000, 0xE600010C},  // tx gain while unkeyed: drive 0
+        {0x02, 7050000, 0xE600010C},
+        {0x12, 0x007C4545, 0xE60A010C},  // filter 5
+    };
+    for (size_t k = 0; k < frames.size(); ++k) {
+        EXPECT_EQ(frames[k].sequence, k) << k;
+        EXPECT_EQ(frames[k].c0[1], expected[k].c0) << k;
+        EXPECT_EQ(frames[k].value[1], expected[k].value) << k;
+        EXPECT_EQ(frames[k].c0[0], 0x00) << k;
+        EXPECT_EQ(frames[k].value[0], expected[k].config) << k;
+    }
+    EXPECT_TRUE(log.has("Configuring GPIO channel=0"));
+    EXPECT_TRUE(log.has("C0: 14 C1: 03 C2: 00 C3: 00 C4: 00"));
+}
+
+TEST_F(HermesLink, BothReceiversArriveWholeAndAlignedAt192k)
+{
+    start_radio(counting());
+    stream(192000);
+    ASSERT_TRUE(wait_until([&] { return radio->starts() == 1; }));
+    EXPECT_EQ(radio->rate(), 192000);
+    EXPECT_EQ(read_counting(192000), 0);  // one second of signal
+    // Receiver 2 starts on the same sample as receiver 1.
+    EXPECT_EQ(next[0], next[1]);
+}
+
+TEST_F(HermesLink, ToneArrivesAtItsOffset)
+{
+    hermes_sim::Options options;
+    options.tone_offset_hz[0] = 1000.0;
+    options.tone_offset_hz[1] = -2500.0;
+    start_radio(options);
+    stream(96000);
+    std::vector<sdrio_sample> buffer(9600);
+    for (int channel = 0; channel < 2; ++channel) {
+        ASSERT_EQ(sdrio_read(channel, buffer.data(), int(buffer.size())), 0);
+        double turn = 0.0, power = 0.0;
+        for (size_t k = 1; k < buffer.size(); ++k) {
+            const std::complex<double> a(buffer[k - 1].i, buffer[k - 1].q), b(buffer[k].i, buffer[k].q);
+            turn += std::arg(b * std::conj(a));
+            power += std::norm(b);
+        }
+        const double hz = turn / double(buffer.size() - 1) * 96000.0 / (2.0 * M_PI);
+        EXPECT_NEAR(hz, options.tone_offset_hz[channel], 0.5) << channel;
+        EXPECT_NEAR(std::sqrt(power / double(buffer.size() - 1)), 0.5, 0.001) << channel;
+    }
+}
+
+TEST_F(HermesLink, TemperatureReadsFromTheRadiosStatus)
+{
+    start_radio();
+    stream(48000);
+    std::vector<sdrio_sample> buffer(480);
+    ASSERT_EQ(sdrio_read(0, buffer.data(), int(buffer.size())), 0);
+    double celsius = 0.0;
+    EXPECT_EQ(hermes_get_temperature(0, &celsius), 0);
+    EXPECT_NEAR(celsius, 29.59, 0.005);
+}
+
+// Transmit samples the radio must read: a ramp through full scale and beyond.
+std::vector<sdrio_sample> ramp(int count)
+{
+    std::vector<sdrio_sample> samples(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        samples[size_t(k)] = {float(-1.2 + 2.4 * k / count), float(0.7 * std::sin(k * 0.01))};
+    return samples;
+}
+
+int16_t expected_component(float v)
+{
+    return int16_t(std::clamp(std::lround(double(v) * 32767.0), -32767L, 32767L));
+}
+
+TEST_F(HermesLink, KeyedWritesGoOutAsTheCommandRoundWithScaledSamples)
+{
+    start_radio();
+    open_radio();
+    ASSERT_EQ(sdrio_rx_config(0, 7.1e6, 48000, 150000, 10, false), 0);
+    ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
+    ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    ASSERT_EQ(sdrio_set_tx_gain(0, 150), 0);  // beyond 100 %: held at full drive
+    ASSERT_EQ(sdrio_set_tx_gain(0, 50), 0);   // keyed: drive 127, C0 0x13
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= 7; }));
+    const size_t before = radio->tx_frames().size();
+    const std::vector<hermes_sim::TxFrame> drive = radio->tx_frames();
+    EXPECT_EQ(drive[before - 2].c0[1], 0x13);
+    EXPECT_EQ(drive[before - 2].value[1], 0xFE7C0000u);
+    EXPECT_EQ(drive[before - 1].c0[1], 0x13);
+    EXPECT_EQ(drive[before - 1].value[1], 0x7F7C0000u);
+
+    const int frames = 40;
+    std::vector<sdrio_sample> samples = ramp(126 * frames);
+    EXPECT_EQ(sdrio_write(0, samples.data(), int(samples.size())), 0);
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= before + frames; }));
+    QThread::msleep(20);
+    const std::vector<hermes_sim::TxFrame> sent = frames_after(before);
+    ASSERT_EQ(sent.size(), size_t(frames));  // nothing more without 126 queued
+
+    const uint8_t round_c0[17] = {0x01, 0x03, 0x05, 0x07, 0x1D, 0x07, 0x09, 0x0B, 0x0D,
+                                  0x0F, 0x13, 0x15, 0x17, 0x1F, 0x21, 0x23, 0x25};
+    for (int f = 0; f < frames; ++f) {
+        const hermes_sim::TxFrame &frame = sent[size_t(f)];
+        EXPECT_EQ(frame.sequence, before + size_t(f)) << f;
+        EXPECT_EQ(frame.c0[0], 0x01) << f;
+        EXPECT_EQ(frame.c0[1], round_c0[f % 17]) << f;
+        for (int n = 0; n < 126; ++n) {
+            const sdrio_sample &s = samples[size_t(126 * f + n)];
+            ASSERT_EQ(frame.i[n], expected_component(s.i)) << f << " " << n;
+            ASSERT_EQ(frame.q[n], expected_component(s.q)) << f << " " << n;
+        }
+    }
+    EXPECT_EQ(sent[1].value[1], 7050000u);
+    EXPECT_EQ(sent[2].value[1], 7100000u);
+    EXPECT_EQ(sent[10].value[1], 0x7F7C0000u);
+}
+
+TEST_F(HermesLink, UnkeySendsTwoDriveOffFramesAndLeavesNothingStale)
+{
+    start_radio(counting());
+    stream(48000);
+    ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    std::vector<sdrio_sample> samples = ramp(126 * 3 + 50);
+    sdrio_write(0, samples.data(), int(samples.size()));
+    ASSERT_TRUE(wait_until([&] {
+        const auto f = radio->tx_frames();
+        return !f.empty() && f.back().c0[1] == 0x05;  // the third round step
+    }));
+    QThread::msleep(300);  // keyed and not reading: the receive rings fill
+    const size_t before = radio->tx_frames().size();
+    const uint64_t sent_at_unkey = radio->frames_sent();
+    ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= before + 2; }));
+    QThread::msleep(20);
+    const std::vector<hermes_sim::TxFrame> off = frames_after(before);
+    ASSERT_EQ(off.size(), 2u);
+    for (const hermes_sim::TxFrame &frame : off) {
+        EXPECT_EQ(frame.c0[1], 0x12);
+        EXPECT_EQ(frame.value[1], 0x007C0000u);
+        EXPECT_EQ(frame.c0[0], 0x00);
+    }
+    EXPECT_GE(off[1].at_seconds - off[0].at_seconds, 0.095);
+
+    // The 50 samples left over from before are gone: 76 more make no frame.
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    std::vector<sdrio_sample> more = ramp(76);
+    sdrio_write(0, more.data(), int(more.size()));
+    QThread::msleep(100);
+    EXPECT_EQ(radio->tx_frames().size(), before + 2);
+    ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
+
+    // What receiver 1 hears next was received after the unkey, not before.
+    std::vector<sdrio_sample> block(72);
+    ASSERT_EQ(sdrio_read(0, block.data(), 72), 0);
+    EXPECT_GE(count_of(block[0], 0), (int64_t(sent_at_unkey) - 30) * 72);
+}
+
+TEST_F(HermesLink, StopAndCloseEndBothThreadsPromptly)
+{
+    start_radio(counting());
+    stream(192000);
+    EXPECT_EQ(read_counting(4096), 0);
+    EXPECT_EQ(sdrio_stop_rx_stream(0), 0);
+    EXPECT_TRUE(wait_until([&] { return radio->stops() == 1; }));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sdrio_close(0), 0);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(hermes_rx_worker, nullptr);
+    EXPECT_EQ(hermes_tx_worker, nullptr);
+    EXPECT_TRUE(log.has("Hermes Close status=0"));
+    EXPECT_FALSE(log.has("did not acknowledge"));
+    // Reads after close fail at once instead of waiting.
+    std::vector<sdrio_sample> block(64);
+    EXPECT_EQ(sdrio_read(0, block.data(), 64), SDRIO_ERROR);
+}
+
+struct FaultCase {
+    const char *name;
+    Fault fault;
+    const char *line;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+
+class HermesFault : public HermesLink, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(HermesFault, BadDatagramsAreDroppedWithALineAndTheStreamStaysWhole)
+{
+    start_radio(counting());
+    radio->set_fault(GetParam().fault, 20);
+    stream(192000);
+    EXPECT_EQ(read_counting(96000), 0);
+    EXPECT_TRUE(log.has(GetParam().line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HermesFault,
+    ::testing::Values(FaultCase{"short", Fault::Short, "ignored a 1031-byte datagram that is not a data frame"},
+                      FaultCase{"long", Fault::Long, "dropped an oversize datagram of 1100 bytes"},
+                      FaultCase{"badSync", Fault::BadSync, "ignored a 1032-byte datagram that is not a data frame"},
+                      FaultCase{"sequenceJump", Fault::SequenceJump, "Rx Sequence error"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HermesLink, SilenceEndsAReadWithAnErrorAndTheLinkRecovers)
+{
+    start_radio(counting());
+    stream(48000);
+    EXPECT_EQ(read_counting(4096), 0);
+    radio->set_fault(Fault::Silence);
+    std::vector<sdrio_sample> block(4800);
+    sdrio_read(0, block.data(), int(block.size()));  // drains what was queued
+    std::fill(block.begin(), block.end(), sdrio_sample{9.0f, 9.0f});
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), SDRIO_ERROR);
+    EXPECT_GE(timer.elapsed(), 900);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](const sdrio_sample &s) { return s.i == 0 && s.q == 0; }));
+    EXPECT_TRUE(log.has("Hermes read channel=0: no samples from the radio for 1000 ms"));
+
+    radio->set_fault(Fault::None);
+    EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
+    EXPECT_GE(count_of(block[0], 0), 0);
+}
+
+TEST_F(HermesLink, NoRadioMeansABoundedCleanlyFailedOpen)
+{
+    hermes_sim::Options silent;
+    silent.answer_discovery = false;
+    start_radio(silent);
+    const int descriptors = open_descriptors();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), SDRIO_ERROR);
+    EXPECT_LT(timer.elapsed(), kHermesDiscoveryRounds * kHermesDiscoveryWaitMs + 1000);
+    EXPECT_EQ(radio->discovery_requests(), kHermesDiscoveryRounds);
+    EXPECT_TRUE(log.has("Hermes Open status=-1"));
+    EXPECT_EQ(hermes_rx_worker, nullptr);
+    EXPECT_EQ(open_descriptors(), descriptors);
+}
+
+// Answers every discovery request on the radio's address with `reply`.
+class FakeResponder {
+public:
+    explicit FakeResponder(std::vector<uint8_t> reply) : reply_(std::move(reply))
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(1024);
+        inet_pton(AF_INET, kRadioAddress, &a.sin_addr);
+        bound_ = bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        timeval tv{0, 20000};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        thread_ = std::thread([this] {
+            while (running_) {
+                uint8_t buffer[128];
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                if (recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &length) > 0)
+                    sendto(fd_, reply_.data(), reply_.size(), 0, reinterpret_cast<sockaddr *>(&from), length);
+            }
+        });
+    }
+    ~FakeResponder()
+    {
+        running_ = false;
+        thread_.join();
+        close(fd_);
+    }
+    bool bound_ = false;
+
+private:
+    std::vector<uint8_t> reply_;
+    int fd_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
+TEST_F(HermesLink, AStray60ByteDatagramIsNoRadio)
+{
+    std::vector<uint8_t> stray(60, 0x11);
+    FakeResponder responder(stray);
+    ASSERT_TRUE(responder.bound_);
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), SDRIO_ERROR);
+    EXPECT_FALSE(log.has("Discovery received"));
+    EXPECT_TRUE(log.has("Discovery ignored a 60-byte datagram"));
+}
+
+TEST_F(HermesLink, ABusyRadioReplyIsTaken)
+{
+    hermes_sim::Options busy;
+    busy.reply_type = 0x03;
+    start_radio(busy);
+    open_radio();
+    EXPECT_TRUE(log.has("Discovery received from 127.0.0.2"));
+}
+
+TEST_F(HermesLink, DataFromAnyoneButTheRadioIsIgnored)
+{
+    start_radio(counting());
+    stream(96000);
+    EXPECT_EQ(read_counting(4096), 0);
+    // A well-formed frame of foreign samples from another address and from
+    // the radio's address but another port.
+    std::vector<uint8_t> frame(1032, 0);
+    frame[0] = 0xEF, frame[1] = 0xFE, frame[2] = 0x01, frame[3] = 0x06;
+    for (int at : {8, 520})
+        frame[at] = frame[at + 1] = frame[at + 2] = 0x7F;
+    frame[16] = 0x55;
+    const struct { const char *address; int port; } senders[] = {{"127.0.0.3", 1024}, {kRadioAddress, 1025}};
+    for (const auto &sender : senders) {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{}, to{};
+        a.sin_family = to.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(sender.port));
+        inet_pton(AF_INET, sender.address, &a.sin_addr);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        to.sin_port = htons(radio->host_data_port());
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        for (int k = 0; k < 20; ++k)
+            sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        close(fd);
+    }
+    EXPECT_EQ(read_counting(9600), 0);
+}
+
+TEST_F(HermesLink, ASecondOpenClosesTheFirstAndTheTargetsKeepTurning)
+{
+    start_radio();
+    open_radio();
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
+    EXPECT_TRUE(log.has("closing the radio that is still open"));
+    QThread::msleep(50);  // the threads' own descriptors are made as they start
+    const int descriptors = open_descriptors();
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
+    QThread::msleep(50);
+    EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
+    EXPECT_EQ(radio->discovery_requests(), 4);
+    // Each open sent one request, to the target after the last one used:
+    // the limited broadcast ("localhost") once in every three.
+    std::vector<std::string> targets;
+    for (const std::string &line : log.all())
+        if (line.rfind("Broadcasting Discovery command to", 0) == 0)
+            targets.push_back(line);
+    ASSERT_EQ(targets.size(), 4u);
+    EXPECT_EQ(std::count(targets.begin(), targets.begin() + 3, "Broadcasting Discovery command to (localhost)"), 1);
+    EXPECT_EQ(targets[3], targets[0]);
+}
+
+TEST_F(HermesLink, ReceiverChannelsBeyondTheRadioAreRefused)
+{
+    start_radio();
+    open_radio();
+    for (int channel : {7, -1}) {
+        EXPECT_EQ(sdrio_set_rx_frequency(channel, 7e6), SDRIO_ERROR);
+    }
+    EXPECT_EQ(sdrio_set_rx_frequency(6, 7e6), 0);
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() == 1; }));
+    QThread::msleep(20);
+    ASSERT_EQ(radio->tx_frames().size(), 1u);
+    EXPECT_EQ(radio->tx_frames()[0].c0[1], 0x10);  // VFO_FREQ_RX7
+    EXPECT_TRUE(log.has("Setting Rx frequency channel=7: the radio has no such receiver"));
+}
+
+TEST_F(HermesLink, ReadsOutsideAStreamFailAtOnce)
+{
+    start_radio(counting());
+    open_radio();
+    ASSERT_EQ(sdrio_start_rx_stream(0, kSdrioMaxSamples), 0);
+    std::vector<sdrio_sample> block(64, sdrio_sample{3.0f, 3.0f});
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sdrio_read(1, block.data(), 64), SDRIO_ERROR);  // receiver 2 not enabled
+    EXPECT_EQ(sdrio_read(2, block.data(), 64), SDRIO_ERROR);
+    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_EQ(block[0].i, 0.0f);
+}
+
+TEST_F(HermesLink, WriteQueuesWhatFitsAndDropsTheRest)
+{
+    start_radio();
+    open_radio();
+    std::vector<sdrio_sample> samples(40000);
+    EXPECT_EQ(sdrio_write(0, samples.data(), 100), 0);  // stream off: nothing queued
+    ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
+    debug_trace = 1;
+    EXPECT_EQ(sdrio_write(0, samples.data(), 32768 - 100), 0);
+    EXPECT_EQ(sdrio_write(0, samples.data(), 40000), 0);
+    debug_trace = 0;
+    EXPECT_TRUE(log.has("Hermes write channel=0 status=0 actual=32668"));
+    EXPECT_TRUE(log.has("Hermes write channel=0 status=0 actual=100"));
+}
+
+TEST_F(HermesLink, SecondChannelOpenAndCloseDoNothing)
+{
+    start_radio();
+    EXPECT_EQ(hermes_open_device(1, ""), 0);
+    EXPECT_EQ(radio->discovery_requests(), 0);
+    EXPECT_EQ(hermes_rx_worker, nullptr);
+    open_radio();
+    EXPECT_EQ(hermes_close_device(1), 0);
+    EXPECT_NE(hermes_rx_worker, nullptr);
+}
+
+}  // namespace

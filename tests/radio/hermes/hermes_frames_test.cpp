@@ -1,0 +1,303 @@
+// Golden bytes of every datagram the Hermes driver builds or parses.
+#include "radio/drivers/hermes_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes slice(const uint8_t *data, int from, int count) { return Bytes(data + from, data + from + count); }
+
+// A valid incoming frame with the given endpoint and sequence, zero samples.
+std::vector<uint8_t> incoming_frame(uint8_t endpoint, uint32_t sequence)
+{
+    std::vector<uint8_t> f(kHermesFrameSize, 0);
+    f[0] = 0xEF;
+    f[1] = 0xFE;
+    f[2] = 0x01;
+    f[3] = endpoint;
+    f[4] = uint8_t(sequence >> 24);
+    f[5] = uint8_t(sequence >> 16);
+    f[6] = uint8_t(sequence >> 8);
+    f[7] = uint8_t(sequence);
+    for (int at : {8, 520})
+        f[at] = f[at + 1] = f[at + 2] = 0x7F;
+    return f;
+}
+
+void put24(uint8_t *p, int32_t v)
+{
+    p[0] = uint8_t(v >> 16);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v);
+}
+
+TEST(HermesFrames, DiscoveryRequestAndStartStopBytes)
+{
+    uint8_t request[kHermesDiscoveryRequestSize];
+    hermes_build_discovery_request(request);
+    Bytes expected(63, 0);
+    expected[0] = 0xEF, expected[1] = 0xFE, expected[2] = 0x02;
+    EXPECT_EQ(slice(request, 0, 63), expected);
+
+    uint8_t start[kHermesStartStopSize], stop[kHermesStartStopSize];
+    hermes_build_start_stop(start, true);
+    hermes_build_start_stop(stop, false);
+    Bytes start_bytes(64, 0), stop_bytes(64, 0);
+    start_bytes[0] = stop_bytes[0] = 0xEF;
+    start_bytes[1] = stop_bytes[1] = 0xFE;
+    start_bytes[2] = stop_bytes[2] = 0x04;
+    start_bytes[3] = 0x01;
+    EXPECT_EQ(slice(start, 0, 64), start_bytes);
+    EXPECT_EQ(slice(stop, 0, 64), stop_bytes);
+}
+
+struct ReplyCase {
+    const char *name;
+    int length;
+    uint8_t header[3];
+    bool accepted;
+};
+
+void PrintTo(const ReplyCase &c, std::ostream *os) { *os << c.name; }
+
+class DiscoveryReply : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(DiscoveryReply, OnlyA60ByteReplyWithTheProtocolHeaderIsARadio)
+{
+    const ReplyCase &c = GetParam();
+    std::vector<uint8_t> d(c.length, 0);
+    std::memcpy(d.data(), c.header, 3);
+    const uint8_t mac[6] = {0x00, 0x1c, 0xc0, 0xa2, 0x13, 0x2f};
+    std::memcpy(d.data() + 3, mac, 6);
+    d[9] = 33;
+    d[10] = 6;
+    d[19] = 3;
+    hermes_discovery_reply reply{};
+    ASSERT_EQ(hermes_parse_discovery_reply(d.data(), c.length, &reply), c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(slice(reply.mac, 0, 6), slice(mac, 0, 6));
+        EXPECT_EQ(reply.code_version, 33);
+        EXPECT_EQ(reply.board_type, 6);
+        EXPECT_EQ(reply.receivers, 4);  // reported only; the driver still runs two
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DiscoveryReply,
+                         ::testing::Values(ReplyCase{"idle", 60, {0xEF, 0xFE, 0x02}, true},
+                                           ReplyCase{"busy", 60, {0xEF, 0xFE, 0x03}, true},
+                                           ReplyCase{"strayHeader", 60, {0x12, 0x34, 0x02}, false},
+                                           ReplyCase{"wrongType", 60, {0xEF, 0xFE, 0x04}, false},
+                                           ReplyCase{"ownRequest", 63, {0xEF, 0xFE, 0x02}, false},
+                                           ReplyCase{"short", 59, {0xEF, 0xFE, 0x02}, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HermesFrames, ControlImageTables)
+{
+    const struct { double rate; uint8_t code; } rates[] = {
+        {48000, 0}, {96000, 1}, {192000, 2}, {384000, 3}, {250000, 0}, {0, 0}};
+    for (const auto &r : rates)
+        EXPECT_EQ(hermes_rate_code(r.rate), r.code) << r.rate;
+
+    const struct { double db; uint8_t step; } steps[] = {
+        {-10, 0}, {24.99, 0}, {25, 1}, {49.9, 1}, {50, 2}, {74.9, 2}, {75, 3}, {120, 3}};
+    for (const auto &s : steps)
+        EXPECT_EQ(hermes_gain_step(s.db), s.step) << s.db;
+
+    // Drive levels truncate gain x 2.55; outside 0..100 % the drive is held,
+    // never wrapped into another 8-bit value.
+    const struct { double db; uint8_t level; } drives[] = {
+        {100, 254}, {50, 127}, {40, 102}, {0, 0}, {101, 254}, {150, 254}, {-5, 0}, {NAN, 0}};
+    for (const auto &d : drives)
+        EXPECT_EQ(hermes_drive_level(d.db), d.level) << d.db;
+
+    hermes_control c = hermes_control_at_open();
+    EXPECT_EQ(hermes_config_value(c), 0xE600000Cu);
+    c.rate_code = hermes_rate_code(96000);
+    EXPECT_EQ(hermes_config_value(c) >> 24, 0xE5u);
+    hermes_apply_filter(c, 5);
+    EXPECT_EQ(c.open_collector, 0x0A);
+    EXPECT_EQ(hermes_drive_value(127, c), 0x7F7C4545u);
+    hermes_apply_filter(c, 0);
+    EXPECT_EQ(hermes_drive_value(0, c), 0x007C4040u);
+    EXPECT_EQ(hermes_preamp_value(6), 0x63170020u);
+    EXPECT_EQ(hermes_preamp_value(1), 0x03000000u);
+}
+
+TEST(HermesFrames, CommandRoundTable)
+{
+    hermes_control c = hermes_control_at_open();
+    c.mox = 1;
+    const uint32_t rx = 7100000, tx = 7050000;
+    const struct { uint8_t code; uint32_t value; } round[kHermesRoundSteps] = {
+        {0x00, 0xE600000C}, {0x02, tx},         {0x04, rx},         {0x06, rx},         {0x1C, 0},
+        {0x06, rx},         {0x08, rx},         {0x0A, rx},         {0x0C, rx},         {0x0E, rx},
+        {0x12, 0x7F7C0000}, {0x14, 0x4010995F}, {0x16, 0x00005032}, {0x1E, 0x00321400}, {0x20, 0x7D023200},
+        {0x22, 0x19006400}, {0x24, 0x80000000},
+    };
+    for (int step = 0; step < kHermesRoundSteps; ++step) {
+        const hermes_command command = hermes_round_command(step, c, rx, tx, 50.0);
+        EXPECT_EQ(command.code, round[step].code) << step;
+        EXPECT_EQ(command.value, round[step].value) << step;
+    }
+}
+
+TEST(HermesFrames, CommandNames)
+{
+    const struct { uint8_t c0; const char *name; } names[] = {
+        {0x00, "SET_CONFIG"},   {0x01, "SET_CONFIG"},     {0x03, "VFO_FREQ_TX1"}, {0x06, "VFO_FREQ_RX2"},
+        {0x10, "VFO_FREQ_RX7"}, {0x13, "DRIVE_PA_LEVELS"}, {0x1C, "ADC_ASSIGN"},  {0x24, "BPF2_CTRL"},
+        {0x26, "UNKNOWN"},      {0x2C, "UNKNOWN"},         {0x2E, "TXBUF_LATENCY"}, {0x30, "UNKNOWN"},
+    };
+    for (const auto &n : names)
+        EXPECT_STREQ(hermes_command_name(n.c0), n.name) << int(n.c0);
+}
+
+TEST(HermesFrames, OutgoingFrameLayout)
+{
+    hermes_control c = hermes_control_at_open();
+    uint8_t f[kHermesFrameSize];
+    std::memset(f, 0xAA, sizeof f);
+    hermes_build_frame(f, 0x01020304, c, HERMES_VFO_FREQ_RX1, 7100000, nullptr, 0);
+    EXPECT_EQ(slice(f, 0, 16), (Bytes{0xEF, 0xFE, 0x01, 0x02, 0x01, 0x02, 0x03, 0x04, 0x7F, 0x7F, 0x7F, 0x00, 0xE6,
+                                      0x00, 0x00, 0x0C}));
+    EXPECT_EQ(slice(f, 520, 8), (Bytes{0x7F, 0x7F, 0x7F, 0x04, 0x00, 0x6C, 0x56, 0x60}));
+    EXPECT_EQ(slice(f, 16, 504), Bytes(504, 0));
+    EXPECT_EQ(slice(f, 528, 504), Bytes(504, 0));
+
+    // With MOX the bit rides in both C0 and the samples fill both areas in order.
+    c.mox = 1;
+    std::vector<sdrio_sample> samples(kHermesTxSamplesPerFrame);
+    for (int n = 0; n < kHermesTxSamplesPerFrame; ++n)
+        samples[n] = {n / 200.0f, -n / 200.0f};
+    samples[0] = {0.5f, -0.5f};
+    samples[63] = {1.0f, 1.5f};
+    hermes_build_frame(f, 0xFFFFFFFF, c, HERMES_DRIVE_PA_LEVELS, 0, samples.data(), 100);
+    EXPECT_EQ(slice(f, 4, 4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(f[11], 0x01);
+    EXPECT_EQ(f[523], 0x13);
+    EXPECT_EQ(slice(f, 16, 8), (Bytes{0, 0, 0, 0, 0x40, 0x00, 0xC0, 0x00}));
+    EXPECT_EQ(slice(f, 528, 8), (Bytes{0, 0, 0, 0, 0x7F, 0xFF, 0x7F, 0xFF}));
+    // 100 samples: 63 in the first area, 37 in the second, the rest zero.
+    EXPECT_EQ(slice(f, 528 + 8 * 37, 8 * 26), Bytes(8 * 26, 0));
+    EXPECT_NE(slice(f, 528 + 8 * 36, 8), Bytes(8, 0));
+}
+
+TEST(HermesFrames, TransmitComponentRoundsAndSaturates)
+{
+    const struct { float v; int16_t sent; } cases[] = {
+        {0.5f, 16384},   {-0.5f, -16384}, {1.0f, 32767},  {-1.0f, -32767}, {1.5f, 32767}, {-7.0f, -32767},
+        {0.0f, 0},       {0.75f, 24575}, {-0.75f, -24575}, {NAN, 0}, {INFINITY, 32767},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(hermes_tx_component(c.v), c.sent) << c.v;
+}
+
+TEST(HermesFrames, IncomingFrameAcceptance)
+{
+    const std::vector<uint8_t> good = incoming_frame(6, 1);
+    EXPECT_TRUE(hermes_frame_taken(good.data(), kHermesFrameSize));
+    EXPECT_FALSE(hermes_frame_taken(good.data(), 1031));
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(hermes_frame_taken(longer.data(), 1033));
+    for (int at : {0, 1, 2, 8, 10, 520, 522}) {
+        std::vector<uint8_t> bad = good;
+        bad[at] ^= 0x01;
+        EXPECT_FALSE(hermes_frame_taken(bad.data(), kHermesFrameSize)) << at;
+    }
+    EXPECT_EQ(hermes_frame_sequence(incoming_frame(6, 0xDEADBEEF).data()), 0xDEADBEEFu);
+}
+
+TEST(HermesFrames, ReceiveSamplesScaleAndInterleave)
+{
+    std::vector<uint8_t> f = incoming_frame(6, 0);
+    uint8_t *first = f.data() + 16, *second = f.data() + 528;
+    put24(first + 0, 0x7FFFFF);         // rx1 I: largest
+    put24(first + 3, -8388608);         // rx1 Q: most negative
+    put24(first + 6, 4194304);          // rx2 I: half scale
+    put24(first + 9, -1);               // rx2 Q
+    put24(first + 14, 1000);            // group 1, rx1 I
+    put24(second + 35 * 14 + 6, -2000); // last group of the second area, rx2 I
+    sdrio_sample rx1[kHermesRxSamplesPerFrame], rx2[kHermesRxSamplesPerFrame];
+    ASSERT_EQ(hermes_decode_rx_samples(f.data(), rx1, rx2), 72);
+    EXPECT_EQ(rx1[0].i, 1.0f);
+    EXPECT_EQ(rx1[0].q, float(-8388608) / 8388607.0f);
+    EXPECT_LT(rx1[0].q, -1.0f);
+    EXPECT_FLOAT_EQ(rx2[0].i, 4194304.0f / 8388607.0f);
+    EXPECT_FLOAT_EQ(rx2[0].q, -1.0f / 8388607.0f);
+    EXPECT_FLOAT_EQ(rx1[1].i, 1000.0f / 8388607.0f);
+    EXPECT_FLOAT_EQ(rx2[71].i, -2000.0f / 8388607.0f);
+    EXPECT_EQ(rx1[71].i, 0.0f);
+}
+
+TEST(HermesFrames, StatusAndTemperature)
+{
+    std::vector<uint8_t> f = incoming_frame(4, 0);
+    const uint8_t first[5] = {0x08, 0x03, 0xE8, 0x00, 0x11};   // AIN5 1000, AIN1 0x11
+    const uint8_t second[5] = {0x1D, 0x12, 0x34, 0x56, 0x78};  // AIN4, AIN6, PTT + DOT
+    std::memcpy(f.data() + 11, first, 5);
+    std::memcpy(f.data() + 523, second, 5);
+    hermes_status s{};
+    s.ain[1] = 77;  // not carried by this frame: kept
+    hermes_decode_status(f.data(), s);
+    EXPECT_EQ(s.ain[4], 1000);
+    EXPECT_EQ(s.ain[0], 0x11);
+    EXPECT_EQ(s.ain[3], 0x1234);
+    EXPECT_EQ(s.ain[5], 0x5678);
+    EXPECT_EQ(s.ain[1], 77);
+    EXPECT_EQ(s.bits, 0x05);
+    // The first block's low bits are no status bits.
+    f[11] = 0x0F;
+    hermes_decode_status(f.data(), s);
+    EXPECT_EQ(s.bits, 0x05);
+
+    EXPECT_DOUBLE_EQ(hermes_temperature(0), -50.0);
+    EXPECT_NEAR(hermes_temperature(1000), 29.59, 0.005);
+}
+
+TEST(HermesFrames, DiscoveryTargets)
+{
+    EXPECT_EQ(hermes_discovery_target(0, "192.168.1.10", "255.255.255.0"), 0xFFFFFFFFu);
+    EXPECT_EQ(hermes_discovery_target(1, "192.168.1.10", "255.255.255.0"), 0xC0A801FFu);
+    EXPECT_EQ(hermes_discovery_target(2, "192.168.1.10", "255.255.255.0"), 0xC0A8FFFFu);
+    // An empty mask converts to all ones: target 1 is the local address itself.
+    EXPECT_EQ(hermes_discovery_target(1, "192.168.1.10", ""), 0xC0A8010Au);
+    EXPECT_EQ(hermes_discovery_target(1, "localhost", ""), 0xFFFFFFFFu);
+    EXPECT_EQ(hermes_discovery_target(2, "localhost", ""), 0xFFFFFFFFu);
+}
+
+// Valid frames and replies with random bytes changed, cut or extended: the
+// parsers stay inside their buffers and the decoded samples stay in range.
+TEST(HermesFrames, MutatedDatagramsAreParsedSafely)
+{
+    std::mt19937 random(1234);
+    std::vector<uint8_t> base = incoming_frame(6, 9);
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<uint8_t> d = base;
+        const int changes = int(random() % 8);
+        for (int c = 0; c < changes; ++c)
+            d[random() % d.size()] = uint8_t(random());
+        const int cut = round % 3 == 0 ? int(random() % 1100) : int(d.size());
+        d.resize(size_t(cut), uint8_t(random()));
+        if (round % 5 == 0 && d.size() >= 3)
+            d[0] = 0xEF, d[1] = 0xFE, d[2] = uint8_t(0x01 + random() % 3);
+        LLVMFuzzerTestOneInput(d.data(), d.size());
+        if (hermes_frame_taken(d.data(), int(d.size()))) {
+            sdrio_sample rx1[kHermesRxSamplesPerFrame], rx2[kHermesRxSamplesPerFrame];
+            hermes_decode_rx_samples(d.data(), rx1, rx2);
+            for (int k = 0; k < kHermesRxSamplesPerFrame; ++k)
+                ASSERT_TRUE(std::fabs(rx1[k].i) <= 1.0001f && std::fabs(rx2[k].q) <= 1.0001f);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The socket library on loopback: what each set-up makes, its failures, and
+// the datagram calls.
+#include "radio/net/net.h"
+#include "tests/radio/net/descriptors.h"
+#include "tests/radio/net/log_capture.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+sockaddr_in local_name(int fd, bool peer = false)
+{
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    if (peer)
+        getpeername(fd, reinterpret_cast<sockaddr *>(&a), &length);
+    else
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
+    return a;
+}
+
+int option(int fd, int name)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    getsockopt(fd, SOL_SOCKET, name, &value, &length);
+    return value;
+}
+
+class NetDebug : public ::testing::Test {
+protected:
+    void SetUp() override { net_debug = 1; }
+    void TearDown() override { net_debug = 0; }
+    LogCapture log;
+};
+
+TEST(Net, ClientBindsAUdpSocketWithoutListening)
+{
+    NetSocket fd(net_init_client("127.0.0.1", "15001", "udp"));
+    ASSERT_TRUE(fd.valid());
+    const sockaddr_in a = local_name(fd.get());
+    EXPECT_EQ(ntohl(a.sin_addr.s_addr), 0x7F000001u);
+    EXPECT_EQ(ntohs(a.sin_port), 15001);
+    EXPECT_EQ(option(fd.get(), SO_TYPE), SOCK_DGRAM);
+    EXPECT_EQ(option(fd.get(), SO_ACCEPTCONN), 0);
+}
+
+TEST(Net, ClientOfTcpListens)
+{
+    NetSocket fd(net_init_client("127.0.0.1", "15003", "tcp"));
+    ASSERT_TRUE(fd.valid());
+    EXPECT_EQ(option(fd.get(), SO_TYPE), SOCK_STREAM);
+    EXPECT_EQ(option(fd.get(), SO_ACCEPTCONN), 1);
+}
+
+TEST(Net, ServerConnectsToAKnownServiceByItsDatabasePort)
+{
+    NetSocket fd(net_init_server("localhost", "domain", "udp"));
+    ASSERT_TRUE(fd.valid());
+    const sockaddr_in peer = local_name(fd.get(), true);
+    EXPECT_EQ(ntohs(peer.sin_port), 53);
+    EXPECT_EQ(ntohl(peer.sin_addr.s_addr), 0x7F000001u);
+}
+
+TEST_F(NetDebug, UnknownServiceProtocolOrSocketTypeFails)
+{
+    EXPECT_EQ(net_init_client("127.0.0.1", "no-such-service", "udp"), -1);
+    EXPECT_TRUE(log.has("\nCould not get service (no-such-service) by name"));
+    EXPECT_EQ(net_init_client("127.0.0.1", "15004", "bogus"), -1);
+    EXPECT_TRUE(log.has("\nCould not get protocol (bogus) by name"));
+    // A protocol the database knows but neither set-up has a socket type for.
+    EXPECT_EQ(net_init_server("127.0.0.1", "15004", "ggp"), -1);
+    EXPECT_EQ(net_init_server("127.0.0.1", "15004", "icmp"), -1);
+}
+
+TEST_F(NetDebug, FailedBindOrConnectClosesTheSocketItMade)
+{
+    const int before = open_descriptors();
+    // Not an address of this computer: the bind fails.
+    EXPECT_EQ(net_init_client("10.255.255.1", "15005", "udp"), -1);
+    EXPECT_TRUE(log.has("failed"));
+    EXPECT_EQ(open_descriptors(), before);
+    // Nobody listens there: the connect is refused.
+    EXPECT_EQ(net_init_server("127.0.0.1", "15006", "tcp"), -1);
+    EXPECT_TRUE(log.has("Could not connect to server"));
+    EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST(Net, DatagramsRoundTripAndAnOversizeOneIsReportedNotCut)
+{
+    NetSocket a(net_init_client("127.0.0.1", "15007", "udp"));
+    NetSocket b(net_init_server("127.0.0.1", "15007", "udp"));
+    ASSERT_TRUE(a.valid() && b.valid());
+    const sockaddr_in to_a = local_name(a.get());
+    const sockaddr_in from_b = local_name(b.get());
+
+    std::vector<uint8_t> data(1100);
+    for (size_t k = 0; k < data.size(); ++k)
+        data[k] = uint8_t(k);
+    EXPECT_EQ(net_sendto(b.get(), data.data(), 100, &to_a), 100);
+    EXPECT_EQ(net_sendto(b.get(), data.data(), 1100, &to_a), 1100);
+
+    uint8_t buffer[1032];
+    sockaddr_in source{};
+    EXPECT_EQ(net_readfrom(a.get(), buffer, sizeof buffer, &source), 100);
+    EXPECT_EQ(source.sin_port, from_b.sin_port);
+    EXPECT_EQ(buffer[99], 99);
+    // The 1100-byte datagram shows its real length, larger than the buffer.
+    EXPECT_EQ(net_readfrom(a.get(), buffer, sizeof buffer, &source), 1100);
+
+    // An empty datagram is no datagram.
+    EXPECT_EQ(net_sendto(b.get(), data.data(), 0, &to_a), -1);
+}
+
+TEST(Net, ShutdownWakesAWaitingReceive)
+{
+    // Connected, as the driver's data socket is.
+    NetSocket a(net_init_server("127.0.0.1", "15008", "udp"));
+    ASSERT_TRUE(a.valid());
+    std::thread waiter([&] {
+        uint8_t buffer[16];
+        sockaddr_in from{};
+        net_readfrom(a.get(), buffer, sizeof buffer, &from);
+    });
+    usleep(50000);
+    EXPECT_EQ(net_shutdown(a.get()), 0);
+    waiter.join();  // would hang if the receive stayed blocked
+}
+
+TEST_F(NetDebug, HexDumpLines)
+{
+    uint8_t data[20];
+    for (int k = 0; k < 20; ++k)
+        data[k] = uint8_t(0x41 + k);
+    data[1] = 0x00;
+    net_hex_dump(0, data, 20);
+    net_hex_dump(0, data, 0);
+    const std::vector<std::string> lines = log.all();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "0000 : 4100 4344 4546 4748 494A 4B4C 4D4E 4F50  A.CDEFGHIJKLMNOP");
+    EXPECT_EQ(lines[1], "0010 : 5152 5354 0000 0000 0000 0000 0000 0000  QRST............");
+}
+
+}  // namespace
