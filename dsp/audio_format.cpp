@@ -1,0 +1,86 @@
+#include "dsp/audio_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+int audio_bytes_per_sample(PaSampleFormat format)
+{
+    switch (format) {
+    case paFloat32:
+    case paInt32:
+        return 4;
+    case paInt24:
+        return 3;
+    case paInt8:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+int16_t audio_to_int16(double value)
+{
+    return static_cast<int16_t>(std::clamp(value, -1.0, 1.0) * 32767.0);
+}
+
+int8_t audio_to_int8(double value)
+{
+    return static_cast<int8_t>(std::clamp(value, -1.0, 1.0) * 127.0);
+}
+
+void audio_store_sample(unsigned char *buffer, PaSampleFormat format, int index, double value)
+{
+    switch (format) {
+    case paFloat32: {
+        const float f = static_cast<float>(value);
+        std::memcpy(buffer + 4 * index, &f, sizeof f);
+        break;
+    }
+    case paInt16: {
+        const int16_t s = audio_to_int16(value);
+        std::memcpy(buffer + 2 * index, &s, sizeof s);
+        break;
+    }
+    case paInt8: {
+        const int8_t s = audio_to_int8(value);
+        std::memcpy(buffer + index, &s, sizeof s);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+double audio_load_sample(const unsigned char *buffer, PaSampleFormat format, int index)
+{
+    switch (format) {
+    case paFloat32: {
+        float f;
+        std::memcpy(&f, buffer + 4 * index, sizeof f);
+        return f;
+    }
+    case paInt32: {
+        int32_t s;
+        std::memcpy(&s, buffer + 4 * index, sizeof s);
+        return s / 2147483648.0;
+    }
+    case paInt24: {
+        // Packed little-endian three bytes, as PortAudio delivers them.
+        const unsigned char *p = buffer + 3 * index;
+        int32_t s = (int32_t(p[2]) << 24) | (int32_t(p[1]) << 16) | (int32_t(p[0]) << 8);
+        return (s >> 8) / 8388608.0;
+    }
+    case paInt16: {
+        int16_t s;
+        std::memcpy(&s, buffer + 2 * index, sizeof s);
+        return s / 32768.0;
+    }
+    case paInt8: {
+        int8_t s;
+        std::memcpy(&s, buffer + index, sizeof s);
+        return s / 128.0;
+    }
+    default:
+        return 0.0;
+    }
+}

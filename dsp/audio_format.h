@@ -1,0 +1,23 @@
+// Sample conversion between the program's doubles (full scale +-1.0) and the
+// sound devices' PortAudio sample formats.
+#pragma once
+
+#include <portaudio.h>
+
+#include <cstdint>
+
+// Bytes of one sample: float32 and int32 4, int24 3, int8 1, any other 2.
+int audio_bytes_per_sample(PaSampleFormat format);
+
+// Full-scale conversions, clipped to +-1.0 first so a loud sample saturates
+// instead of wrapping round to the opposite sign.
+int16_t audio_to_int16(double value);
+int8_t audio_to_int8(double value);
+
+// Stores `value` as sample `index` of an interleaved buffer in `format`
+// (float32, int16 or int8; other formats store nothing).
+void audio_store_sample(unsigned char *buffer, PaSampleFormat format, int index, double value);
+
+// Sample `index` of an interleaved buffer in `format`, scaled to +-1.0
+// (0.0 for a format the program does not know).
+double audio_load_sample(const unsigned char *buffer, PaSampleFormat format, int index);

@@ -1,0 +1,173 @@
+#include "dsp/audio_output.h"
+
+#include "core/settings.h"
+#include "dsp/audio_format.h"
+
+#include <QDebug>
+#include <cstring>
+
+AudioOutput::AudioOutput(const char *device_name, int device_index, int channels,
+                         int sample_rate, int frames_per_buffer, PaSampleFormat sample_format)
+    : AudioStream(device_name, device_index, channels, sample_rate, frames_per_buffer,
+                  sample_format, false)
+{
+}
+
+AudioOutput::~AudioOutput()
+{
+    audio_output_close();
+}
+
+int AudioOutput::audio_output_open()
+{
+    if (device_.index < 0) {
+        qDebug("Audio Output device not available");
+        return -1;
+    }
+    if (stream_)
+        return 0;
+    buffer_size_ = audio_bytes_per_sample(sample_format_) * frames_per_buffer_ * channels_;
+    if (debug_enabled)
+        qDebug("audio_output_open: num_chan: %d num_samples: %d sample_size: %d buffer_size: %d",
+               channels_, frames_per_buffer_, audio_bytes_per_sample(sample_format_), buffer_size_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fifo_.allocate(buffer_size_);
+    }
+    staging_.assign(buffer_size_, 0);
+    staging_count_ = 0;
+
+    PaStream *stream = nullptr;
+    status_ = Pa_OpenStream(&stream, nullptr, &device_.parameters, sample_rate_,
+                            frames_per_buffer_, paNoFlag, audio_output_stream_callback, this);
+    if (status_ != paNoError) {
+        qDebug("PA_OpenStream failed, status=%d %s", status_, Pa_GetErrorText(status_));
+        return status_;
+    }
+    audio_system_stream_opened();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stream_ = stream;
+    }
+    running_ = 1;
+    status_ = Pa_StartStream(stream);
+    if (status_ != paNoError) {
+        qDebug("PA_StartStream failed, status=%d %s", status_, Pa_GetErrorText(status_));
+        return status_;
+    }
+    if (debug_enabled)
+        qDebug("audio_output_open successful");
+    return 0;
+}
+
+void AudioOutput::audio_output_close()
+{
+    // The callback takes the queue's lock, and aborting waits for a callback
+    // in progress: so the stream is stopped with the lock released.
+    PaStream *stream;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stream = stream_;
+        stream_ = nullptr;
+        running_ = 0;
+    }
+    if (stream) {
+        Pa_AbortStream(stream);
+        Pa_CloseStream(stream);
+        audio_system_stream_closed();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fifo_.release();
+    }
+    staging_count_ = 0;
+    wav_.close();
+}
+
+void AudioOutput::audio_output_put_frame(double left, double right)
+{
+    if (!running_ || staging_.empty())
+        return;
+    const int at = staging_count_ * channels_;
+    audio_store_sample(staging_.data(), sample_format_, at, left);
+    if (channels_ == 2)
+        audio_store_sample(staging_.data(), sample_format_, at + 1, right);
+    if (++staging_count_ >= frames_per_buffer_) {
+        audio_output_write(staging_.data(), buffer_size_);
+        staging_count_ = 0;
+    }
+}
+
+void AudioOutput::audio_output_write(const unsigned char *buffer, int bytes)
+{
+    const int frame_bytes = audio_bytes_per_sample(sample_format_) * channels_;
+    if (frame_bytes > 0)
+        wav_.append(buffer, bytes / frame_bytes, channels_, sample_format_);
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stream_ || !fifo_.allocated())
+        return;
+    if (!fifo_.push(buffer, bytes))
+        qDebug("audioOutput: FIFO is full");
+}
+
+int AudioOutput::fill_output(unsigned char *output, int bytes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fifo_.pop(output, bytes) && fifo_.underruns() > 0) {
+        qDebug("audioOutput: underruns: %d", fifo_.underruns());
+        fifo_.clear_underruns();
+    }
+    return paContinue;
+}
+
+int AudioOutput::audio_output_stream_callback(const void *, void *output,
+                                              unsigned long frame_count,
+                                              const PaStreamCallbackTimeInfo *,
+                                              PaStreamCallbackFlags, void *user_data)
+{
+    auto *self = static_cast<AudioOutput *>(user_data);
+    if (!self->running_)
+        return paComplete;
+    const int bytes =
+        int(frame_count) * audio_bytes_per_sample(self->sample_format_) * self->channels_;
+    return self->fill_output(static_cast<unsigned char *>(output), bytes);
+}
+
+void AudioOutput::audio_output_stats()
+{
+    if (!debug_trace)
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    qDebug("Max:%d Cur:%d Underruns:%d Overflows:%d", fifo_.max_seen(), fifo_.count(),
+           fifo_.underruns(), fifo_.overflows());
+    fifo_.clear_stats();
+}
+
+void AudioOutput::OpenWaveFile(const QString &path)
+{
+    wav_.open(path, sample_rate_);
+}
+
+void AudioOutput::CloseWaveFile()
+{
+    wav_.close();
+}
+
+int AudioOutput::fifo_count()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fifo_.count();
+}
+
+int AudioOutput::underruns()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fifo_.underruns();
+}
+
+int AudioOutput::overflows()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fifo_.overflows();
+}

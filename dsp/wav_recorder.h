@@ -1,0 +1,45 @@
+// The WAV recording of a sound output: 16-bit stereo PCM after a 44-byte
+// header whose two sizes are written when the recording ends.
+#pragma once
+
+#include <portaudio.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+
+constexpr int kWavHeaderBytes = 44;
+
+// The header of a 16-bit stereo PCM file at `sample_rate`, sizes 0.
+QByteArray wav_header(int sample_rate);
+
+// Started and ended on the GUI thread, appended to by the SDR thread: the
+// recorder's own lock keeps the two apart.
+class WavRecorder {
+public:
+    WavRecorder() = default;
+    ~WavRecorder() { close(); }
+    WavRecorder(const WavRecorder &) = delete;
+    WavRecorder &operator=(const WavRecorder &) = delete;
+
+    // Creates the file and writes the header; nothing while already
+    // recording. False when the file cannot be created.
+    bool open(const QString &path, int sample_rate);
+    // Appends `frames` frames of an interleaved buffer as 16-bit stereo; a
+    // mono buffer goes to both sides. Any number of frames is taken.
+    void append(const unsigned char *buffer, int frames, int channels, PaSampleFormat format);
+    // Writes the sizes into the header and closes the file.
+    void close();
+    bool recording();
+
+private:
+    static constexpr int kChunkFrames = 16384;
+
+    std::mutex mutex_;
+    QFile file_;
+    bool recording_ = false;
+    int16_t chunk_[2 * kChunkFrames];
+};
