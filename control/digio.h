@@ -1,0 +1,94 @@
+// The CAT server: answers a subset of the TS-2000 command set on the serial
+// port of the DIGIO settings while the radio runs. Set commands become
+// signals that the main window applies on the GUI thread; read commands are
+// answered from the copy of the radio state the main window keeps current
+// through the setters.
+#pragma once
+
+#include <QFrame>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class QSerialPort;
+class Worker;
+
+class DigioClass : public QFrame {
+    Q_OBJECT
+public:
+    // Also enters digio_thread as the body of the CAT server's worker.
+    DigioClass();
+    ~DigioClass() override;
+
+    // Called by the main window on the GUI thread; plain stores.
+    void SetVfoAFrequency(double frequency) { vfo_a_frequency.store(frequency, kRelaxed); }
+    void SetVfoBFrequency(double frequency) { vfo_b_frequency.store(frequency, kRelaxed); }
+    void SetRitFrequency(double frequency) { rit_frequency.store(frequency, kRelaxed); }
+    void SetXitFrequency(double frequency) { xit_frequency.store(frequency, kRelaxed); }
+    void SetRxMode(int mode) { rx_mode.store(mode, kRelaxed); }
+    void SetTxMode(int mode) { tx_mode.store(mode, kRelaxed); }
+    void SetSMeter(int value) { smeter.store(value, kRelaxed); }
+
+    // The server's view of that state, read on the server thread.
+    double VfoAFrequency() const { return vfo_a_frequency.load(kRelaxed); }
+    double VfoBFrequency() const { return vfo_b_frequency.load(kRelaxed); }
+    double VfoCFrequency() const { return vfo_c_frequency.load(kRelaxed); }
+    double RitFrequency() const { return rit_frequency.load(kRelaxed); }
+    double XitFrequency() const { return xit_frequency.load(kRelaxed); }
+    int RxMode() const { return rx_mode.load(kRelaxed); }
+    int TxMode() const { return tx_mode.load(kRelaxed); }
+    int SMeter() const { return smeter.load(kRelaxed); }
+    bool Transmitting() const { return transmitting.load(kRelaxed); }
+    bool PortOpen() const { return port_open.load(kRelaxed); }
+
+    // By the TX and RX commands: the state the IF reply reports.
+    void SetTransmitting(bool on) { transmitting.store(on, kRelaxed); }
+
+    // Server-thread state: the unread part of the input buffer, the port flag.
+    int read_index = 0;
+    int64_t bytes_left = 0;
+    std::atomic<bool> port_open{false};
+
+signals:
+    void BandChange(int direction);
+    void SetTxRx(int mode);
+    void VfoAFrequencyChanged(double frequency);
+    void VfoBFrequencyChanged(double frequency);
+    void VfoCFrequencyChanged(double frequency);
+    void VfoAModeChanged(int mode);
+    void VfoBModeChanged(int mode);
+    void RitChanged(double frequency);
+    void XitChanged(double frequency);
+
+private:
+    static constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
+    // One side writes each field whole, the other reads it whole.
+    std::atomic<double> vfo_a_frequency{0.0};
+    std::atomic<double> vfo_b_frequency{0.0};
+    std::atomic<double> vfo_c_frequency{0.0};
+    std::atomic<double> rit_frequency{0.0};
+    std::atomic<double> xit_frequency{0.0};
+    std::atomic<int> rx_mode{0};
+    std::atomic<int> tx_mode{0};
+    std::atomic<int> smeter{0};
+    std::atomic<bool> transmitting{false};
+};
+
+// The one server object, created by the main window and never deleted.
+extern DigioClass *digio_instance;
+
+// Trace switch of the server (off): command and reply lines in the debug log.
+extern std::atomic<int> digio_trace;
+
+constexpr int kDigioInputBufferSize = 4096;
+
+// The server loop on its worker's thread; returns when the worker is stopped.
+// It creates, uses and closes the port on that thread.
+void digio_thread(DigioClass *digio, Worker *worker);
+
+// Opens the port of the DIGIO settings: 0 opened, -1 the open failed, 1 no
+// port is chosen. On success `port` holds it and `port_open` is set.
+int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port);
+
+// The port's rate for a baud-rate index of the settings (9600 outside 0..7).
+int digio_baud_rate(int index);

@@ -1,0 +1,252 @@
+#include "control/digio_commands.h"
+
+#include "control/digio.h"
+
+#include <QDebug>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr double kMaxFrequency = 99999999999.0;  // eleven digits
+
+// Whole hertz, cut toward zero, kept inside the eleven-digit field.
+long long whole_hertz(double frequency)
+{
+    if (!(frequency > 0.0))
+        return 0;
+    return frequency > kMaxFrequency ? (long long)kMaxFrequency : (long long)frequency;
+}
+
+void reply_text(char *reply, int size, const char *text)
+{
+    std::snprintf(reply, size_t(size), "%s", text);
+}
+
+void reply_frequency(char *reply, int size, const char *name, double frequency)
+{
+    std::snprintf(reply, size_t(size), "%s%011lld;", name, whole_hertz(frequency));
+}
+
+// Eleven decimal digits, most significant first; false on any other character.
+bool parse_frequency(const char *field, int length, double &frequency)
+{
+    long long hz = 0;
+    for (int i = 0; i < length; ++i) {
+        if (field[i] < '0' || field[i] > '9')
+            return false;
+        hz = hz * 10 + (field[i] - '0');
+    }
+    frequency = double(hz);
+    return true;
+}
+
+// --- the bare forms ---
+
+void read_ai(DigioClass &, char *r, int n) { reply_text(r, n, "AI0;"); }
+void read_bu(DigioClass &d, char *, int) { emit d.BandChange(+1); }
+void read_bd(DigioClass &d, char *, int) { emit d.BandChange(-1); }
+void read_fa(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FA", d.VfoAFrequency()); }
+void read_fb(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FB", d.VfoBFrequency()); }
+void read_fc(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FC", d.VfoCFrequency()); }
+void read_fr(DigioClass &, char *r, int n) { std::snprintf(r, size_t(n), "FR%01d;", 0); }
+void read_ft(DigioClass &, char *r, int n) { std::snprintf(r, size_t(n), "FT%01d;", 1); }
+void read_id(DigioClass &, char *r, int n) { reply_text(r, n, "ID019;"); }
+void read_md(DigioClass &d, char *r, int n)
+{
+    std::snprintf(r, size_t(n), "MD%1d;", digio_mode_digit(d.RxMode()));
+}
+void read_none(DigioClass &, char *, int) {}
+void read_rd(DigioClass &, char *r, int n) { reply_text(r, n, "RD0;"); }
+void read_rm(DigioClass &, char *r, int n) { std::snprintf(r, size_t(n), "RM%04d;", 0); }
+void read_ru(DigioClass &, char *r, int n) { reply_text(r, n, "RU0;"); }
+void read_rt(DigioClass &, char *r, int n) { reply_text(r, n, "RT0;"); }
+void read_rx(DigioClass &d, char *r, int n)
+{
+    d.SetTransmitting(false);
+    emit d.SetTxRx(0);
+    reply_text(r, n, "RX0;");
+}
+void read_sa(DigioClass &, char *r, int n)
+{
+    std::snprintf(r, size_t(n), "SA%01d%01d%01d%01d%01d%01d%01d%08d;", 1, 0, 0, 0, 0, 0, 0, 0);
+}
+void read_smeter(const char *name, DigioClass &d, char *r, int n)
+{
+    std::snprintf(r, size_t(n), "%s%04d;", name, d.SMeter());
+}
+void read_sd(DigioClass &d, char *r, int n) { read_smeter("SD", d, r, n); }
+void read_sm(DigioClass &d, char *r, int n) { read_smeter("SM", d, r, n); }
+void read_tx(DigioClass &d, char *, int)
+{
+    d.SetTransmitting(true);
+    emit d.SetTxRx(1);
+}
+void read_if(DigioClass &d, char *r, int n)
+{
+    std::snprintf(r, size_t(n),
+                  "IF%011lld%04d%06d%01d%01d%01d%02d%01d%01d%01d%01d%01d%01d%02d%01d;",
+                  whole_hertz(d.VfoAFrequency()), 0, 0, 0, 0, 0, 0, d.Transmitting() ? 1 : 0,
+                  digio_mode_digit(d.RxMode()), 0, 0, 1, 0, 0, 0);
+}
+
+// --- the set forms ---
+
+using FrequencySignal = void (DigioClass::*)(double);
+
+bool set_vfo(DigioClass &d, const char *field, int length, char vfo, FrequencySignal changed)
+{
+    double f;
+    if (!parse_frequency(field, length, f))
+        return false;
+    if (digio_trace)
+        qDebug("VFO-%c frequency set to: %lld", vfo, (long long)f);
+    emit(d.*changed)(f);
+    return true;
+}
+bool set_fa(DigioClass &d, const char *field, int length)
+{
+    return set_vfo(d, field, length, 'A', &DigioClass::VfoAFrequencyChanged);
+}
+bool set_fb(DigioClass &d, const char *field, int length)
+{
+    return set_vfo(d, field, length, 'B', &DigioClass::VfoBFrequencyChanged);
+}
+bool set_fc(DigioClass &d, const char *field, int length)
+{
+    return set_vfo(d, field, length, 'C', &DigioClass::VfoCFrequencyChanged);
+}
+
+// The TS-2000 mode digit to a RadioMode; "3" is CW on the side the band
+// usually takes: CWH below 10 MHz, CWL above.
+bool set_md(DigioClass &d, const char *field, int)
+{
+    int mode;
+    switch (field[0]) {
+    case '1': mode = 0; break;
+    case '2': mode = 1; break;
+    case '3': mode = d.VfoAFrequency() < 10000000.0 ? 4 : 3; break;
+    case '4': mode = 5; break;
+    case '5': mode = 6; break;
+    case '6': mode = 7; break;
+    case '7': mode = 8; break;
+    case '8': mode = 0; break;
+    case '9': mode = 9; break;
+    default: return false;
+    }
+    d.SetRxMode(mode);
+    if (digio_trace)
+        qDebug("VfoAMode set to: %d", mode);
+    emit d.VfoAModeChanged(mode);
+    return true;
+}
+
+bool set_tx(DigioClass &d, const char *field, int)
+{
+    if (field[0] < '0' || field[0] > '9')
+        return false;
+    read_tx(d, nullptr, 0);
+    return true;
+}
+
+}  // namespace
+
+// In the order the parser tries them; the first row that matches acts.
+const DigioCommand digio_commands[] = {
+    {"AI", false, read_ai, 0, nullptr, DigioOther::ReadReply},
+    {"BU", true, read_bu, 0, nullptr, DigioOther::Unknown},
+    {"BD", true, read_bd, 0, nullptr, DigioOther::Unknown},
+    {"FA", false, read_fa, 11, set_fa, DigioOther::Unknown},
+    {"FB", false, read_fb, 11, set_fb, DigioOther::Unknown},
+    {"FC", false, read_fc, 11, set_fc, DigioOther::Unknown},
+    {"FR", false, read_fr, 0, nullptr, DigioOther::Nothing},
+    {"FT", false, read_ft, 0, nullptr, DigioOther::Nothing},
+    {"ID", true, read_id, 0, nullptr, DigioOther::Unknown},
+    {"IF", true, read_if, 0, nullptr, DigioOther::Unknown},
+    {"MD", false, read_md, 1, set_md, DigioOther::ReadReply},
+    {"RC", true, read_none, 0, nullptr, DigioOther::Unknown},
+    {"RD", true, read_rd, 0, nullptr, DigioOther::Unknown},
+    {"RM", true, read_rm, 0, nullptr, DigioOther::Unknown},
+    {"RU", true, read_ru, 0, nullptr, DigioOther::Unknown},
+    {"RT", true, read_rt, 0, nullptr, DigioOther::Unknown},
+    {"RX", true, read_rx, 0, nullptr, DigioOther::Unknown},
+    {"SA", false, read_sa, 0, nullptr, DigioOther::Nothing},
+    {"SD", true, read_sd, 0, nullptr, DigioOther::Unknown},
+    {"SM", true, read_sm, 0, nullptr, DigioOther::Unknown},
+    {"TX", false, read_tx, 1, set_tx, DigioOther::Unknown},
+};
+const int digio_command_count = int(std::size(digio_commands));
+
+int digio_mode_digit(int mode)
+{
+    static constexpr int digits[] = {1, 2, 1, 3, 3, 4, 5, 6, 7, 9, 1, 1, 4};
+    return mode >= 0 && mode < int(std::size(digits)) ? digits[mode] : 1;
+}
+
+int digio_handle_command(DigioClass &digio, const char *command, int length, char *reply)
+{
+    reply[0] = '\0';
+    if (length >= 3 && command[length - 1] == ';') {
+        const char *field = command + 2;
+        const int field_length = length - 3;
+        for (const DigioCommand &row : digio_commands) {
+            if (std::strncmp(command, row.name, 2) != 0)
+                continue;
+            if (field_length == 0) {
+                row.read(digio, reply, kDigioReplySize);
+                return int(std::strlen(reply));
+            }
+            if (row.exact)
+                continue;
+            if (row.set && field_length == row.set_width) {
+                if (!row.set(digio, field, field_length))
+                    break;
+                return 0;
+            }
+            switch (row.other) {
+            case DigioOther::Nothing:
+                return 0;
+            case DigioOther::ReadReply:
+                row.read(digio, reply, kDigioReplySize);
+                return int(std::strlen(reply));
+            case DigioOther::Unknown:
+                break;
+            }
+            break;
+        }
+    }
+    reply_text(reply, kDigioReplySize, "?;");
+    return 2;
+}
+
+bool DigioCommandReader::feed(char c)
+{
+    if (complete_) {
+        length_ = 0;
+        complete_ = false;
+    }
+    if (discarding_) {
+        discarding_ = c != ';';
+        return false;
+    }
+    command_[length_++] = c;
+    command_[length_] = '\0';
+    if (c == ';') {
+        complete_ = true;
+        return true;
+    }
+    if (length_ == kDigioCommandSize) {
+        discarding_ = true;
+        overflow_ = true;
+        length_ = 0;
+        command_[0] = '\0';
+    }
+    return false;
+}
+
+void DigioCommandReader::reset()
+{
+    length_ = 0;
+    complete_ = false;
+    command_[0] = '\0';
+}

@@ -1,0 +1,222 @@
+// The CAT server loop and its serial port. The port is created, used and
+// closed on the server's own thread: a QSerialPort belongs to the thread that
+// made it, and each radio start runs a new server thread.
+#include "control/digio.h"
+#include "control/digio_commands.h"
+
+#include "core/settings.h"
+#include "core/worker.h"
+#include "platform/serial/serial_port_name.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QSerialPort>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+constexpr int kWaitMs = 1000;       // longest single wait for data or idle sleep
+constexpr int kSleepStepMs = 20;    // an idle second is slept in steps, to see a stop soon
+constexpr qint64 kMaxPendingWrite = 4096;  // replies to a peer that reads nothing are dropped
+
+char digio_input_buffer[kDigioInputBufferSize];
+
+bool port_enabled()
+{
+    return std::atomic_ref<bool>(digio_options.Serial.PortEnabled).load(std::memory_order_relaxed);
+}
+
+int port_number()
+{
+    return std::atomic_ref<int>(digio_options.Serial.Port).load(std::memory_order_relaxed) + 1;
+}
+
+// Sleeps up to a second, ending early when the worker is told to stop.
+void idle(Worker *worker)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (worker->running.load() && timer.elapsed() < kWaitMs)
+        QThread::msleep(kSleepStepMs);
+    QThread::yieldCurrentThread();
+}
+
+void close_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port, const char *why)
+{
+    if (port) {
+        port->close();
+        port.reset();
+        qDebug("DIGIO port COM%d %s", port_number(), why);
+    }
+    digio->port_open = false;
+    digio->bytes_left = 0;
+    digio->read_index = 0;
+}
+
+// State of one server thread.
+struct DigioSession {
+    DigioClass *digio;
+    Worker *worker;
+    std::unique_ptr<QSerialPort> port;
+    DigioCommandReader reader;
+    QElapsedTimer trace_start;
+    bool overflow_logged = false;
+};
+
+// One wait for data at most. False when nothing came or the port failed; a
+// failed port is closed so the next pass reopens it, a second later.
+bool fill_input(DigioSession &s)
+{
+    DigioClass *digio = s.digio;
+    QSerialPort &port = *s.port;
+    QElapsedTimer waited;
+    waited.start();
+    if (!port.waitForReadyRead(kWaitMs)) {
+        const QSerialPort::SerialPortError error = port.error();
+        // A line that reports "no data" without waiting is broken: treated as a
+        // failure below, so the loop never spins on it.
+        const bool timed_out = waited.elapsed() >= kWaitMs / 2;
+        if (timed_out && (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)) {
+            port.clearError();
+            s.reader.reset();  // a partial command followed by silence is dropped
+            digio->read_index = 0;
+            return false;
+        }
+    }
+    const qint64 n = port.read(digio_input_buffer, kDigioInputBufferSize);
+    if (n <= 0 || (port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError)) {
+        qDebug("DIGIO port COM%d failed: %s", port_number(), qPrintable(port.errorString()));
+        close_port(digio, s.port, "closed");
+        idle(s.worker);
+        return false;
+    }
+    digio->bytes_left = n;
+    digio->read_index = 0;
+    return true;
+}
+
+// Takes bytes until a command is complete or the buffered input is used up.
+bool read_command(DigioSession &s)
+{
+    DigioClass *digio = s.digio;
+    if (digio->bytes_left == 0 && !fill_input(s))
+        return false;
+    while (digio->bytes_left > 0) {
+        const char c = digio_input_buffer[digio->read_index++];
+        --digio->bytes_left;
+        const bool complete = s.reader.feed(c);
+        if (s.reader.take_overflow() && !s.overflow_logged) {
+            qDebug("DIGIO port COM%d: input of %d bytes without \";\" discarded", port_number(),
+                   kDigioCommandSize);
+            s.overflow_logged = true;
+        }
+        if (complete)
+            return true;
+    }
+    return false;
+}
+
+void handle_command(DigioSession &s)
+{
+    char reply[kDigioReplySize];
+    const long stamp = long(s.trace_start.elapsed());
+    if (digio_trace)
+        qDebug("%ld : RD: %s", stamp, s.reader.command());
+    const int length = digio_handle_command(*s.digio, s.reader.command(), s.reader.length(), reply);
+    if (length == 0)
+        return;
+    if (s.port->bytesToWrite() < kMaxPendingWrite) {
+        s.port->write(reply, length);
+        s.port->waitForBytesWritten(kWaitMs);
+    }
+    if (digio_trace)
+        qDebug("%ld : WR: %s", stamp, reply);
+}
+
+}  // namespace
+
+int digio_baud_rate(int index)
+{
+    static constexpr int rates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600};
+    return index >= 0 && index < int(std::size(rates)) ? rates[index] : 9600;
+}
+
+int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port)
+{
+    const SerialPortSettings serial = digio_options.Serial;
+    if (serial.Port == -1)
+        return 1;
+    port = std::make_unique<QSerialPort>();
+    port->setPortName(serial_port_system_name(serial_port_com_name(serial.Port)));
+    port->setBaudRate(digio_baud_rate(serial.BaudRate));
+    port->setDataBits(serial.DataBits == 0 ? QSerialPort::Data7 : QSerialPort::Data8);
+    switch (serial.Parity) {
+    case 1: port->setParity(QSerialPort::OddParity); break;
+    case 2: port->setParity(QSerialPort::EvenParity); break;
+    case 3: port->setParity(QSerialPort::MarkParity); break;
+    case 4: port->setParity(QSerialPort::SpaceParity); break;
+    default: port->setParity(QSerialPort::NoParity); break;
+    }
+    switch (serial.StopBits) {
+    case 1: port->setStopBits(QSerialPort::OneAndHalfStop); break;
+    case 2: port->setStopBits(QSerialPort::TwoStop); break;
+    default: port->setStopBits(QSerialPort::OneStop); break;
+    }
+    switch (serial.FlowControl) {
+    case 1: port->setFlowControl(QSerialPort::HardwareControl); break;
+    case 2: port->setFlowControl(QSerialPort::SoftwareControl); break;
+    default: port->setFlowControl(QSerialPort::NoFlowControl); break;
+    }
+    // Input beyond one buffer's worth waits in the driver, not in memory.
+    port->setReadBufferSize(kDigioInputBufferSize);
+
+    int result;
+    if (port->open(QIODevice::ReadWrite)) {
+        qDebug("DIGIO port COM%d opened successfully", serial.Port + 1);
+        digio->port_open = true;
+        result = 0;
+    } else {
+        qDebug("DIGIO port COM%d could not be opened", serial.Port + 1);
+        port->close();
+        port.reset();
+        result = -1;
+    }
+    digio->read_index = 0;
+    digio->bytes_left = 0;
+    return result;
+}
+
+void digio_thread(DigioClass *digio, Worker *worker)
+{
+    worker->body_begin("digio_thread running...");
+    DigioSession s{digio, worker, nullptr, {}, {}, false};
+    s.trace_start.start();
+    while (worker->body_keep_running()) {
+        if (port_enabled() && !s.port) {
+            digio->port_open = false;
+            digio_open_port(digio, s.port);
+            s.trace_start.restart();
+            s.reader.reset();
+            s.overflow_logged = false;
+        }
+        if (!port_enabled()) {
+            close_port(digio, s.port, "closed");
+            idle(worker);
+            continue;
+        }
+        if (!s.port) {
+            idle(worker);
+            continue;
+        }
+        if (!read_command(s))
+            continue;
+        QMutexLocker lock(&worker->mutex);
+        handle_command(s);
+    }
+    // The port goes with the thread that made it; the next server reopens it.
+    close_port(digio, s.port, "closed");
+    worker->body_end();
+    qDebug("digio Thread terminating");
+}

@@ -1,0 +1,50 @@
+// The controller map: up to 100 bindings of a MIDI status byte and a note or
+// controller number to a control function, read from an XML file in the
+// settings folder. The program reads map files and never writes them.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+// The control functions, in the order of their texts in the map file; -1 none.
+enum MidiFunction {
+    MidiFunctionNone = -1,
+    VfoAStepUp = 0, VfoAStepDn, VfoBStepUp, VfoBStepDn, VfoAControl, VfoBControl,
+    BandUp, BandDown, ModeUp, ModeDown, RitEnable, XitEnable, RitStepUp, RitStepDn,
+    RitControl, VolumeControl, FilterControl,
+};
+
+constexpr int kMidiFunctionCount = 17;
+constexpr int kMidiMapMaxEntries = 100;
+constexpr int kMidiMapTextSize = 64;   // name, author and the texts of a binding
+constexpr int kMidiLabelSize = 12;
+
+struct MidiMapEntry {
+    char label[kMidiLabelSize];
+    int function;
+    uint8_t status;
+    uint8_t midino;
+};
+
+class MidiMapper : public QObject {
+    Q_OBJECT
+public:
+    explicit MidiMapper(QObject *parent = nullptr);
+
+    // Replaces the map with the one in settings_folder() + file_name.
+    void LoadMapFile(const char *file_name);
+    // The function of the first binding for this status byte and number; -1 when none.
+    int GetFunctionCode(int status, int number) const;
+
+    int entry_count = 0;
+    MidiMapEntry entries[kMidiMapMaxEntries];
+    char author[kMidiMapTextSize];
+    char name[kMidiMapTextSize];
+    const char *function_names[kMidiFunctionCount];
+
+private:
+    void clear();
+};
+
+// "0x" and two upper-case hex digits; a position without such a digit counts 0.
+uint8_t midi_map_byte(const char *text);

@@ -1,0 +1,90 @@
+#include "control/digio.h"
+#include "control/digio_commands.h"
+#include "tests/control/control_fuzz_one.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string feed_all(DigioCommandReader &reader, const std::string &bytes,
+                     std::vector<std::string> *commands)
+{
+    for (char c : bytes) {
+        if (reader.feed(c))
+            commands->emplace_back(reader.command(), size_t(reader.length()));
+    }
+    return std::string(reader.command(), size_t(reader.length()));
+}
+
+TEST(DigioReader, SplitsCommandsAtEachSemicolon)
+{
+    DigioCommandReader reader;
+    std::vector<std::string> commands;
+    feed_all(reader, "FA;FB00007074000;;ID", &commands);
+    EXPECT_EQ(commands, (std::vector<std::string>{"FA;", "FB00007074000;", ";"}));
+    EXPECT_STREQ(reader.command(), "ID");
+    reader.reset();  // a second of silence
+    feed_all(reader, ";", &commands);
+    EXPECT_EQ(commands.back(), ";");
+}
+
+TEST(DigioReader, OverLongInputIsDiscardedUpToTheNextSemicolon)
+{
+    DigioCommandReader reader;
+    std::vector<std::string> commands;
+    feed_all(reader, "TX" + std::string(29, '1') + ";", &commands);  // 32 bytes: still a command
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].size(), size_t(kDigioCommandSize));
+    EXPECT_FALSE(reader.take_overflow());
+
+    feed_all(reader, "TX" + std::string(5000, '1'), &commands);
+    EXPECT_TRUE(reader.discarding());
+    EXPECT_TRUE(reader.take_overflow());
+    EXPECT_FALSE(reader.take_overflow());
+    feed_all(reader, "1111;IF;", &commands);
+    EXPECT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands.back(), "IF;");
+}
+
+TEST(DigioBaud, IndexesGiveTheRatesTheDialogsShow)
+{
+    const int rates[] = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(digio_baud_rate(i), rates[i]) << i;
+    EXPECT_EQ(digio_baud_rate(-1), 9600);
+    EXPECT_EQ(digio_baud_rate(8), 9600);
+}
+
+TEST(DigioModes, EveryRadioModeHasItsDigit)
+{
+    const int digits[] = {1, 2, 1, 3, 3, 4, 5, 6, 7, 9, 1, 1, 4};
+    for (int mode = 0; mode < 13; ++mode)
+        EXPECT_EQ(digio_mode_digit(mode), digits[mode]) << mode;
+    EXPECT_EQ(digio_mode_digit(13), 1);
+    EXPECT_EQ(digio_mode_digit(-1), 1);
+}
+
+// Random bytes, cut into commands by the reader as the server does: every
+// reply stays inside its buffer and is a whole reply ending in ";".
+TEST(DigioFuzz, RandomInputGivesOnlyWholeRepliesInsideTheBuffer)
+{
+    DigioClass digio;
+    digio.SetVfoAFrequency(1e15);  // beyond the field: still eleven digits
+    digio.SetSMeter(114);
+    std::mt19937 random(12345);
+    const std::string alphabet = "AIBUDFCRTMXSQ0123456789;;;-\x01\xff";
+    std::vector<uint8_t> input(4096);
+    for (int round = 0; round < 50; ++round) {
+        for (uint8_t &byte : input)
+            byte = random() % 4 == 0 ? uint8_t(random()) : uint8_t(alphabet[random() % alphabet.size()]);
+        ASSERT_TRUE(digio_fuzz_one(digio, input.data(), input.size())) << round;
+    }
+    char r[kDigioReplySize];
+    digio_handle_command(digio, "FA;", 3, r);
+    EXPECT_STREQ(r, "FA99999999999;");
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// The CAT server end to end: a pseudo-terminal pair whose one end is linked
+// as the server's "COM3" in the settings folder, the server on its worker
+// thread, and a CAT client on the other end.
+#include "control/digio.h"
+#include "control/digio_commands.h"
+
+#include "core/settings.h"
+#include "core/worker.h"
+#include "tests/control/log_capture.h"
+#include "tests/peers/cat_client/cat_client.h"
+#include "tests/support/test_home.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReplyMs = 3000;
+
+// Lives on the GUI thread, so the server's signals reach it queued, as they
+// reach the main window.
+class Relay : public QObject {
+    Q_OBJECT
+signals:
+    void BandChange(int direction);
+    void SetTxRx(int mode);
+    void VfoAFrequencyChanged(double frequency);
+    void VfoBFrequencyChanged(double frequency);
+    void VfoCFrequencyChanged(double frequency);
+    void VfoAModeChanged(int mode);
+};
+
+bool wait_for(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return condition();
+}
+
+double cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class CatServer : public ::testing::Test {
+protected:
+    ScopedHome home;
+    LogCapture log;
+    std::unique_ptr<CatClient> client;
+    std::unique_ptr<DigioClass> digio;
+    std::unique_ptr<Worker> worker;
+    Relay relay;
+
+    void SetUp() override
+    {
+        int master = -1, slave = -1;
+        char slave_name[128];
+        ASSERT_EQ(openpty(&master, &slave, slave_name, nullptr, nullptr), 0);
+        ::close(slave);  // the server opens it by name
+        client = std::make_unique<CatClient>(master);
+        ASSERT_TRUE(QFile::link(slave_name, home.settingsFolder() + "COM3"));
+
+        digio_options.Serial = {true, 2, 7, 1, 0, 0, 0};  // COM3, 57600 8N1
+        digio = std::make_unique<DigioClass>();
+        digio_instance = digio.get();
+        digio->SetVfoAFrequency(14074000.0);
+        digio->SetVfoBFrequency(7074000.0);
+        digio->SetRxMode(1);  // USB
+        digio->SetSMeter(57);
+        for (const char *name : {"BandChange(int)", "SetTxRx(int)", "VfoAFrequencyChanged(double)",
+                                 "VfoBFrequencyChanged(double)", "VfoCFrequencyChanged(double)",
+                                 "VfoAModeChanged(int)"}) {
+            const QByteArray signal = QByteArray("2") + name;
+            ASSERT_TRUE(QObject::connect(digio.get(), signal.constData(), &relay, signal.constData()));
+        }
+        start_server();
+        ASSERT_TRUE(wait_for([&] { return digio->PortOpen(); }, kReplyMs));
+    }
+
+    void TearDown() override
+    {
+        stop_server();
+        digio_instance = nullptr;
+        EXPECT_FALSE(log.contains("another thread")) << log.lines().join("\n").toStdString();
+    }
+
+    void start_server()
+    {
+        worker = std::make_unique<Worker>(WORKER_DIGIO);
+        digio_worker = worker.get();
+        worker->start();
+    }
+
+    void stop_server()
+    {
+        if (!worker)
+            return;
+        EXPECT_TRUE(worker->stop());
+        EXPECT_TRUE(worker->wait_for_thread(kReplyMs));
+        worker.reset();
+        digio_worker = nullptr;
+    }
+
+    // What the server sends for a command: everything before the reply to an
+    // "ID;" sent after it, so a command without reply shows as "".
+    std::string exchange(const std::string &command)
+    {
+        client->send(command + "ID;");
+        std::string got = client->read_until("ID019;", kReplyMs);
+        if (got.size() < 6 || got.substr(got.size() - 6) != "ID019;")
+            return "no answer: " + got;
+        return got.substr(0, got.size() - 6);
+    }
+};
+
+struct Served {
+    const char *command;
+    const char *reply;
+};
+
+// Every served command with the state above: VFO A 14.074 MHz, VFO B
+// 7.074 MHz, USB, S-meter 57.
+const Served kServed[] = {
+    {"AI;", "AI0;"}, {"AI1;", "AI0;"},
+    {"FA;", "FA00014074000;"}, {"FB;", "FB00007074000;"}, {"FC;", "FC00000000000;"},
+    {"FR;", "FR0;"}, {"FR0;", ""}, {"FT;", "FT1;"}, {"FT1;", ""},
+    {"ID;", "ID019;"}, {"IF;", "IF00014074000000000000000000020010000;"},
+    {"MD;", "MD2;"}, {"MD12;", "MD2;"},
+    {"RC;", ""}, {"RD;", "RD0;"}, {"RM;", "RM0000;"}, {"RU;", "RU0;"}, {"RT;", "RT0;"},
+    {"SA;", "SA100000000000000;"}, {"SA0;", ""}, {"SD;", "SD0057;"}, {"SM;", "SM0057;"},
+    {"BU;", ""}, {"BD;", ""}, {"RX;", "RX0;"}, {"TX;", ""}, {"TX1;", ""},
+    {"FA00007074000;", ""}, {"FB02304000000;", ""}, {"FC00000000001;", ""}, {"MD2;", ""},
+};
+
+TEST_F(CatServer, EveryServedCommandGetsItsReply)
+{
+    for (const Served &s : kServed)
+        EXPECT_EQ(exchange(s.command), s.reply) << s.command;
+}
+
+TEST(CatServerTable, TheTableAboveCoversEveryRowOfTheServersTable)
+{
+    for (int i = 0; i < digio_command_count; ++i) {
+        const std::string name = digio_commands[i].name;
+        bool read = false, set = digio_commands[i].set == nullptr;
+        for (const Served &s : kServed) {
+            const std::string command = s.command;
+            if (command.compare(0, 2, name) != 0)
+                continue;
+            read = read || command.size() == 3;
+            set = set || int(command.size()) == 3 + digio_commands[i].set_width;
+        }
+        EXPECT_TRUE(read) << name << " read form untested";
+        EXPECT_TRUE(set) << name << " set form untested";
+    }
+}
+
+TEST_F(CatServer, UnknownAndMalformedCommandsGetQuestionMarkAndChangeNothing)
+{
+    QSignalSpy any_frequency(&relay, SIGNAL(VfoAFrequencyChanged(double)));
+    QSignalSpy any_mode(&relay, SIGNAL(VfoAModeChanged(int)));
+    QSignalSpy any_txrx(&relay, SIGNAL(SetTxRx(int)));
+    QSignalSpy any_band(&relay, SIGNAL(BandChange(int)));
+    const char *malformed[] = {
+        "XX;", ";", "F;", "fa;", "IDX;", "BU1;", "RX0;", "IF0;",
+        "FA-0000000000;",   // not digits
+        "FA000070740001;",  // twelve digits
+        "FA7074000;",       // too short
+        "FA0000707400A;", "MD0;", "MDx;", "MD:;", "TXA;", "TX12;",
+        "\x01\xff\x80;",
+    };
+    for (const char *command : malformed)
+        EXPECT_EQ(exchange(command), "?;") << command;
+    EXPECT_EQ(exchange("MD;"), "MD2;");
+    EXPECT_EQ(exchange("IF;"), "IF00014074000000000000000000020010000;");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(any_frequency.count(), 0);
+    EXPECT_EQ(any_mode.count(), 0);
+    EXPECT_EQ(any_txrx.count(), 0);
+    EXPECT_EQ(any_band.count(), 0);
+}
+
+TEST_F(CatServer, SetCommandsReachTheMainWindowSignals)
+{
+    QSignalSpy vfo_a(&relay, SIGNAL(VfoAFrequencyChanged(double)));
+    QSignalSpy vfo_b(&relay, SIGNAL(VfoBFrequencyChanged(double)));
+    QSignalSpy vfo_c(&relay, SIGNAL(VfoCFrequencyChanged(double)));
+    QSignalSpy mode(&relay, SIGNAL(VfoAModeChanged(int)));
+    QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
+    QSignalSpy band(&relay, SIGNAL(BandChange(int)));
+
+    client->send("FA00007074000;FB02304000000;FC99999999999;BU;BD;TX1;RX;TX;TX0;");
+    ASSERT_TRUE(wait_for([&] { return txrx.count() == 4; }, kReplyMs));
+    ASSERT_EQ(vfo_a.count(), 1);
+    EXPECT_EQ(vfo_a[0][0].toDouble(), 7074000.0);
+    ASSERT_EQ(vfo_b.count(), 1);
+    EXPECT_EQ(vfo_b[0][0].toDouble(), 2304000000.0);
+    ASSERT_EQ(vfo_c.count(), 1);
+    EXPECT_EQ(vfo_c[0][0].toDouble(), 99999999999.0);
+    ASSERT_EQ(band.count(), 2);
+    EXPECT_EQ(band[0][0].toInt(), 1);
+    EXPECT_EQ(band[1][0].toInt(), -1);
+    EXPECT_EQ(txrx[0][0].toInt(), 1);
+    EXPECT_EQ(txrx[1][0].toInt(), 0);
+    EXPECT_EQ(txrx[2][0].toInt(), 1);
+    EXPECT_EQ(txrx[3][0].toInt(), 1);
+    EXPECT_EQ(client->read_until("RX0;", kReplyMs), "RX0;");  // the only reply of them all
+
+    // A frequency set leaves the server's copy to the main window's setter.
+    EXPECT_EQ(exchange("FA;"), "FA00014074000;");
+    EXPECT_EQ(mode.count(), 0);
+}
+
+TEST_F(CatServer, TransmitStateAndModeShowInTheReplies)
+{
+    QSignalSpy mode(&relay, SIGNAL(VfoAModeChanged(int)));
+    EXPECT_EQ(exchange("TX1;IF;"), "IF00014074000000000000000000120010000;");
+    EXPECT_EQ(exchange("RX;IF;"), "RX0;IF00014074000000000000000000020010000;");
+
+    // "3" is CW: CWL above 10 MHz, CWH below; both read back as 3.
+    EXPECT_EQ(exchange("MD3;MD;"), "MD3;");
+    ASSERT_TRUE(wait_for([&] { return mode.count() == 1; }, kReplyMs));
+    EXPECT_EQ(mode[0][0].toInt(), 3);
+    digio->SetVfoAFrequency(7030000.0);
+    EXPECT_EQ(exchange("MD3;MD;"), "MD3;");
+    ASSERT_TRUE(wait_for([&] { return mode.count() == 2; }, kReplyMs));
+    EXPECT_EQ(mode[1][0].toInt(), 4);
+    EXPECT_EQ(exchange("MD6;MD;"), "MD6;");
+    EXPECT_EQ(exchange("MD9;IF;"), "IF00007030000000000000000000090010000;");
+
+    digio->SetSMeter(114);
+    EXPECT_EQ(exchange("SM;SD;"), "SM0114;SD0114;");
+    digio->SetVfoAFrequency(2304000000.4);
+    EXPECT_EQ(exchange("FA;"), "FA02304000000;");
+}
+
+TEST_F(CatServer, OverLongInputWithoutSemicolonIsDiscarded)
+{
+    QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
+    // The first 32 bytes begin with TX: taken as a command they would key the transmitter.
+    EXPECT_EQ(exchange("TX" + std::string(3000, '1') + ";"), "");
+    EXPECT_EQ(exchange("garbage without end" + std::string(200, '#') + ";FA;"), "FA00014074000;");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(txrx.count(), 0);
+    EXPECT_EQ(log.count("without \";\" discarded"), 1);
+}
+
+TEST_F(CatServer, PartialCommandFollowedBySilenceIsDropped)
+{
+    QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
+    client->send("TX1");
+    QThread::msleep(1500);
+    EXPECT_EQ(exchange(";"), "?;");  // the late ";" alone
+    QCoreApplication::processEvents();
+    EXPECT_EQ(txrx.count(), 0);
+}
+
+TEST_F(CatServer, GarbageFloodNeitherStallsTheServerNorItsStop)
+{
+    // Non-blocking, so the flood ends even when nobody reads the line any more.
+    fcntl(client->fd(), F_SETFL, fcntl(client->fd(), F_GETFL) | O_NONBLOCK);
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string junk(512, 'Z');
+        while (flooding) {
+            if (!client->send(junk))
+                QThread::usleep(200);
+        }
+    });
+    QThread::msleep(300);
+    QElapsedTimer timer;
+    timer.start();
+    stop_server();
+    EXPECT_LT(timer.elapsed(), 3000);
+    flooding = false;
+    flood.join();
+}
+
+TEST_F(CatServer, DisablingThePortClosesItAndEnablingReopensIt)
+{
+    digio_options.Serial.PortEnabled = false;
+    ASSERT_TRUE(wait_for([&] { return log.contains("DIGIO port COM3 closed"); }, kReplyMs));
+    EXPECT_FALSE(digio->PortOpen());
+    client->send("ID;");
+    // The closed line may echo the bytes back; what matters is that nobody answers.
+    EXPECT_EQ(client->read_for(300).find("ID019;"), std::string::npos);
+
+    digio_options.Serial.PortEnabled = true;
+    ASSERT_TRUE(wait_for([&] { return log.count("DIGIO port COM3 opened successfully") == 2; },
+                         kReplyMs));
+    client->send("RM;");
+    const std::string got = client->read_until("RM0000;", kReplyMs);
+    EXPECT_TRUE(got == "RM0000;" || got == "ID019;RM0000;") << got;
+}
+
+TEST_F(CatServer, NextServerThreadReopensThePortOnItsOwnThread)
+{
+    EXPECT_EQ(exchange("FA;"), "FA00014074000;");
+    stop_server();
+    EXPECT_TRUE(log.contains("digio Thread terminating"));
+    EXPECT_FALSE(digio->PortOpen());
+    start_server();
+    ASSERT_TRUE(wait_for([&] { return digio->PortOpen(); }, kReplyMs));
+    EXPECT_EQ(exchange("FB;"), "FB00007074000;");
+}
+
+TEST_F(CatServer, LostPeerNeverSpinsAndTheStopIsAcknowledged)
+{
+    EXPECT_EQ(exchange("ID;"), "ID019;");
+    const double cpu_before = cpu_seconds();
+    client->close();  // the far end of the line goes away
+    QThread::msleep(2500);
+    const double cpu_used = cpu_seconds() - cpu_before;
+    const std::string lines = log.lines().join("\n").toStdString();
+    EXPECT_LT(cpu_used, 0.5) << "the server spun on the lost line\n" << lines;
+    EXPECT_LE(log.count("could not be opened"), 4) << lines;
+    QElapsedTimer timer;
+    timer.start();
+    stop_server();
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
+TEST_F(CatServer, PortThatCannotBeOpenedIsTriedAboutOnceASecond)
+{
+    stop_server();
+    digio_options.Serial.Port = 8;  // COM9: no such link, no such device
+    start_server();
+    QThread::msleep(2500);
+    const int failures = log.count("DIGIO port COM9 could not be opened");
+    EXPECT_GE(failures, 2);
+    EXPECT_LE(failures, 4);
+}
+
+TEST_F(CatServer, NoPortChosenOpensNothingAndLogsNothing)
+{
+    stop_server();
+    digio_options.Serial.Port = -1;
+    start_server();
+    QThread::msleep(1200);
+    EXPECT_FALSE(digio->PortOpen());
+    EXPECT_FALSE(log.contains("COM0"));
+}
+
+TEST(CatServerObject, StartsInReceiveWithThePortClosedAndEntersItsBody)
+{
+    worker_set_body(WORKER_DIGIO, nullptr);
+    DigioClass digio;
+    EXPECT_FALSE(digio.Transmitting());
+    EXPECT_FALSE(digio.PortOpen());
+    EXPECT_EQ(digio.VfoCFrequency(), 0.0);
+    EXPECT_EQ(digio.SMeter(), 0);
+    EXPECT_NE(worker_body(WORKER_DIGIO), nullptr);
+}
+
+}  // namespace
+
+#include "digio_server_test.moc"

@@ -1,0 +1,208 @@
+#include "control/midi_mapper.h"
+
+#include "tests/control/control_fuzz_one.h"
+#include "tests/control/log_capture.h"
+#include "tests/support/test_home.h"
+
+#include <QFile>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+class MidiMap : public ::testing::Test {
+protected:
+    ScopedHome home;
+
+    void install_fixture(const char *name)
+    {
+        const QString target = home.settingsFolder() + name;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEX_TEST_DATA_DIR "/") + name, target));
+    }
+    void write_map(const char *name, const QByteArray &xml)
+    {
+        QFile file(home.settingsFolder() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+    }
+    static QByteArray binding(int n)
+    {
+        return QStringLiteral("<key>k</key><label>L%1</label><function>BandUp</function>"
+                              "<status>0x90</status><midino>0x%2</midino>\n")
+            .arg(n)
+            .arg(QString::number(n % 256, 16).toUpper().rightJustified(2, '0'))
+            .toLatin1();
+    }
+};
+
+struct Lookup {
+    int status;
+    int number;
+    int function;
+};
+
+TEST_F(MidiMap, LooksUpEachBindingOfTheFixture)
+{
+    install_fixture("test_map.midi.xml");
+    MidiMapper map;
+    LogCapture log;
+    map.LoadMapFile("test_map.midi.xml");
+    EXPECT_STREQ(map.name, "Test Deck");
+    EXPECT_STREQ(map.author, "Second Author");  // the later element replaces the first
+    EXPECT_EQ(map.entry_count, 7);
+    EXPECT_FALSE(log.contains("Parse Error"));
+    EXPECT_TRUE(log.contains("Parsing Midi MapFile " + home.settingsFolder() + "test_map.midi.xml"));
+    EXPECT_TRUE(log.contains("Status: b0 Control: 06 Label: JogWheelDeck1"));
+
+    const Lookup lookups[] = {
+        {0xB0, 0x06, VfoAControl},
+        {0xB0, 0x07, VfoAControl},  // second midino of the same key
+        {0x9F, 0x02, BandUp},       // the earlier of two bindings
+        {0x90, 0x01, -1},           // function text in the wrong case
+        {0x91, 0x05, -1},           // no function since the key: not committed
+        {0x00, 0x0A, VolumeControl},  // status came after the midino: still empty
+        {0xB1, 0x0A, -1},
+        {0x90, 0x00, FilterControl},  // 0x9a and 0xb0 read with lower-case digits as 0
+        {0x1B0, 0x106, VfoAControl},  // compared as bytes
+        {0x80, 0x06, -1},
+    };
+    for (const Lookup &l : lookups)
+        EXPECT_EQ(map.GetFunctionCode(l.status, l.number), l.function)
+            << std::hex << l.status << " " << l.number;
+    EXPECT_STREQ(map.entries[0].label, "JogWheelDec");  // cut to 11 characters
+}
+
+TEST_F(MidiMap, HexBytesReadOnlyUpperCaseDigits)
+{
+    EXPECT_EQ(midi_map_byte("0x90"), 0x90);
+    EXPECT_EQ(midi_map_byte("0x0B"), 0x0B);
+    EXPECT_EQ(midi_map_byte("0x9a"), 0x90);
+    EXPECT_EQ(midi_map_byte("0xb0"), 0x00);
+    EXPECT_EQ(midi_map_byte("0x9"), 0x90);
+    EXPECT_EQ(midi_map_byte(""), 0x00);
+    EXPECT_EQ(midi_map_byte("0xFF"), 0xFF);
+}
+
+TEST_F(MidiMap, MoreThanAHundredBindingsKeepsTheFirstHundredAndLogs)
+{
+    QByteArray xml = "<map><name>Big</name>";
+    for (int n = 0; n < 130; ++n)
+        xml += binding(n);
+    xml += "<author>After the bindings</author></map>";
+    write_map("big.xml", xml);
+    MidiMapper map;
+    LogCapture log;
+    map.LoadMapFile("big.xml");
+    EXPECT_EQ(map.entry_count, kMidiMapMaxEntries);
+    EXPECT_EQ(log.count("more than 100 bindings"), 1);
+    EXPECT_EQ(map.GetFunctionCode(0x90, 99), BandUp);
+    EXPECT_EQ(map.GetFunctionCode(0x90, 100), -1);
+    EXPECT_STREQ(map.entries[99].label, "L99");
+    // The reader went on past the table: what follows it is still read.
+    EXPECT_STREQ(map.author, "After the bindings");
+    EXPECT_STREQ(map.name, "Big");
+}
+
+TEST_F(MidiMap, MalformedXmlKeepsTheBindingsBeforeTheError)
+{
+    write_map("broken.xml", "<map>" + binding(1) + binding(2) + "<key>k</key><label>x</lab"
+                                                                   "el><midino>0x03<oops/></midino>");
+    MidiMapper map;
+    LogCapture log;
+    map.LoadMapFile("broken.xml");
+    EXPECT_TRUE(log.contains("Parse Error"));
+    EXPECT_EQ(map.entry_count, 2);
+    EXPECT_EQ(map.GetFunctionCode(0x90, 2), BandUp);
+}
+
+TEST_F(MidiMap, UnbalancedTagsStopTheReadWithAParseError)
+{
+    write_map("unbalanced.xml", "<map>" + binding(5) + "</wrong>" + binding(6));
+    MidiMapper map;
+    LogCapture log;
+    map.LoadMapFile("unbalanced.xml");
+    EXPECT_TRUE(log.contains("Parse Error"));
+    EXPECT_EQ(map.entry_count, 1);
+}
+
+TEST_F(MidiMap, EmptyOrMissingFileLeavesAnEmptyMap)
+{
+    write_map("empty.xml", "");
+    MidiMapper map;
+    {
+        LogCapture log;
+        map.LoadMapFile("empty.xml");
+        EXPECT_TRUE(log.contains("Parse Error"));
+    }
+    EXPECT_EQ(map.entry_count, 0);
+    LogCapture log;
+    map.LoadMapFile("absent.xml");
+    EXPECT_TRUE(log.contains("Could not open file: absent.xml"));
+    EXPECT_EQ(map.GetFunctionCode(0x90, 0), -1);
+    EXPECT_STREQ(map.name, "");
+}
+
+TEST_F(MidiMap, NameAndAuthorOnlyGiveAnEmptyMapWithBoth)
+{
+    write_map("names.xml", "<m><name>Deck</name><author>Me</author></m>");
+    MidiMapper map;
+    map.LoadMapFile("names.xml");
+    EXPECT_EQ(map.entry_count, 0);
+    EXPECT_STREQ(map.name, "Deck");
+    EXPECT_STREQ(map.author, "Me");
+}
+
+TEST_F(MidiMap, SecondLoadReplacesTheFirstEntirely)
+{
+    install_fixture("test_map.midi.xml");
+    write_map("other.xml", "<m><name>Other</name>" + binding(9) + "</m>");
+    MidiMapper map;
+    map.LoadMapFile("test_map.midi.xml");
+    map.LoadMapFile("other.xml");
+    EXPECT_EQ(map.entry_count, 1);
+    EXPECT_STREQ(map.name, "Other");
+    EXPECT_STREQ(map.author, "");
+    EXPECT_EQ(map.GetFunctionCode(0xB0, 0x06), -1);
+    EXPECT_EQ(map.entries[1].status, 0);
+}
+
+TEST_F(MidiMap, OverLongTextsAreCutToTheirFields)
+{
+    const QByteArray long_text(200, 'N');
+    write_map("long.xml", "<m><name>" + long_text + "</name><author>" + long_text +
+                              "</author><key/><label>" + long_text + "</label><function>" +
+                              long_text + "</function><status>0x90" + long_text +
+                              "</status><midino>0x01</midino></m>");
+    MidiMapper map;
+    map.LoadMapFile("long.xml");
+    EXPECT_EQ(std::strlen(map.name), size_t(kMidiMapTextSize - 1));
+    EXPECT_EQ(std::strlen(map.author), size_t(kMidiMapTextSize - 1));
+    ASSERT_EQ(map.entry_count, 1);
+    EXPECT_EQ(std::strlen(map.entries[0].label), size_t(kMidiLabelSize - 1));
+    EXPECT_EQ(map.entries[0].function, -1);
+    EXPECT_EQ(map.entries[0].status, 0x90);
+}
+
+// Damaged copies of the fixture (bytes changed, cut short): the map never
+// holds more than its table, every text stays terminated inside its field.
+TEST_F(MidiMap, DamagedFilesNeverOverrunTheMap)
+{
+    QFile fixture(QStringLiteral(ORVEX_TEST_DATA_DIR "/test_map.midi.xml"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
+    std::mt19937 random(2024);
+    LogCapture quiet;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = original;
+        for (int flips = int(random() % 6); flips > 0; --flips)
+            damaged[int(random() % damaged.size())] = char(random() & 0xFF);
+        if (random() % 3 == 0)
+            damaged.truncate(int(random() % damaged.size()));
+        ASSERT_TRUE(midi_map_fuzz_one(reinterpret_cast<const uint8_t *>(damaged.constData()),
+                                      size_t(damaged.size())))
+            << round;
+    }
+}
+
+}  // namespace
