@@ -9,16 +9,16 @@
 
 #include <algorithm>
 
-// One line per family, in device-type order; nullptr until its driver is built.
+// One line per family, in device-type order.
 const SdrioDriver *sdrio_families[kSdrioFamilyCount] = {
-    &sdrio_demo_driver,    // SDRIO_DEMO
-    nullptr,               // SDRIO_BLADERF
-    nullptr,               // SDRIO_ETTUS
-    nullptr,               // SDRIO_HACKRF
-    &hermes_sdrio_driver,  // SDRIO_HERMES
-    nullptr,               // SDRIO_LIME
-    nullptr,               // SDRIO_MCHF
-    nullptr,               // SDRIO_SDRPLAY
+    &sdrio_demo_driver,     // SDRIO_DEMO
+    &bladerf_sdrio_driver,  // SDRIO_BLADERF
+    &ettus_sdrio_driver,    // SDRIO_ETTUS
+    &hackrf_sdrio_driver,   // SDRIO_HACKRF
+    &hermes_sdrio_driver,   // SDRIO_HERMES
+    &lime_sdrio_driver,     // SDRIO_LIME
+    &mchf_sdrio_driver,     // SDRIO_MCHF
+    &sdrplay_sdrio_driver,  // SDRIO_SDRPLAY
 };
 
 const char *const sdrio_family_names[kSdrioFamilyCount] = {
