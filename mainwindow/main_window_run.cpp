@@ -24,15 +24,18 @@ std::unique_ptr<Worker> start_worker(int kind, Worker *&global)
     return worker;
 }
 
-// A stopped worker is released once its thread has ended; one whose body
-// did not acknowledge is kept, as its thread may still be inside a call.
-bool stop_worker(std::unique_ptr<Worker> &worker)
+// A stopped worker is released once its thread has ended, and its global
+// pointer cleared; one whose body did not acknowledge is kept, as its thread
+// may still be inside a call.
+bool stop_worker(std::unique_ptr<Worker> &worker, Worker *&global)
 {
     if (!worker)
         return true;
     if (!worker->stop() && !worker->wait_for_thread(kWorkerExitWaitMs))
         return false;
     worker->wait_for_thread(kWorkerExitWaitMs);
+    if (global == worker.get())
+        global = nullptr;
     worker.reset();
     return true;
 }
@@ -50,9 +53,9 @@ void MainWindow::Hooks::start_workers()
 
 bool MainWindow::Hooks::stop_workers()
 {
-    stop_worker(w->digio_thread_worker);
-    stop_worker(w->decoder_thread_worker);
-    return stop_worker(w->sdr_thread_worker);
+    stop_worker(w->digio_thread_worker, digio_worker);
+    stop_worker(w->decoder_thread_worker, decoder_worker);
+    return stop_worker(w->sdr_thread_worker, sdr_worker);
 }
 
 void MainWindow::Hooks::radio_started()
