@@ -11,6 +11,7 @@
 #include "dsp/dsprx.h"
 #include "dsp/dsptx.h"
 #include "mainwindow/about_dialog.h"
+#include "mainwindow/diversity_pane.h"
 #include "mainwindow/band_switch.h"
 #include "mainwindow/bandwidth_steps.h"
 #include "mainwindow/main_window_form.h"
@@ -23,11 +24,28 @@
 #include <QDir>
 #include <QStatusBar>
 
+DiversityClass *diversity_pane = nullptr;
+
 namespace {
 
 constexpr int kTimerIntervalMs = 5;
 constexpr char kSettingsFile[] = "orvex.ini";
 constexpr char kVersionBanner[] = "Orvex v1.56 August 3, 2025";
+
+// The pixel row of the analyzer the panadapter shows; 0 when it has no new
+// frame or its row would not fit.
+int spectrum_pixels(bool show_rx, float *pixels, int capacity)
+{
+    const AnalyzerBlock &analyzer = show_rx ? rx_channels[0].analyzer : tx_channel.analyzer;
+    if (analyzer.pixels <= 0 || analyzer.pixels > capacity)
+        return 0;
+    int ready = 0;
+    if (show_rx)
+        dsprx_get_pixels(sdr_settings.Rx[0].RxChannel, pixels, &ready);
+    else
+        dsptx_get_pixels(sdr_settings.Tx[0].TxChannel, pixels, &ready);
+    return ready ? analyzer.pixels : 0;
+}
 
 void fill_antennas(QComboBox *box, const char (&list)[64], int &count)
 {
@@ -70,6 +88,15 @@ MainWindow::MainWindow(QWidget *parent)
         keyer_instance = new KeyerClass(tx1.TxAudioRate, sdr_settings.KeyerSpeed);
     if (!digio_instance)
         digio_instance = new DigioClass();
+    if (!diversity_pane) {
+        diversity_pane = new DiversityClass(nullptr);
+        // A pane left open must not keep the program running.
+        diversity_pane->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    diversity_pane->hide();
+    diversity.gain = 0.0;
+    diversity.phase_deg = 0.0;
+    diversity_pane->GetRxSelect(&diversity.ref);
     if (sdr_settings.MidiEnabled)
         StartMidi();
 
@@ -86,6 +113,10 @@ MainWindow::MainWindow(QWidget *parent)
     ui->VfoBAntLabel->setText("ANT " + ui->VfoBAntenna->currentText());
 
     LoadIcons();
+    smeters = std::make_unique<SMeterDisplay>(ui->SMeter1, ui->SMeter2);
+    smeters->LoadSMeter1(QDir::currentPath() + "/icons/smeter.png");
+    smeters->LoadSMeter2();
+    UpdateSMeter();
     UpdateDisplay();
     SetControlLooks();
 
@@ -111,9 +142,10 @@ MainWindow::MainWindow(QWidget *parent)
     spectrum->setInvertSpectrum(sdr_settings.InvertSpectrum);
     spectrum->setSpectrumRange(ui->SpectrumSlider->value());
     spectrum->setWaterfallLevel(ui->WaterfallSlider->value());
+    spectrum->setPixelSource(spectrum_pixels);
 
     InitFreqDigits();
-    ConnectControls(digio_instance, nullptr);
+    ConnectControls(digio_instance, diversity_pane);
     sdr_thread_register();
     connect(&timer, &QTimer::timeout, this, &MainWindow::TimerEvent);
     timer.start(kTimerIntervalMs);
@@ -140,6 +172,8 @@ MainWindow::~MainWindow()
 // program alive, so it goes too, and the program quits with this window.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (diversity_pane)
+        diversity_pane->hide();
     if (midi_console) {
         midi_console->hide();
         midi_console->deleteLater();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mainwindow/run_control.h"
+#include "mainwindow/smeter_display.h"
 #include "mainwindow/vfo.h"
 
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+class DiversityClass;
 class MidiConsole;
 class MidiDeviceClass;
 class MidiMapper;
@@ -20,6 +22,9 @@ class Ui_MainWindow;
 class Worker;
 
 // One half of a frequency digit: where the pointer marks it, and its marker.
+// The diversity pane, created hidden with the window.
+extern DiversityClass *diversity_pane;
+
 struct DigitHitBox {
     QRect box;
     QFrame *marker = nullptr;
@@ -195,6 +200,7 @@ public slots:
     void VfoDigitChange(int wheel_direction);
     void UpdateDisplay();
     void UpdateVfoAAttributes();
+    void UpdateSMeter();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -259,6 +265,7 @@ protected:
     std::unique_ptr<Worker> sdr_thread_worker;
     std::unique_ptr<Worker> digio_thread_worker;
     std::unique_ptr<Worker> decoder_thread_worker;
+    std::unique_ptr<SMeterDisplay> smeters;
 
     int vfo_select = 0;
     int squelch_on = 0;

@@ -3,6 +3,7 @@
 #include "core/worker.h"
 #include "cw/keyer.h"
 #include "mainwindow/button_looks.h"
+#include "mainwindow/diversity_pane.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_hooks.h"
 #include "mainwindow/main_window_form.h"
@@ -93,6 +94,8 @@ void MainWindow::Hooks::rx2_shown(bool on)
 void MainWindow::Hooks::diversity_shown(bool on)
 {
     w->ui->DiversityButton->setStyleSheet(on ? kLookOrange : kLookGray);
+    if (diversity_pane)
+        diversity_pane->setVisible(on);
 }
 
 void MainWindow::Hooks::power_look(const QPixmap &icon)
@@ -135,11 +138,15 @@ void MainWindow::Rx2ButtonPressed()
 
 void MainWindow::DiversityButtonPressed()
 {
-    run_diversity_button(calls(), *hooks, run_state, vfo_a.demod_hz);
+    run_diversity_button(calls(), *hooks, run_state, vfo_a.demod_hz, diversity);
 }
 
-// The pane's values reach this slot once the pane is part of the window.
 void MainWindow::DiversitySettingsChanged()
 {
+    if (diversity_pane) {
+        diversity_pane->GetGain(&diversity.gain);
+        diversity_pane->GetPhase(&diversity.phase_deg);
+        diversity_pane->GetRxSelect(&diversity.ref);
+    }
     run_diversity_settings(calls(), run_state, diversity);
 }

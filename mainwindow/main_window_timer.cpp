@@ -1,5 +1,6 @@
 // The 5 ms tick: the status line about once a second, one display frame
 // per display interval while the radio runs.
+#include "control/digio.h"
 #include "core/settings.h"
 #include "cw/keyer.h"
 #include "mainwindow/cpu_load.h"
@@ -54,7 +55,20 @@ void MainWindow::TimerEvent()
     display_clock += kTickMs;
     if (display_clock > sdr_settings.SpectrumInterval) {
         display_clock = 0;
-        if (run_state.running)
+        if (run_state.running) {
             ui->Spectrum->UpdateSpectrum();
+            UpdateSMeter();
+        }
     }
+}
+
+// The meters follow the panadapter's pass band; the CAT server reports the
+// same value.
+void MainWindow::UpdateSMeter()
+{
+    PeakInfo peak{};
+    ui->Spectrum->GetPeakInfo(&peak);
+    const std::optional<int> value = smeters->UpdateSMeter(run_state.device_open, smeter_mode, peak);
+    if (value && digio_instance)
+        digio_instance->SetSMeter(*value);
 }

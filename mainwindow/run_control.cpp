@@ -222,19 +222,17 @@ double radians(double degrees)
     return degrees * std::numbers::pi / 180.0;
 }
 
-DiversityValues last_diversity;
-
 }  // namespace
 
 void run_diversity_button(RadioCalls &calls, RunHooks &hooks, const RunState &state,
-                          double vfo_a_demod_hz)
+                          double vfo_a_demod_hz, const DiversityValues &v)
 {
     const int ch2 = sdr_settings.Rx[1].RxChannel;
     if (diversity_on) {
         calls.sdrio_stop_rx_stream(ch2);
         diversity_on = false;
         if (state.device_open)
-            calls.dsprx_set_diversity(0, 0.0, 0.0, last_diversity.ref, 0);
+            calls.dsprx_set_diversity(0, 0.0, 0.0, v.ref, 0);
         hooks.diversity_shown(false);
         return;
     }
@@ -244,14 +242,13 @@ void run_diversity_button(RadioCalls &calls, RunHooks &hooks, const RunState &st
         return;
     diversity_on = true;
     if (state.device_open)
-        calls.dsprx_set_diversity(0, last_diversity.gain, radians(last_diversity.phase_deg),
-                                  last_diversity.ref, 1);
+        calls.dsprx_set_diversity(0, v.gain, radians(v.phase_deg),
+                                  v.ref, 1);
     hooks.diversity_shown(true);
 }
 
 void run_diversity_settings(RadioCalls &calls, const RunState &state, const DiversityValues &v)
 {
-    last_diversity = v;
     if (debug_enabled)
         qDebug("DiversitySettings changed: gain:%5.2f phase:%5.2f rx_select:%d", v.gain,
                v.phase_deg, v.ref);

@@ -52,14 +52,14 @@ bool run_start(RadioCalls &calls, RunHooks &hooks, RunState &state, const RunInp
 // not stop; the channels and the device then stay open and the radio runs.
 bool run_stop(RadioCalls &calls, RunHooks &hooks, RunState &state);
 
-void run_rx2_button(RadioCalls &calls, RunHooks &hooks, double vfo_b_demod_hz);
-void run_diversity_button(RadioCalls &calls, RunHooks &hooks, const RunState &state,
-                          double vfo_a_demod_hz);
-
 // The diversity pane's values: phase in degrees, reference receiver 1 or 2.
 struct DiversityValues {
     double gain = 0.0;
     double phase_deg = 0.0;
     int ref = 1;
 };
+
+void run_rx2_button(RadioCalls &calls, RunHooks &hooks, double vfo_b_demod_hz);
+void run_diversity_button(RadioCalls &calls, RunHooks &hooks, const RunState &state,
+                          double vfo_a_demod_hz, const DiversityValues &v);
 void run_diversity_settings(RadioCalls &calls, const RunState &state, const DiversityValues &v);

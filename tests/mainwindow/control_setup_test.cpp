@@ -9,6 +9,7 @@
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ protected:
         EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join('\n').toStdString();
     }
 
+    ScopedHome home;  // each test reads and writes its own settings file
     ConnectWarningGuard guard;
     std::unique_ptr<InspectedWindow> window;
 };

@@ -250,15 +250,14 @@ TEST_F(RunControlTest, DiversityPhaseReachesTheMixerInRadians)
 TEST_F(RunControlTest, DivButtonStartsTheSecondStreamAtVfoA)
 {
     state.device_open = true;
-    run_diversity_settings(calls, state, {0.25, 45.0, 1});
-    calls.calls.clear();
-    run_diversity_button(calls, hooks, state, 7.05e6);
+    const DiversityValues pane{0.25, 45.0, 1};
+    run_diversity_button(calls, hooks, state, 7.05e6, pane);
     EXPECT_TRUE(diversity_on);
     EXPECT_EQ(calls.of("sdrio_set_rx_frequency")[0].args, (std::vector<double>{1, 7.05e6}));
     EXPECT_DOUBLE_EQ(calls.of("dsprx_set_diversity")[0].args[2], std::numbers::pi / 4);
     EXPECT_EQ(hooks.events.back(), "div_on");
 
-    run_diversity_button(calls, hooks, state, 7.05e6);
+    run_diversity_button(calls, hooks, state, 7.05e6, pane);
     EXPECT_FALSE(diversity_on);
     EXPECT_EQ(calls.of("dsprx_set_diversity").back().args.back(), 0);
     EXPECT_EQ(hooks.events.back(), "div_off");
@@ -267,7 +266,7 @@ TEST_F(RunControlTest, DivButtonStartsTheSecondStreamAtVfoA)
 TEST_F(RunControlTest, DivButtonRefusedByTheDeviceChangesNothing)
 {
     calls.fail.insert("sdrio_start_rx_stream");
-    run_diversity_button(calls, hooks, state, 7.05e6);
+    run_diversity_button(calls, hooks, state, 7.05e6, {});
     EXPECT_FALSE(diversity_on);
     EXPECT_TRUE(hooks.events.empty());
 }

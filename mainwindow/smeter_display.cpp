@@ -1,0 +1,123 @@
+#include "mainwindow/smeter_display.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <cmath>
+
+namespace {
+
+QPen meter_pen(const QColor &colour, int width, Qt::PenCapStyle cap)
+{
+    return QPen(QBrush(colour), width, Qt::SolidLine, cap, Qt::BevelJoin);
+}
+
+// A label centred on x by an estimate of 6 pixels per character.
+void centred_text(QPainter &painter, int x, int y, const QString &text)
+{
+    painter.drawText(x - 3 * int(text.size()), y, text);
+}
+
+}  // namespace
+
+SMeterDisplay::SMeterDisplay(QLabel *meter1, QLabel *meter2)
+    : meter1(meter1), meter2(meter2)
+{
+}
+
+bool SMeterDisplay::LoadSMeter1(const QString &file)
+{
+    smeter_image = QPixmap(file);
+    smeter_loaded = !smeter_image.isNull();
+    if (!smeter_loaded)
+        return false;
+    const QSize size = meter1->size();
+    smeter_background = smeter_image.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    smeter_canvas = smeter_background.copy(0, 0, size.width(), size.height());
+    meter1->setPixmap(smeter_background);
+    meter1->setVisible(true);
+    return true;
+}
+
+void SMeterDisplay::LoadSMeter2()
+{
+    const int w = meter2->width();
+    const int h = meter2->height();
+    const int m = h / 2;
+    const int b = m + 4;
+    QPixmap scale(w, h);
+    scale.fill(Qt::black);
+    QPainter painter(&scale);
+    painter.setFont(QFont("Arial", 8, 600));
+
+    painter.setPen(meter_pen(Qt::green, 1, Qt::RoundCap));
+    painter.drawLine(0, m - 4, w, m - 4);
+    for (int i = 0; i < 28; i++)
+        painter.drawLine(i * w / 28, m - 4, i * w / 28, m - 8);
+    painter.setPen(meter_pen(Qt::white, 1, Qt::RoundCap));
+    for (int k = 0; k < 7; k++)
+        centred_text(painter, (2 + 4 * k) * w / 28, 10, QString::number(-120 + 20 * k));
+
+    painter.setPen(meter_pen(Qt::green, 1, Qt::RoundCap));
+    painter.drawLine(0, b, w / 2, b);
+    painter.setPen(meter_pen(Qt::red, 1, Qt::RoundCap));
+    painter.drawLine(w / 2, b, w, b);
+    for (int i = 0; i < 16; i++) {
+        painter.setPen(meter_pen(i < 8 ? Qt::green : Qt::red, 1, Qt::RoundCap));
+        painter.drawLine(i * w / 16, b, i * w / 16, m + 8);
+    }
+    painter.setPen(meter_pen(Qt::white, 1, Qt::RoundCap));
+    for (int i = 1; i < 16; i += 2) {
+        const QString label = i <= 9 ? QString("S%1").arg(i) : QString("+%1").arg((i - 9) * 10);
+        centred_text(painter, i * w / 16, h - 2, label);
+    }
+    painter.end();
+    bar_scale = scale.copy(0, 0, w, h);
+    meter2->setPixmap(bar_scale);
+}
+
+std::optional<int> SMeterDisplay::UpdateSMeter(bool device_open, int smeter_mode, const PeakInfo &peak)
+{
+    return UpdateSMeter(smeter_level(device_open, smeter_mode, peak));
+}
+
+std::optional<int> SMeterDisplay::UpdateSMeter(double level)
+{
+    if (!smeter_loaded || !std::isfinite(level))
+        return std::nullopt;
+    const SMeterReading reading = smeter_reading(level);
+    const int w = meter1->width();
+    const int h = meter1->height();
+    smeter_canvas = smeter_background.copy(0, 0, w, h);
+    QPainter painter(&smeter_canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(meter_pen(Qt::red, 2, Qt::FlatCap));
+    painter.setBrush(Qt::red);
+    const QPointF needle[2] = {smeter_needle_pivot(w, h), smeter_needle_tip(reading.angle, w, h)};
+    painter.drawPolygon(needle, 2);
+    painter.end();
+    meter1->setPixmap(smeter_canvas);
+    UpdateSMeter2(level);
+    return reading.value;
+}
+
+void SMeterDisplay::UpdateSMeter2(double level)
+{
+    if (!std::isfinite(level))
+        return;
+    bar_hold.add(level);
+    const int w = meter2->width();
+    const int m = meter2->height() / 2;
+    bar_canvas = bar_scale.copy(0, 0, w, meter2->height());
+    QPainter painter(&bar_canvas);
+    painter.setPen(meter_pen(Qt::white, 3, Qt::SquareCap));
+    painter.drawLine(0, m, smeter_bar_x(level, w), m);
+    if (bar_hold.valid) {
+        const int x = smeter_bar_x(bar_hold.hold, w);
+        painter.setPen(meter_pen(Qt::blue, 7, Qt::SquareCap));
+        painter.drawLine(x - 1, m, x + 1, m);
+    }
+    painter.end();
+    meter2->setPixmap(bar_canvas);
+}
