@@ -9,6 +9,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
+#include "mainwindow/spectrum_plot.h"
 #include "platform/adapters/adapter_list.h"
 #include "radio/drivers/hermes.h"
 #include "tests/dsp/alsa_test_home.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr char kRadioAddress[] = "127.0.0.2";
 constexpr double kAudioRate = 48000.0;
 constexpr double kToneOffsetHz = 1000.0;
+constexpr double kCarrierHz = 7.1e6;
 
 bool wait_until(const std::function<bool()> &condition, int ms)
 {
@@ -83,6 +85,7 @@ private:
 class RecordingWindow : public MainWindow {
 public:
     void arm_recording() { record_on = 1; }
+    double demod_hz() const { return vfo_a.demod_hz; }
 };
 
 // A speaker that takes every buffer at once, with no file behind it.
@@ -92,6 +95,12 @@ void write_null_speaker(const QString &home)
     ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
     rc.write("pcm.!default { type plug; slave.pcm \"nullpaced\" }\n"
              "pcm.nullpaced { type null }\n");
+}
+
+// A picture of the running window for people to look at.
+void save_picture(QWidget *widget, const char *name)
+{
+    widget->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/") + name + ".png");
 }
 
 double db(double amplitude)
@@ -127,8 +136,8 @@ protected:
         settings_folder_create();
         settings_load("orvex.ini", sdr_settings);  // no file yet: the defaults
         BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
-        band.RxFrequency = 7.1e6;
-        band.TxFrequency = 7.1e6;
+        band.RxFrequency = kCarrierHz;
+        band.TxFrequency = kCarrierHz;
         band.RxMode = 1;
         band.TxMode = 1;
         band.RxFilter = 5;
@@ -173,14 +182,41 @@ TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
     EXPECT_GT(tone, db(tone_amplitude(audio, 2 * kToneOffsetHz, kAudioRate)) + 20.0);
     EXPECT_GT(tone, db(tone_amplitude(audio, 600.0, kAudioRate)) + 20.0);
 
-    // Tuning 400 Hz up moves the tone down to 600 Hz.
-    window->DemodFrequency(7.1e6 + 400.0, false);
+    // The panadapter's pass band has its peak at the tone.
+    SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
+    ASSERT_NE(spectrum, nullptr);
+    int top = 0, bottom = 0, width = 0, height = 0;
+    spectrum->GetSpectrumGeometry(&top, &bottom, &width, &height);
+    ASSERT_GT(width, 0);
+    const double hz_per_pixel = sdr_settings.Rx[0].RxSampleRate / width;
+    PeakInfo peak{};
+    EXPECT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return std::abs(peak.peak_frequency - (kCarrierHz + kToneOffsetHz)) <= 2 * hz_per_pixel;
+    }, 3000)) << peak.peak_frequency;
+    save_picture(window.get(), "radio_running");
 
+    // Tuned 5 kHz up the tone lies below the USB pass band and goes quiet.
+    window->DemodFrequency(kCarrierHz + 5000.0, false);
     speaker.next(half_second / 2, 8000);
     audio = speaker.next(half_second, 8000);
     ASSERT_GE(audio.size(), half_second);
-    const double moved = db(tone_amplitude(audio, 600.0, kAudioRate));
-    EXPECT_GT(moved, db(tone_amplitude(audio, kToneOffsetHz, kAudioRate)) + 20.0);
+    EXPECT_LT(db(rms(audio)), tone - 30.0);
+
+    // A click a little above the carrier brings the tone back into the pass
+    // band, at the distance the click tuned to.
+    const int x = static_cast<int>((kCarrierHz + 500.0 - (kCarrierHz - width * hz_per_pixel / 2)) /
+                                   hz_per_pixel);
+    QTest::mouseClick(spectrum, Qt::LeftButton, {}, QPoint(x, top + 20));
+    const double heard = kCarrierHz + kToneOffsetHz - window->demod_hz();
+    ASSERT_GT(heard, 150.0);
+    ASSERT_LT(heard, kToneOffsetHz - 100.0);
+    speaker.next(half_second / 2, 8000);
+    audio = speaker.next(half_second, 8000);
+    ASSERT_GE(audio.size(), half_second);
+    const double moved = db(tone_amplitude(audio, heard, kAudioRate));
+    EXPECT_GT(moved, tone - 6.0);
+    EXPECT_GT(moved, db(tone_amplitude(audio, kToneOffsetHz, kAudioRate)) + 20.0) << heard;
 
     run->click();
     EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
