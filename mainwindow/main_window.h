@@ -221,6 +221,7 @@ protected:
     friend class Hooks;
     void StartMidi();
     void SetVfoLink(int link);
+    void StepBand(QWidget *button, int step);
     RadioCalls &calls();
     RunInputs run_inputs();
     void stop_workers_and_release();

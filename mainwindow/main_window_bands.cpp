@@ -113,26 +113,27 @@ int neighbour_band(int band, int step)
 
 }  // namespace
 
-void MainWindow::BandDownButtonPressed()
+// Band down moves to the next higher memory index, band up to the next
+// lower one; at the end of the list the button only flashes.
+void MainWindow::StepBand(QWidget *button, int step)
 {
-    ui->BandDownButton->setStyleSheet(kLookBlue);
-    const int next = neighbour_band(sdr_settings.BandSelect, 1);
+    button->setStyleSheet(kLookBlue);
+    const int next = neighbour_band(sdr_settings.BandSelect, step);
     if (next >= 0) {
         SetBand(0, next);
         SetBandBank(band_bank_of(next));
     }
-    ui->BandDownButton->setStyleSheet(kLookGray);
+    button->setStyleSheet(kLookGray);
+}
+
+void MainWindow::BandDownButtonPressed()
+{
+    StepBand(ui->BandDownButton, 1);
 }
 
 void MainWindow::BandUpButtonPressed()
 {
-    ui->BandUpButton->setStyleSheet(kLookBlue);
-    const int next = neighbour_band(sdr_settings.BandSelect, -1);
-    if (next >= 0) {
-        SetBand(0, next);
-        SetBandBank(band_bank_of(next));
-    }
-    ui->BandUpButton->setStyleSheet(kLookGray);
+    StepBand(ui->BandUpButton, -1);
 }
 
 void MainWindow::UpdateBandInfo(double rx_mhz, double tx_mhz)

@@ -147,6 +147,21 @@ TEST_F(PanelRadioTest, DigitSteppingNeverGoesBelowZero)
     EXPECT_EQ(window->vfo_a.demod_hz, before + 1000.0);
 }
 
+TEST_F(PanelRadioTest, BandStepsStopAtTheEndsAndFollowTheBank)
+{
+    window->SetBand(0, 7);
+    window->BandDownButtonPressed();
+    EXPECT_EQ(sdr_settings.BandSelect, 8);
+    EXPECT_TRUE(window->findChild<QPushButton *>("B9_Button")->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->findChild<QPushButton *>("B1_Button")->isVisibleTo(window.get()));
+    window->SetBand(0, 23);
+    window->BandDownButtonPressed();
+    EXPECT_EQ(sdr_settings.BandSelect, 23);
+    window->SetBand(0, 0);
+    window->BandUpButtonPressed();
+    EXPECT_EQ(sdr_settings.BandSelect, 0);
+}
+
 TEST_F(PanelRadioTest, TitleNamesTheDevice)
 {
     EXPECT_EQ(window->windowTitle(),
