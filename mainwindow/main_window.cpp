@@ -1,26 +1,211 @@
 #include "mainwindow/main_window.h"
 
+#include "control/digio.h"
+#include "control/midi_console.h"
+#include "control/midi_device.h"
+#include "control/midi_mapper.h"
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "core/worker.h"
+#include "cw/keyer.h"
+#include "dsp/dsprx.h"
+#include "dsp/dsptx.h"
 #include "mainwindow/about_dialog.h"
+#include "mainwindow/diversity_pane.h"
+#include "mainwindow/band_switch.h"
 #include "mainwindow/bandwidth_steps.h"
 #include "mainwindow/main_window_form.h"
+#include "mainwindow/main_window_globals.h"
+#include "mainwindow/main_window_hooks.h"
+#include "mainwindow/sdr_thread.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QStatusBar>
+
+DiversityClass *diversity_pane = nullptr;
+
+namespace {
+
+constexpr int kTimerIntervalMs = 5;
+constexpr char kSettingsFile[] = "orvex.ini";
+constexpr char kVersionBanner[] = "Orvex v1.56 August 3, 2025";
+
+// The pixel row of the analyzer the panadapter shows; 0 when it has no new
+// frame or its row would not fit.
+int spectrum_pixels(bool show_rx, float *pixels, int capacity)
+{
+    const AnalyzerBlock &analyzer = show_rx ? rx_channels[0].analyzer : tx_channel.analyzer;
+    if (analyzer.pixels <= 0 || analyzer.pixels > capacity)
+        return 0;
+    int ready = 0;
+    if (show_rx)
+        dsprx_get_pixels(sdr_settings.Rx[0].RxChannel, pixels, &ready);
+    else
+        dsptx_get_pixels(sdr_settings.Tx[0].TxChannel, pixels, &ready);
+    return ready ? analyzer.pixels : 0;
+}
+
+void fill_antennas(QComboBox *box, const char (&list)[64], int &count)
+{
+    char names[kMaxAntennaNames][kNameEntrySize];
+    count = split_names(list, sizeof list, names, kMaxAntennaNames);
+    for (int i = 0; i < count; ++i)
+        box->addItem(QString::fromLatin1(names[i]));
+}
+
+}  // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(new Ui_MainWindow)
 {
+    run_state = RunState{};
+    receiving = true;
     ui->setupUi(this);
-    // Every value is set before the first connection, so no slot runs
-    // while the window is built.
+    hooks = std::make_unique<Hooks>(this);
+    tune_on = 0;
+
+    settings_load(kSettingsFile, sdr_settings);
+    RxSettings &rx1 = sdr_settings.Rx[0];
+    TxSettings &tx1 = sdr_settings.Tx[0];
+    vfo_recentre(vfo_a, rx1.RxFrequency, rx1.RxSampleRate);
+    vfo_recentre(vfo_b, tx1.TxFrequency, tx1.TxSampleRate);
+    menuBar()->setEnabled(true);
+    menuBar()->setHidden(false);
+    statusBar()->setEnabled(true);
+    statusBar()->setHidden(false);
+
+    SetBandBank(band_bank_of(sdr_settings.BandSelect));
+    selected_keyer_bank = 0;
     SetControlValues();
+    squelch_on = sdr_settings.Squelch;
+    squelch_level = sdr_settings.SquelchSetting / 100.0;
+    vfo_link = sdr_settings.SplitVfo ? 3 : 0;
+
+    cw_keying = false;
+    if (!keyer_instance)
+        keyer_instance = new KeyerClass(tx1.TxAudioRate, sdr_settings.KeyerSpeed);
+    if (!digio_instance)
+        digio_instance = new DigioClass();
+    if (!diversity_pane) {
+        diversity_pane = new DiversityClass(nullptr);
+        // A pane left open must not keep the program running.
+        diversity_pane->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    diversity_pane->hide();
+    diversity.gain = 0.0;
+    diversity.phase_deg = 0.0;
+    diversity_pane->GetRxSelect(&diversity.ref);
+    if (sdr_settings.MidiEnabled)
+        StartMidi();
+
+    fill_antennas(ui->VfoAAntenna, sdr_settings.RxAntennaNames, sdr_settings.RxAntennaCount);
+    fill_antennas(ui->VfoBAntenna, sdr_settings.TxAntennaNames, sdr_settings.TxAntennaCount);
+    setWindowTitle(QStringLiteral("%1 (%2)").arg(
+        kVersionBanner, QString::fromUtf8(sdr_settings.DeviceName)));
+    if (band_index_valid(sdr_settings.BandSelect)) {
+        const BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
+        ui->VfoAAntenna->setCurrentIndex(band.RxAntenna);
+        ui->VfoBAntenna->setCurrentIndex(band.TxAntenna);
+    }
+    ui->VfoAAntLabel->setText("ANT " + ui->VfoAAntenna->currentText());
+    ui->VfoBAntLabel->setText("ANT " + ui->VfoBAntenna->currentText());
+
     LoadIcons();
+    smeters = std::make_unique<SMeterDisplay>(ui->SMeter1, ui->SMeter2);
+    smeters->LoadSMeter1(QDir::currentPath() + "/icons/smeter.png");
+    smeters->LoadSMeter2();
+    UpdateSMeter();
+    UpdateDisplay();
     SetControlLooks();
-    ConnectControls(nullptr, nullptr);
+
+    settings_derive_block_sizes(sdr_settings);
+    dsprx_init(rx1.RxNumSamples, static_cast<int>(rx1.RxSampleRate), rx1.RxDspSamples,
+               static_cast<int>(rx1.RxDspRate), rx1.RxAudioSamples,
+               static_cast<int>(rx1.RxAudioRate), sdr_settings.FPS);
+    if (tx1.TxEnabled) {
+        dsptx_init(tx1.TxAudioSamples, static_cast<int>(tx1.TxAudioRate), tx1.TxDspSamples,
+                   static_cast<int>(tx1.TxDspRate), tx1.TxNumSamples,
+                   static_cast<int>(tx1.TxSampleRate), sdr_settings.FPS);
+        dsptx_monitor_off(tx1.TxChannel);
+    }
+
+    const int band = band_index_valid(sdr_settings.BandSelect) ? sdr_settings.BandSelect : 0;
+    SetBand(rx1.RxChannel, band);
+
+    SpectrumPlot *spectrum = ui->Spectrum;
+    spectrum->setSampleRate(rx1.RxSampleRate);
+    spectrum->setNumPixels(rx1.RxNumSamples);
+    spectrum->setPanZoom(ui->PanSlider->value() / 100.0, ui->ZoomSlider->value() / 100.0);
+    spectrum->setFrequencies(vfo_a.centre_hz, vfo_a.demod_hz);
+    spectrum->setInvertSpectrum(sdr_settings.InvertSpectrum);
+    spectrum->setSpectrumRange(ui->SpectrumSlider->value());
+    spectrum->setWaterfallLevel(ui->WaterfallSlider->value());
+    spectrum->setPixelSource(spectrum_pixels);
+
+    InitFreqDigits();
+    ConnectControls(digio_instance, diversity_pane);
+    sdr_thread_register();
+    connect(&timer, &QTimer::timeout, this, &MainWindow::TimerEvent);
+    timer.start(kTimerIntervalMs);
+    UpdateDisplay();
 }
 
+// The settings are written first, so they hold the running radio's values.
 MainWindow::~MainWindow()
 {
+    timer.stop();
+    settings_save(kSettingsFile, sdr_settings);
+    delete midi_device;
+    midi_device = nullptr;
+    if (run_state.running)
+        RunButtonPressed();
+    if (run_state.device_open) {
+        calls().sdrio_close(sdr_settings.Rx[0].RxChannel);
+        run_state.device_open = false;
+    }
     delete ui;
+}
+
+// The window only hides here; a MIDI console still shown must not keep the
+// program alive, so it goes too, and the program quits with this window.
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (diversity_pane)
+        diversity_pane->hide();
+    if (midi_console) {
+        midi_console->hide();
+        midi_console->deleteLater();
+        midi_console = nullptr;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::StartMidi()
+{
+    midi_mapper = new MidiMapper(nullptr);
+    midi_mapper->LoadMapFile(sdr_settings.MidiMapFile);
+    qDebug("Author: %s", midi_mapper->author);
+    qDebug("Device Name: %s", midi_mapper->name);
+    midi_device = new MidiDeviceClass(nullptr);
+    midi_device->OpenMidiInPort(0);
+    if (midi_device->InputOpen())
+        qDebug("MidiIn device opened successfully");
+    midi_device->OpenMidiOutPort(1);
+    if (midi_device->OutputOpen())
+        qDebug("MidiOut device opened successfully");
+    if (sdr_settings.MidiConsole) {
+        midi_console = new MidiConsole(nullptr);
+        midi_console->show();
+        connect(midi_console, &MidiConsole::MidiConsoleClosed, this, [this] {
+            if (midi_console)
+                midi_console->deleteLater();
+            midi_console = nullptr;
+        });
+    }
+    midi_send_startup_burst(*midi_device);
 }
 
 // The pictures live in "icons" below the working directory; a missing file
@@ -43,4 +228,54 @@ void MainWindow::About()
 {
     AboutDialog dialog(nullptr);
     dialog.exec();
+}
+
+RadioCalls &MainWindow::calls()
+{
+    return radio_calls();
+}
+
+namespace {
+
+// Spreads the panels of a row evenly over the frame's width; a frame
+// narrower than the panels makes them overlap.
+void spread(int width, std::initializer_list<QWidget *> panels)
+{
+    int sum = 0;
+    for (QWidget *p : panels)
+        sum += p->width();
+    const int gaps = static_cast<int>(panels.size()) - 1;
+    const int gap = (width - sum) / gaps;
+    const QWidget *previous = nullptr;
+    for (QWidget *p : panels) {
+        if (previous)
+            p->move(previous->x() + previous->width() + gap, p->y());
+        previous = p;
+    }
+}
+
+}  // namespace
+
+void MainWindow::resizeEvent(QResizeEvent *)
+{
+    const int w = ui->BottomFrame->width();
+    spread(w, {ui->PanZoomFrame, ui->NoiseBlankerFrame, ui->MediaFrame});
+    spread(w, {ui->TuneFrame, ui->BandButtonFrame, ui->BandSelectFrame, ui->ModeFrame,
+               ui->FilterFrame, ui->VfoModeFrame, ui->VolFrame, ui->KeyerFrame});
+    const int top_width = ui->TopFrame->width();
+    ui->VfoComboFrame->move(top_width / 2 - ui->VfoComboFrame->width() / 2, ui->VfoComboFrame->y());
+    ui->VfoSettings->move(top_width - ui->VfoSettings->width(), ui->VfoSettings->y());
+    InitFreqDigits();
+
+    int top = 0, bottom = 0, width = 0, height = 0;
+    ui->Spectrum->GetSpectrumGeometry(&top, &bottom, &width, &height);
+    if (width > 0 && height > 0)
+        ui->SpectrumSlider->setGeometry(width - 20, top + 10, 20, bottom - 40);
+    const int spectrum_bottom = bottom;
+    ui->Spectrum->GetWaterfallGeometry(&top, &bottom, &width, &height);
+    if (width > 0 && height > 0)
+        ui->WaterfallSlider->setGeometry(width - 20, spectrum_bottom + top + 10, 20,
+                                         bottom - top - 20);
+    SetFilter(sdr_settings.Rx[0].RxChannel, sdr_settings.FilterSelect);
+    UpdateDisplay();
 }

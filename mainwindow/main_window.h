@@ -1,11 +1,34 @@
 // The operator's front panel and the radio's controller.
 #pragma once
 
+#include "mainwindow/run_control.h"
+#include "mainwindow/smeter_display.h"
+#include "mainwindow/vfo.h"
+
 #include <QMainWindow>
 #include <QPixmap>
+#include <QRect>
+#include <QTimer>
 
+#include <memory>
+
+class DiversityClass;
+class MidiConsole;
+class MidiDeviceClass;
+class MidiMapper;
+class QFrame;
 class QSlider;
 class Ui_MainWindow;
+class Worker;
+
+// One half of a frequency digit: where the pointer marks it, and its marker.
+// The diversity pane, created hidden with the window.
+extern DiversityClass *diversity_pane;
+
+struct DigitHitBox {
+    QRect box;
+    QFrame *marker = nullptr;
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -163,7 +186,29 @@ public slots:
 
     void DiversitySettingsChanged();
 
+    void TimerEvent();
+    void SetBand(int channel, int band);
+    void SetBandBank(int bank);
+    void UpdateBandInfo(double rx_mhz, double tx_mhz);
+    void SetBPF(int channel, double frequency_hz);
+    void SetMode(int channel, int rx_mode, int tx_mode);
+    void SetFilter(int channel, int filter);
+    void ChangeFilterSelections(int channel, int mode);
+    void VfoAFreqValueChanged(double val, bool resync);
+    void VfoBFreqValueChanged(double val, bool resync);
+    void InitFreqDigits();
+    void VfoDigitChange(int wheel_direction);
+    void UpdateDisplay();
+    void UpdateVfoAAttributes();
+    void UpdateSMeter();
+
 protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
     // The control set-up of the constructor, in its order: ranges and values
     // from the settings, then looks and icons, then the connections with the
     // band and CW memory captions. The CAT server object and the diversity
@@ -171,6 +216,57 @@ protected:
     void SetControlValues();
     void SetControlLooks();
     void ConnectControls(QObject *cat_server, QObject *diversity);
+
+    class Hooks;
+    friend class Hooks;
+    void StartMidi();
+    void SetVfoLink(int link);
+    void StepBand(QWidget *button, int step);
+    RadioCalls &calls();
+    RunInputs run_inputs();
+    void stop_workers_and_release();
+    void send_freq_shift();
+    void set_keypad_look(QWidget *on, std::initializer_list<QWidget *> all);
+
+    RunState run_state;
+    std::unique_ptr<Hooks> hooks;
+    int selected_band_bank = 0;
+    int selected_keyer_bank = 0;
+    int mox_on = 0;
+    int record_on = 0;
+    double fm_deviation = 5000.0;
+    DiversityValues diversity;
+    VfoState vfo_a;
+    VfoState vfo_b;
+    double rit_offset = 0.0;
+    int nr_on = 0;
+    int anf_on = 0;
+    int nb1_on = 0;
+    int nb2_on = 0;
+    int snb_on = 0;
+    int rit_on = 0;
+    int xit_on = 0;
+    int vfo_a_digit = -1;
+    int vfo_b_digit = -1;
+    int rit_digit = -1;
+    int vfo_a_half = 0;
+    int vfo_b_half = 0;
+    int rit_half = 0;
+    int agc_mode = 0;
+    int agc_slope = 35;
+    double agc_top = 80.0;
+    DigitHitBox vfo_a_digit_boxes[2 * kVfoDigits];
+    DigitHitBox vfo_b_digit_boxes[2 * kVfoDigits];
+    DigitHitBox rit_digit_boxes[2 * kRitDigits];
+    QTimer timer;
+    MidiDeviceClass *midi_device = nullptr;
+    MidiMapper *midi_mapper = nullptr;
+    MidiConsole *midi_console = nullptr;
+    // The radio's workers; released once their threads have ended.
+    std::unique_ptr<Worker> sdr_thread_worker;
+    std::unique_ptr<Worker> digio_thread_worker;
+    std::unique_ptr<Worker> decoder_thread_worker;
+    std::unique_ptr<SMeterDisplay> smeters;
 
     int vfo_select = 0;
     int squelch_on = 0;

@@ -4,10 +4,12 @@
 #include "window_fixture.h"
 
 #include "core/settings.h"
+#include "core/settings_file.h"
 #include "mainwindow/about_dialog.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,9 @@ protected:
     }
     void build()
     {
+        // The window loads its settings from the file when it is built.
+        settings_folder_create();
+        settings_save("orvex.ini", sdr_settings);
         window = std::make_unique<InspectedWindow>();
         EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join('\n').toStdString();
     }
@@ -78,6 +83,7 @@ protected:
         EXPECT_TRUE(guard.warnings().isEmpty()) << guard.warnings().join('\n').toStdString();
     }
 
+    ScopedHome home;  // each test reads and writes its own settings file
     ConnectWarningGuard guard;
     std::unique_ptr<InspectedWindow> window;
 };
@@ -96,6 +102,9 @@ TEST(ConnectWarningGuardTest, CatchesAFailedConnection)
 
 TEST_F(ControlSetupTest, SlidersTakeRangesAndValuesFromTheSettings)
 {
+    // The gains come from the current band memory.
+    sdr_settings.Band[0].RxGain = 50;
+    sdr_settings.Band[0].TxGain = 50;
     build();
     struct Expected {
         const char *name;
@@ -130,7 +139,8 @@ TEST_F(ControlSetupTest, SlidersTakeRangesAndValuesFromTheSettings)
     EXPECT_DOUBLE_EQ(window->squelch_level, 0.4);
     EXPECT_EQ(find<QComboBox>("VfoAAgc")->currentIndex(), 3);
     EXPECT_EQ(find<QLabel>("VfoAAgcLabel")->text(), "AGC Medium");
-    EXPECT_EQ(find<QComboBox>("VfoBAlc")->currentIndex(), 1);
+    // The ALC mode is not kept in the settings file.
+    EXPECT_EQ(find<QComboBox>("VfoBAlc")->currentIndex(), 0);
     EXPECT_EQ(find<QLabel>("VfoBAlcLabel")->text(), "ALC ");
 }
 
@@ -194,9 +204,12 @@ TEST_F(ControlSetupTest, LooksShowTheStartState)
     EXPECT_EQ(window->vfo_link, 3);
     EXPECT_EQ(style("SquelchButton"), kLookBlue);
     EXPECT_EQ(window->squelch_on, 1);
-    // Buttons whose look the form leaves alone.
-    for (const char *plain : {"B1_Button", "LSB_Button", "F1_Button", "BandButton", "CwKeyboardButton"})
-        EXPECT_TRUE(style(plain).isEmpty()) << plain;
+    // The start-up band switch lights the band, mode and filter keypads.
+    for (const char *keypad : {"B2_Button", "USB_Button", "F6_Button", "BandButton"})
+        EXPECT_EQ(style(keypad), QString(kLookGray)) << keypad;
+    for (const char *lit : {"B1_Button", "LSB_Button", "F1_Button"})
+        EXPECT_EQ(style(lit), QString(kLookBlue)) << lit;
+    EXPECT_TRUE(style("CwKeyboardButton").isEmpty());
 }
 
 TEST_F(ControlSetupTest, SplitAndSquelchOffStartGray)

@@ -1,0 +1,22 @@
+// Saving the front panel into a band memory and loading another one.
+#pragma once
+
+struct SdrSettings;
+
+bool band_index_valid(int band);
+// The bank of eight buttons that shows a band: 0, 1 or 2.
+int band_bank_of(int band);
+
+// What the panel holds when the band is left.
+struct BandPanel {
+    double vfo_a_centre_hz = 0.0;
+    double vfo_b_centre_hz = 0.0;
+    int rx_antenna = 0;
+    int tx_antenna = 0;
+};
+
+// Saves the panel into the memory BandSelect names (nothing when that index
+// is outside the memories) and loads memory band into BandSelect,
+// ModeSelect, FilterSelect and the blocks of the given channel. False, with
+// nothing changed, for a band or channel outside the tables.
+bool band_switch(SdrSettings &s, int channel, int band, const BandPanel &panel);

@@ -1,0 +1,76 @@
+#include "mainwindow/run_control_calls.h"
+#include "dsp/dsprx.h"
+#include "dsp/dsptx.h"
+#include "radio/sdrio.h"
+
+namespace {
+
+class RadioCallsLive final : public RadioCalls {
+public:
+    int sdrio_open(int ch, const char *name, const char *args) override { return ::sdrio_open(ch, name, args); }
+    int sdrio_close(int ch) override { return ::sdrio_close(ch); }
+    int sdrio_gpio_config(int ch) override { return ::sdrio_gpio_config(ch); }
+    int sdrio_gpio_write(int ch, int value) override { return ::sdrio_gpio_write(ch, value); }
+    int sdrio_rx_config(int ch, double freq, double rate, double bw, double gain, bool agc) override { return ::sdrio_rx_config(ch, freq, rate, bw, gain, agc); }
+    int sdrio_tx_config(int ch, double freq, double rate, double bw, double gain) override { return ::sdrio_tx_config(ch, freq, rate, bw, gain); }
+    int sdrio_set_rx_antenna(int ch, const char *name) override { return ::sdrio_set_rx_antenna(ch, name); }
+    int sdrio_set_tx_antenna(int ch, const char *name) override { return ::sdrio_set_tx_antenna(ch, name); }
+    int sdrio_start_rx_stream(int ch, int max_samples) override { return ::sdrio_start_rx_stream(ch, max_samples); }
+    int sdrio_start_tx_stream(int ch, int max_samples) override { return ::sdrio_start_tx_stream(ch, max_samples); }
+    int sdrio_stop_rx_stream(int ch) override { return ::sdrio_stop_rx_stream(ch); }
+    int sdrio_set_rx_frequency(int ch, double freq) override { return ::sdrio_set_rx_frequency(ch, freq); }
+    int sdrio_set_tx_frequency(int ch, double freq) override { return ::sdrio_set_tx_frequency(ch, freq); }
+    int sdrio_set_rx_gain(int ch, double gain) override { return ::sdrio_set_rx_gain(ch, gain); }
+    int sdrio_set_tx_gain(int ch, double gain) override { return ::sdrio_set_tx_gain(ch, gain); }
+    int sdrio_set_rx_bandwidth(int ch, double bw) override { return ::sdrio_set_rx_bandwidth(ch, bw); }
+    int sdrio_set_tx_bandwidth(int ch, double bw) override { return ::sdrio_set_tx_bandwidth(ch, bw); }
+    int sdrio_set_channel_mode(int ch, int mode) override { return ::sdrio_set_channel_mode(ch, mode); }
+    int dsprx_open(int ch) override { return ::dsprx_open(ch); }
+    int dsprx_close(int ch) override { return ::dsprx_close(ch); }
+    int dsprx_start(int ch) override { return ::dsprx_start(ch); }
+    int dsprx_stop(int ch) override { return ::dsprx_stop(ch); }
+    int dsprx_create_analyzer(int ch) override { return ::dsprx_create_analyzer(ch); }
+    int dsprx_set_analyzer(int ch, int w, int h, double pan, double zoom, int window) override { return ::dsprx_set_analyzer(ch, w, h, pan, zoom, window); }
+    int dsprx_reconfig_analyzer(int ch, int detector, int average, int num, int mult) override { return ::dsprx_reconfig_analyzer(ch, detector, average, num, mult); }
+    int dsprx_destroy_analyzer(int ch) override { return ::dsprx_destroy_analyzer(ch); }
+    int dsprx_set_mode(int ch, int mode) override { return ::dsprx_set_mode(ch, mode); }
+    int dsprx_set_passband(int ch, double low, double high) override { return ::dsprx_set_passband(ch, low, high); }
+    int dsprx_set_fm_deviation(int ch, double hz) override { return ::dsprx_set_fm_deviation(ch, hz); }
+    int dsprx_set_squelch(int ch, int run, double threshold) override { return ::dsprx_set_squelch(ch, run, threshold); }
+    int dsprx_set_panel_gain(int ch, int volume) override { return ::dsprx_set_panel_gain(ch, volume); }
+    int dsprx_record_start(int ch, const char *file) override { return ::dsprx_record_start(ch, file); }
+    int dsprx_set_diversity(int ch, double gain, double phase_rad, int ref, int run) override { return ::dsprx_set_diversity(ch, gain, phase_rad, ref, run); }
+    int dsprx_set_freq_shift(int ch, int enable, double hz) override { return ::dsprx_set_freq_shift(ch, enable, hz); }
+    int dsprx_set_mute(int ch, int mute) override { return ::dsprx_set_mute(ch, mute); }
+    int dsprx_set_agc(int ch, int mode, int slope, double top) override { return ::dsprx_set_agc(ch, mode, slope, top); }
+    int dsptx_open(int ch) override { return ::dsptx_open(ch); }
+    int dsptx_close(int ch) override { return ::dsptx_close(ch); }
+    int dsptx_start(int ch) override { return ::dsptx_start(ch); }
+    int dsptx_stop(int ch) override { return ::dsptx_stop(ch); }
+    int dsptx_set_mode(int ch, int mode) override { return ::dsptx_set_mode(ch, mode); }
+    int dsptx_set_fm_deviation(int ch, double hz) override { return ::dsptx_set_fm_deviation(ch, hz); }
+    int dsptx_create_analyzer(int ch) override { return ::dsptx_create_analyzer(ch); }
+    int dsptx_set_analyzer(int ch, int w, int h, double pan, double zoom, int window) override { return ::dsptx_set_analyzer(ch, w, h, pan, zoom, window); }
+    int dsptx_reconfig_analyzer(int ch, int detector, int average, int num, int mult) override { return ::dsptx_reconfig_analyzer(ch, detector, average, num, mult); }
+    int dsptx_destroy_analyzer(int ch) override { return ::dsptx_destroy_analyzer(ch); }
+};
+
+RadioCalls *calls_in_use = nullptr;
+
+}  // namespace
+
+RadioCalls &radio_calls_live()
+{
+    static RadioCallsLive calls;
+    return calls;
+}
+
+RadioCalls &radio_calls()
+{
+    return calls_in_use ? *calls_in_use : radio_calls_live();
+}
+
+void radio_calls_use(RadioCalls *calls)
+{
+    calls_in_use = calls;
+}

@@ -1,0 +1,217 @@
+#include "mainwindow/sdr_thread.h"
+
+#include "core/settings.h"
+#include "core/worker.h"
+#include "cw/keyer.h"
+#include "dsp/dsprx.h"
+#include "dsp/dsptx.h"
+#include "dsp/tone.h"
+#include "mainwindow/main_window_globals.h"
+#include "mainwindow/mode_table.h"
+#include "radio/sdrio.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+bool fits(int samples)
+{
+    return samples > 0 && samples <= kSdrThreadMaxBlock;
+}
+
+std::mutex decoder_mutex;
+DecoderFeed decoder_feed;
+
+}  // namespace
+
+bool sdr_thread_sizes_fit()
+{
+    for (const RxSettings &rx : sdr_settings.Rx)
+        if (rx.RxEnabled && (!fits(rx.RxNumSamples) || !fits(rx.RxAudioSamples)))
+            return false;
+    const TxSettings &tx1 = sdr_settings.Tx[0];
+    return !tx1.TxEnabled || (fits(tx1.TxAudioSamples) && fits(tx1.TxNumSamples));
+}
+
+void sdr_convert_block(const sdrio_sample *in, int count, bool swap, double *a, double *b)
+{
+    for (int k = 0; k < count; ++k) {
+        const double i = in[k].i;
+        const double q = in[k].q;
+        const double first = swap ? q : i;
+        const double second = swap ? i : q;
+        a[2 * k] = first;
+        a[2 * k + 1] = second;
+        if (b) {
+            b[2 * k] = first;
+            b[2 * k + 1] = second;
+        }
+    }
+}
+
+void CwToneKeyer::reset()
+{
+    std::fill(std::begin(tone_buf), std::end(tone_buf), 0.0);
+    code = -1;
+    samples_left = 0;
+    tone_index = 0;
+    tone_length = 0;
+    under_way = false;
+}
+
+// The last block of an element is generated only as long as the element
+// still runs, so the ramp down closes on its final sample.
+void CwToneKeyer::next_tone_block(int ramp_up)
+{
+    const bool last = samples_left <= kToneBlockSamples;
+    tone_length = last ? samples_left : kToneBlockSamples;
+    tone_generate(tone_buf, tone_length, ramp_up, last ? 1 : 0);
+    tone_index = 0;
+}
+
+void CwToneKeyer::fill(double *iq, int count, KeyerClass &keyer, double tone_hz, double rate)
+{
+    std::fill(iq, iq + 2 * count, 0.0);
+    for (int k = 0; k < count; ++k) {
+        if (!under_way) {
+            code = keyer.GetNextElement();
+            switch (code) {
+            case Dit:
+            case Dah:
+                samples_left = code == Dit ? keyer.GetDitSamples() : keyer.GetDahSamples();
+                tone_init(tone_hz, rate, 1.0);
+                next_tone_block(1);
+                break;
+            case ElementGap:
+                samples_left = keyer.GetElementGapSamples();
+                break;
+            case CharGap:
+                samples_left = keyer.GetCharGapSamples();
+                break;
+            case WordGap:
+                samples_left = keyer.GetWordGapSamples();
+                break;
+            default:
+                samples_left = 0;
+                tone_index = 0;
+                continue;
+            }
+            if (samples_left <= 0)
+                continue;
+            under_way = true;
+        } else if ((code == Dit || code == Dah) && tone_index >= tone_length) {
+            next_tone_block(0);
+        }
+        if (code == Dit || code == Dah) {
+            iq[2 * k] = tone_buf[2 * tone_index];
+            iq[2 * k + 1] = tone_buf[2 * tone_index + 1];
+            ++tone_index;
+        }
+        if (--samples_left <= 0)
+            under_way = false;
+    }
+}
+
+void sdr_thread_set_decoder_feed(DecoderFeed feed)
+{
+    std::lock_guard lock(decoder_mutex);
+    decoder_feed = std::move(feed);
+}
+
+void sdr_thread_feed_decoder(const double *audio, int frames)
+{
+    std::lock_guard lock(decoder_mutex);
+    if (decoder_feed)
+        decoder_feed(audio, 2, frames);
+}
+
+namespace {
+
+// Static, as no allocation may happen inside the loop.
+sdrio_sample iq_raw[kSdrThreadMaxBlock];
+double div_in1[2 * kSdrThreadMaxBlock];
+double div_in2[2 * kSdrThreadMaxBlock];
+double rx_dsp_in[2 * kSdrThreadMaxBlock];
+double rx_audio_out[2 * kSdrThreadMaxBlock];
+double tx_dsp_in[2 * kSdrThreadMaxBlock];
+sdrio_sample tx_iq_out[kSdrThreadMaxBlock];
+CwToneKeyer cw_tone;
+
+void receive_block(Worker *self)
+{
+    const RxSettings &rx1 = sdr_settings.Rx[0];
+    const RxSettings &rx2 = sdr_settings.Rx[1];
+    const bool swap = sdr_settings.SwapIQ;
+    int status;
+    {
+        QMutexLocker lock(&self->mutex);
+        status = sdrio_read(rx1.RxChannel, iq_raw, rx1.RxNumSamples);
+    }
+    if (status != 0) {
+        qDebug("sdrio_read failed, status=%d", status);
+        return;
+    }
+    sdr_convert_block(iq_raw, rx1.RxNumSamples, swap, div_in1, rx_dsp_in);
+    if (diversity_on) {
+        int status2;
+        {
+            QMutexLocker lock(&self->mutex);
+            status2 = sdrio_read(rx2.RxChannel, iq_raw, rx2.RxNumSamples);
+        }
+        if (status2 == 0) {
+            sdr_convert_block(iq_raw, rx2.RxNumSamples, swap, div_in2, nullptr);
+            dsprx_diversity_combine(0, div_in1, div_in2, rx_dsp_in);
+        }
+    }
+    dsprx_exchange(rx1.RxChannel, rx_dsp_in, rx_audio_out);
+    if (mode_is_cw(sdr_settings.ModeSelect))
+        sdr_thread_feed_decoder(rx_audio_out, rx1.RxAudioSamples);
+}
+
+void transmit_block(Worker *self)
+{
+    const TxSettings &tx1 = sdr_settings.Tx[0];
+    int status;
+    {
+        QMutexLocker lock(&self->mutex);
+        status = dsptx_read_input(tx1.TxChannel, tx_dsp_in, tx1.TxAudioSamples);
+    }
+    if (mode_is_cw(sdr_settings.ModeSelect) && keyer_instance)
+        cw_tone.fill(tx_dsp_in, tx1.TxAudioSamples, *keyer_instance, sdr_settings.KeyerTone,
+                     tx1.TxAudioRate);
+    if (status != 0)
+        return;
+    if (dsptx_exchange(tx1.TxChannel, tx_dsp_in, rx_dsp_in, tx_iq_out) != 0)
+        return;
+    const int w = sdrio_write(tx1.TxChannel, tx_iq_out, tx1.TxNumSamples);
+    if (w != 0)
+        qDebug("sdrio_write failed, status=%d", w);
+}
+
+}  // namespace
+
+void SdrThread(Worker *self)
+{
+    self->body_begin("SdrThread running...");
+    std::fill(std::begin(tx_dsp_in), std::end(tx_dsp_in), 0.0);
+    cw_tone.reset();
+    tone_init(sdr_settings.KeyerTone, sdr_settings.Tx[0].TxAudioRate, 1.0);
+    while (self->body_keep_running()) {
+        if (receiving)
+            receive_block(self);
+        else
+            transmit_block(self);
+        QThread::yieldCurrentThread();
+    }
+    self->body_end();
+}
+
+void sdr_thread_register()
+{
+    worker_set_body(WORKER_SDR, SdrThread);
+}

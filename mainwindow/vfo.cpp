@@ -1,0 +1,82 @@
+#include "mainwindow/vfo.h"
+
+#include "core/settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+double vfo_round(double hz)
+{
+    return std::floor((hz + 0.00005) * 10000.0) / 10000.0;
+}
+
+void vfo_recentre(VfoState &vfo, double hz, double sample_rate)
+{
+    vfo.centre_hz = hz;
+    vfo.min_hz = hz - sample_rate * 0.5;
+    vfo.max_hz = hz + sample_rate * 0.5;
+    vfo.demod_hz = hz;
+    vfo.offset_hz = 0.0;
+}
+
+bool vfo_a_tune(VfoState &vfo, double hz, bool resync, double sample_rate)
+{
+    const double a = vfo_round(hz);
+    if (resync || a < vfo.min_hz || a > vfo.max_hz) {
+        vfo_recentre(vfo, a, sample_rate);
+        return true;
+    }
+    vfo.demod_hz = a;
+    vfo.offset_hz = a - vfo.centre_hz;
+    return false;
+}
+
+double vfo_digit_step_hz(int digit)
+{
+    if (digit < 0 || digit >= kVfoDigits)
+        return 0.0;
+    return std::pow(10.0, 9 - digit);
+}
+
+double rit_digit_step_hz(int digit)
+{
+    if (digit < 0 || digit >= kRitDigits)
+        return 0.0;
+    return std::pow(10.0, 3 - digit);
+}
+
+int digit_direction(int wheel, int half)
+{
+    if (wheel == -1)
+        return -1;
+    if (wheel == 0)
+        return half == 0 ? 1 : -1;
+    return 1;
+}
+
+double vfo_digit_stepped(double hz, int digit, int direction)
+{
+    const double next = hz + direction * vfo_digit_step_hz(digit);
+    return next < 0.0 || next > kVfoMaxHz ? hz : next;
+}
+
+double rit_digit_stepped(double offset, int digit, int direction)
+{
+    return std::clamp(offset + direction * rit_digit_step_hz(digit), -9999.0, 9999.0);
+}
+
+bool band_store_rx(BandSettings &band, double hz)
+{
+    if (hz < band.RxStartFrequency || hz > band.RxEndFrequency)
+        return false;
+    band.RxFrequency = hz;
+    return true;
+}
+
+bool band_store_tx(BandSettings &band, double hz)
+{
+    if (hz < band.TxStartFrequency || hz > band.TxEndFrequency)
+        return false;
+    band.TxFrequency = hz;
+    return true;
+}

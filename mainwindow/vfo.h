@@ -1,0 +1,41 @@
+// The two VFOs' arithmetic: spans, re-centring and digit steps.
+#pragma once
+
+struct BandSettings;
+
+struct VfoState {
+    double min_hz = 0.0;     // centre - sample rate / 2
+    double centre_hz = 0.0;  // the device's tuning
+    double max_hz = 0.0;     // centre + sample rate / 2
+    double demod_hz = 0.0;   // the VFO frequency
+    double offset_hz = 0.0;  // demod - centre, the receive DSP shift
+};
+
+// Highest frequency the nine digits (1 GHz .. 10 Hz) can show.
+constexpr double kVfoMaxHz = 9999999990.0;
+constexpr int kVfoDigits = 9;
+constexpr int kRitDigits = 4;
+
+// Rounds to four decimals of a hertz.
+double vfo_round(double hz);
+void vfo_recentre(VfoState &vfo, double hz, double sample_rate);
+// VFO A: re-centres when asked or when hz leaves the span (its edges stay
+// inside); otherwise moves only the demodulated frequency. True when it
+// re-centred.
+bool vfo_a_tune(VfoState &vfo, double hz, bool resync, double sample_rate);
+
+// Step of a digit in Hz; 0 for an index outside the display.
+double vfo_digit_step_hz(int digit);
+double rit_digit_step_hz(int digit);
+// +1 up or -1 down: w +1 or any other non-zero value is up, -1 down, and 0
+// follows the marked half (0 upper: up).
+int digit_direction(int wheel, int half);
+// The frequency one unit of the digit up or down; a step that would go below
+// 0 Hz or past the display's range leaves the frequency as it is.
+double vfo_digit_stepped(double hz, int digit, int direction);
+double rit_digit_stepped(double offset, int digit, int direction);
+
+// Stores hz in a band memory when it lies within the memory's receive or
+// transmit edges; false when it stayed outside.
+bool band_store_rx(BandSettings &band, double hz);
+bool band_store_tx(BandSettings &band, double hz);

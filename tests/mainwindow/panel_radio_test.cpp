@@ -1,0 +1,190 @@
+// What the band, mode, filter and digit controls send to the DSP channels
+// and the device, through a recording stand-in of both; and closing the
+// window ends the program even with another window shown.
+#include "recording_calls.h"
+
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/main_window_form.h"
+#include "mainwindow/mode_table.h"
+#include "tests/support/test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+class PanelWindow : public MainWindow {
+public:
+    using MainWindow::fm_deviation;
+    using MainWindow::run_state;
+    using MainWindow::vfo_a;
+    using MainWindow::vfo_a_digit;
+    using MainWindow::vfo_a_half;
+    using MainWindow::vfo_b;
+};
+
+void ensure_app()
+{
+    static int argc = 1;
+    static char name[] = "panel_radio";
+    static char *argv[] = {name, nullptr};
+    if (!qApp)
+        new QApplication(argc, argv);
+}
+
+class PanelRadioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensure_app();
+        settings_folder_create();
+        settings_load("orvex.ini", sdr_settings);
+        sdr_settings.MidiEnabled = false;
+        settings_save("orvex.ini", sdr_settings);
+        window = std::make_unique<PanelWindow>();
+        radio_calls_use(&calls);
+        window->run_state.device_open = true;
+    }
+    void TearDown() override
+    {
+        window->run_state.device_open = false;
+        window.reset();
+        radio_calls_use(nullptr);
+    }
+
+    ScopedHome home;
+    RecordingCalls calls;
+    std::unique_ptr<PanelWindow> window;
+};
+
+TEST_F(PanelRadioTest, WfmReceivesWideAndTransmitsFmAtFiveKilohertz)
+{
+    window->WFM_ButtonPressed();
+    EXPECT_EQ(window->fm_deviation, 75000.0);
+    EXPECT_EQ(calls.of("dsprx_set_fm_deviation").at(0).args, (std::vector<double>{0, 75000}));
+    EXPECT_EQ(calls.of("dsprx_set_mode").at(0).args, (std::vector<double>{0, MODE_WFM}));
+    EXPECT_EQ(calls.of("dsptx_set_fm_deviation").at(0).args[1], 5000.0);
+    EXPECT_EQ(calls.of("dsptx_set_mode").at(0).args[1], MODE_FM);
+    // The receive channel is muted while it changes mode.
+    const auto gains = calls.of("dsprx_set_panel_gain");
+    ASSERT_EQ(gains.size(), 2u);
+    EXPECT_EQ(gains[0].args[1], 0);
+    EXPECT_LT(calls.index_of("dsprx_set_panel_gain"), calls.index_of("dsprx_set_mode"));
+    EXPECT_EQ(window->findChild<QLabel *>("VfoAModeLabel")->text(), "WFM");
+    EXPECT_EQ(window->findChild<QLabel *>("VfoBModeLabel")->text(), "FM");
+}
+
+TEST_F(PanelRadioTest, BandMemoryLeftInWfmStillTransmitsFmAtFiveKilohertz)
+{
+    BandSettings &band = sdr_settings.Band[4];
+    band.RxMode = MODE_WFM;
+    band.TxMode = MODE_WFM;
+    band.RxFilter = 5;
+    band.RxFrequency = 98.1e6;
+    window->B5_ButtonPressed();
+    EXPECT_EQ(calls.of("dsptx_set_fm_deviation").at(0).args[1], 5000.0);
+    EXPECT_EQ(calls.of("dsptx_set_mode").at(0).args[1], MODE_FM);
+    // WFM F6: 160 kHz wide.
+    EXPECT_EQ(calls.of("dsprx_set_passband").back().args, (std::vector<double>{0, -80000, 80000}));
+    EXPECT_EQ(window->findChild<QPushButton *>("F6_Button")->text(), " 160k");
+    EXPECT_EQ(window->vfo_a.centre_hz, 98.1e6);
+    EXPECT_EQ(sdr_settings.BandSelect, 4);
+}
+
+TEST_F(PanelRadioTest, FilterButtonsSetThePassBandOfTheReceiveMode)
+{
+    window->USB_ButtonPressed();
+    calls.calls.clear();
+    window->F1_ButtonPressed();
+    EXPECT_EQ(calls.of("dsprx_set_passband").at(0).args, (std::vector<double>{0, 150, 5150}));
+    window->LSB_ButtonPressed();
+    EXPECT_EQ(calls.of("dsprx_set_passband").back().args, (std::vector<double>{0, -5150, -150}));
+    EXPECT_EQ(sdr_settings.FilterSelect, 0);
+}
+
+TEST_F(PanelRadioTest, IndexesOutsideTheTablesNeverReachThem)
+{
+    const int band = sdr_settings.BandSelect;
+    window->SetBand(0, 24);
+    window->SetBand(3, 1);
+    EXPECT_EQ(sdr_settings.BandSelect, band);
+    window->SetMode(2, MODE_USB, MODE_USB);
+    window->SetMode(0, 40, 40);  // records and DSP get it, no table is read past its end
+    window->SetFilter(0, 12);
+    window->SetFilter(5, 3);
+    EXPECT_TRUE(calls.called("dsprx_set_passband"));
+}
+
+TEST_F(PanelRadioTest, TuningInsideTheSpanShiftsTheDspAndLeavesTheDevice)
+{
+    window->run_state.running = true;
+    const double centre = window->vfo_a.centre_hz;
+    window->DemodFrequency(centre + 1500.0, false);
+    EXPECT_EQ(calls.of("dsprx_set_freq_shift").back().args, (std::vector<double>{0, 1, 1500}));
+    EXPECT_FALSE(calls.called("sdrio_set_rx_frequency"));
+    window->CenterFrequency(centre + 500000.0);
+    EXPECT_EQ(calls.of("sdrio_set_rx_frequency").back().args, (std::vector<double>{0, centre + 500000.0}));
+    EXPECT_EQ(calls.of("dsprx_set_freq_shift").back().args, (std::vector<double>{0, 0, 0}));
+    window->run_state.running = false;
+}
+
+TEST_F(PanelRadioTest, DigitSteppingNeverGoesBelowZero)
+{
+    const double before = window->vfo_a.demod_hz;
+    ASSERT_LT(before, 1e9);
+    window->vfo_a_digit = 0;  // the 1 GHz digit
+    window->vfo_a_half = 1;   // lower half: down
+    window->VfoDigitChange(0);
+    EXPECT_EQ(window->vfo_a.demod_hz, before);
+    window->vfo_a_digit = 6;  // 1 kHz
+    window->VfoDigitChange(1);
+    EXPECT_EQ(window->vfo_a.demod_hz, before + 1000.0);
+}
+
+TEST_F(PanelRadioTest, BandStepsStopAtTheEndsAndFollowTheBank)
+{
+    window->SetBand(0, 7);
+    window->BandDownButtonPressed();
+    EXPECT_EQ(sdr_settings.BandSelect, 8);
+    EXPECT_TRUE(window->findChild<QPushButton *>("B9_Button")->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->findChild<QPushButton *>("B1_Button")->isVisibleTo(window.get()));
+    window->SetBand(0, 23);
+    window->BandDownButtonPressed();
+    EXPECT_EQ(sdr_settings.BandSelect, 23);
+    window->SetBand(0, 0);
+    window->BandUpButtonPressed();
+    EXPECT_EQ(sdr_settings.BandSelect, 0);
+}
+
+TEST_F(PanelRadioTest, TitleNamesTheDevice)
+{
+    EXPECT_EQ(window->windowTitle(),
+              QString("Orvex v1.56 August 3, 2025 (%1)").arg(sdr_settings.DeviceName));
+}
+
+// Another top-level window, such as the diversity pane, does not keep the
+// program running once the main window is closed.
+TEST_F(PanelRadioTest, ClosingTheWindowEndsTheProgram)
+{
+    window->show();
+    QWidget pane;
+    pane.show();
+    QTimer::singleShot(50, window.get(), [this] { window->close(); });
+    QTimer guard;
+    bool timed_out = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timed_out = true;
+        QApplication::exit(1);
+    });
+    guard.start(3000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timed_out);
+}
+
+}  // namespace

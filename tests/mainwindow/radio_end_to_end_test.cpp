@@ -1,0 +1,235 @@
+// The whole receive path from the front panel: the simulated Hermes radio on
+// loopback streams a tone, the power button starts the radio, and the tone
+// plays on the speaker (an ALSA file device); a retune moves it; power off
+// stops the radio's stream and the threads.
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "core/worker.h"
+#include "dsp/dsprx.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/main_window_form.h"
+#include "mainwindow/main_window_globals.h"
+#include "mainwindow/spectrum_plot.h"
+#include "platform/adapters/adapter_list.h"
+#include "radio/drivers/hermes.h"
+#include "tests/dsp/alsa_test_home.h"
+#include "tests/support/test_home.h"
+#include "tests/dsp/signal_measure.h"
+#include "tests/peers/hermes_sim/hermes_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <netinet/in.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr char kRadioAddress[] = "127.0.0.2";
+constexpr double kAudioRate = 48000.0;
+constexpr double kToneOffsetHz = 1000.0;
+constexpr double kCarrierHz = 7.1e6;
+
+bool wait_until(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QTest::qWait(5);
+    return condition();
+}
+
+// Follows the recording of the speaker stream as it grows: the WAV file
+// holds exactly the frames the speaker is given, 16-bit stereo after a
+// 44-byte header.
+class SpeakerTap {
+public:
+    explicit SpeakerTap(const QString &path) : file(path) {}
+
+    void poll()
+    {
+        if (!file.isOpen() && (!file.open(QIODevice::ReadOnly) || !file.seek(kWavHeaderBytes)))
+            return;
+        pending.append(file.readAll());
+        const qsizetype whole = pending.size() / 4 * 4;
+        const std::vector<short> samples = shorts_of(pending.left(whole));
+        pending.remove(0, whole);
+        for (size_t f = 0; 2 * f + 1 < samples.size(); ++f)
+            left.push_back(samples[2 * f] / 32768.0);
+    }
+    // Waits until `frames` more frames have come and returns them.
+    std::vector<double> next(size_t frames, int ms)
+    {
+        const size_t from = left.size();
+        wait_until([&] {
+            poll();
+            return left.size() >= from + frames;
+        }, ms);
+        return std::vector<double>(left.begin() + static_cast<long>(from), left.end());
+    }
+
+private:
+    static constexpr int kWavHeaderBytes = 44;
+    QFile file;
+    QByteArray pending;
+    std::vector<double> left;
+};
+
+// The window with its recording switch reachable, as the record button sets it.
+class RecordingWindow : public MainWindow {
+public:
+    void arm_recording() { record_on = 1; }
+    double demod_hz() const { return vfo_a.demod_hz; }
+};
+
+// A speaker that takes every buffer at once, with no file behind it.
+void write_null_speaker(const QString &home)
+{
+    QFile rc(home + "/.asoundrc");
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    rc.write("pcm.!default { type plug; slave.pcm \"nullpaced\" }\n"
+             "pcm.nullpaced { type null }\n");
+}
+
+// A picture of the running window for people to look at.
+void save_picture(QWidget *widget, const char *name)
+{
+    widget->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/") + name + ".png");
+}
+
+double db(double amplitude)
+{
+    return 20.0 * std::log10(amplitude + 1e-12);
+}
+
+class RadioEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "radio_end_to_end";
+        static char *argv[] = {name, nullptr};
+        write_null_speaker(home.path());  // before the window opens the speaker
+        if (!qApp)
+            new QApplication(argc, argv);
+        adapter_set_provider([](std::vector<AdapterInfo> &out) {
+            out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
+            return true;
+        });
+        hermes_set_discovery_address(kRadioAddress);
+
+        hermes_sim::Options options;
+        options.address = kRadioAddress;
+        options.tone_offset_hz[0] = kToneOffsetHz;
+        options.amplitude = 0.01;
+        radio = std::make_unique<hermes_sim::Radio>(options);
+        std::string error;
+        ASSERT_TRUE(radio->start(&error)) << error;
+
+        // A station on 40 m in USB with the 2.7 kHz filter, receive only.
+        settings_folder_create();
+        settings_load("orvex.ini", sdr_settings);  // no file yet: the defaults
+        BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
+        band.RxFrequency = kCarrierHz;
+        band.TxFrequency = kCarrierHz;
+        band.RxMode = 1;
+        band.TxMode = 1;
+        band.RxFilter = 5;
+        sdr_settings.Tx[0].TxEnabled = false;
+        sdr_settings.BpfPresent = false;
+        sdr_settings.Volume = 50;
+        settings_save("orvex.ini", sdr_settings);
+    }
+
+    void TearDown() override
+    {
+        if (radio)
+            radio->stop();
+        adapter_set_provider({});
+        hermes_set_discovery_address(nullptr);
+    }
+
+    ScopedHome home;
+    std::unique_ptr<hermes_sim::Radio> radio;
+};
+
+TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
+{
+    auto window = std::make_unique<RecordingWindow>();
+    window->show();
+    window->arm_recording();
+    auto *run = window->findChild<QPushButton *>("RunButton");
+    ASSERT_NE(run, nullptr);
+
+    run->click();
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    ASSERT_NE(sdr_worker, nullptr);
+
+    // USB at the carrier: the tone 1 kHz above it plays at 1 kHz.
+    SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
+    const size_t half_second = static_cast<size_t>(kAudioRate / 2);
+    speaker.next(half_second / 2, 8000);  // the filters settle
+    std::vector<double> audio = speaker.next(half_second, 8000);
+    ASSERT_GE(audio.size(), half_second);
+    const double tone = db(tone_amplitude(audio, kToneOffsetHz, kAudioRate));
+    EXPECT_GT(tone, -60.0);
+    EXPECT_GT(tone, db(tone_amplitude(audio, 2 * kToneOffsetHz, kAudioRate)) + 20.0);
+    EXPECT_GT(tone, db(tone_amplitude(audio, 600.0, kAudioRate)) + 20.0);
+
+    // The panadapter's pass band has its peak at the tone.
+    SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
+    ASSERT_NE(spectrum, nullptr);
+    int top = 0, bottom = 0, width = 0, height = 0;
+    spectrum->GetSpectrumGeometry(&top, &bottom, &width, &height);
+    ASSERT_GT(width, 0);
+    const double hz_per_pixel = sdr_settings.Rx[0].RxSampleRate / width;
+    PeakInfo peak{};
+    EXPECT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return std::abs(peak.peak_frequency - (kCarrierHz + kToneOffsetHz)) <= 2 * hz_per_pixel;
+    }, 3000)) << peak.peak_frequency;
+    save_picture(window.get(), "radio_running");
+
+    // Tuned 5 kHz up the tone lies below the USB pass band and goes quiet.
+    window->DemodFrequency(kCarrierHz + 5000.0, false);
+    speaker.next(half_second / 2, 8000);
+    audio = speaker.next(half_second, 8000);
+    ASSERT_GE(audio.size(), half_second);
+    EXPECT_LT(db(rms(audio)), tone - 30.0);
+
+    // A click a little above the carrier brings the tone back into the pass
+    // band, at the distance the click tuned to.
+    const int x = static_cast<int>((kCarrierHz + 500.0 - (kCarrierHz - width * hz_per_pixel / 2)) /
+                                   hz_per_pixel);
+    QTest::mouseClick(spectrum, Qt::LeftButton, {}, QPoint(x, top + 20));
+    const double heard = kCarrierHz + kToneOffsetHz - window->demod_hz();
+    ASSERT_GT(heard, 150.0);
+    ASSERT_LT(heard, kToneOffsetHz - 100.0);
+    speaker.next(half_second / 2, 8000);
+    audio = speaker.next(half_second, 8000);
+    ASSERT_GE(audio.size(), half_second);
+    const double moved = db(tone_amplitude(audio, heard, kAudioRate));
+    EXPECT_GT(moved, tone - 6.0);
+    EXPECT_GT(moved, db(tone_amplitude(audio, kToneOffsetHz, kAudioRate)) + 20.0) << heard;
+
+    run->click();
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    EXPECT_GE(radio->stops(), 1);
+    EXPECT_EQ(sdr_worker, nullptr);
+    EXPECT_EQ(digio_worker, nullptr);
+    EXPECT_TRUE(receiving);
+    // The power button shows the radio stopped, and a second start runs again.
+    run->click();
+    EXPECT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    run->click();
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    window.reset();
+}
+
+}  // namespace

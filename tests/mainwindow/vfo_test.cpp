@@ -1,0 +1,149 @@
+// VFO arithmetic: spans, re-centring, digit steps and band-memory stores.
+#include "core/settings.h"
+#include "mainwindow/band_switch.h"
+#include "mainwindow/vfo.h"
+#include "radio/sdrio_types.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kRate = 192000.0;
+
+struct TuneCase {
+    const char *name;
+    double hz;
+    bool resync;
+    bool recentred;
+    double centre;
+    double offset;
+};
+
+void PrintTo(const TuneCase &c, std::ostream *os) { *os << c.name; }
+
+class VfoATune : public ::testing::TestWithParam<TuneCase> {};
+
+TEST_P(VfoATune, MovesTheOffsetInsideTheSpanAndReCentresOutside)
+{
+    const TuneCase &c = GetParam();
+    VfoState vfo;
+    vfo_recentre(vfo, 7.1e6, kRate);
+    EXPECT_EQ(vfo_a_tune(vfo, c.hz, c.resync, kRate), c.recentred);
+    EXPECT_DOUBLE_EQ(vfo.centre_hz, c.centre);
+    EXPECT_DOUBLE_EQ(vfo.offset_hz, c.offset);
+    EXPECT_DOUBLE_EQ(vfo.demod_hz, vfo.centre_hz + vfo.offset_hz);
+    EXPECT_DOUBLE_EQ(vfo.max_hz - vfo.min_hz, kRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VfoATune,
+    ::testing::Values(TuneCase{"InsideSpan", 7.101e6, false, false, 7.1e6, 1000.0},
+                      TuneCase{"UpperEdgeStaysInside", 7.196e6, false, false, 7.1e6, 96000.0},
+                      TuneCase{"LowerEdgeStaysInside", 7.004e6, false, false, 7.1e6, -96000.0},
+                      TuneCase{"OneHertzPastTheEdge", 7.196001e6, false, true, 7.196001e6, 0.0},
+                      TuneCase{"Resync", 7.101e6, true, true, 7.101e6, 0.0},
+                      TuneCase{"RoundsToFourDecimals", 7100000.00004, false, false, 7.1e6, 0.0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(VfoDigits, StepsAndDirections)
+{
+    EXPECT_EQ(vfo_digit_step_hz(0), 1e9);
+    EXPECT_EQ(vfo_digit_step_hz(8), 10.0);
+    EXPECT_EQ(vfo_digit_step_hz(9), 0.0);
+    EXPECT_EQ(vfo_digit_step_hz(-1), 0.0);
+    EXPECT_EQ(rit_digit_step_hz(3), 1.0);
+    EXPECT_EQ(rit_digit_step_hz(4), 0.0);
+    EXPECT_EQ(digit_direction(0, 0), 1);
+    EXPECT_EQ(digit_direction(0, 1), -1);
+    EXPECT_EQ(digit_direction(-1, 0), -1);
+    EXPECT_EQ(digit_direction(5, 1), 1);
+}
+
+TEST(VfoDigits, NeverBelowZeroNorPastTheDisplay)
+{
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 3, -1), 6.1e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 2, -1), 7.1e6);  // 10 MHz down would go negative
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(0.0, 8, -1), 0.0);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(9.5e9, 0, 1), 9.5e9);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(8.9e9, 0, 1), 9.9e9);
+    EXPECT_DOUBLE_EQ(rit_digit_stepped(9500.0, 0, 1), 9999.0);
+    EXPECT_DOUBLE_EQ(rit_digit_stepped(-9500.0, 0, -1), -9999.0);
+}
+
+TEST(BandMemory, StoresOnlyInsideTheBandsEdges)
+{
+    BandSettings band{};
+    band.RxStartFrequency = 7.0e6;
+    band.RxEndFrequency = 7.2e6;
+    band.RxFrequency = 7.05e6;
+    band.TxStartFrequency = 7.0e6;
+    band.TxEndFrequency = 7.2e6;
+    EXPECT_TRUE(band_store_rx(band, 7.2e6));
+    EXPECT_EQ(band.RxFrequency, 7.2e6);
+    EXPECT_FALSE(band_store_rx(band, 7.3e6));
+    EXPECT_EQ(band.RxFrequency, 7.2e6);
+    EXPECT_FALSE(band_store_tx(band, 6.9e6));
+}
+
+TEST(BandSwitch, SavesTheCentreAndLoadsTheNewMemory)
+{
+    settings_clear(sdr_settings);
+    sdr_settings.BandSelect = 3;
+    sdr_settings.ModeSelect = 1;
+    sdr_settings.FilterSelect = 4;
+    sdr_settings.Rx[0].RxGain = 20;
+    BandSettings &five = sdr_settings.Band[5];
+    five.RxFrequency = 14.2e6;
+    five.RxMode = 3;
+    five.TxMode = 3;
+    five.RxFilter = 7;
+    five.RxGain = 30;
+    BandPanel panel{7.1e6, 7.15e6, 1, 2};
+    ASSERT_TRUE(band_switch(sdr_settings, 0, 5, panel));
+    const BandSettings &three = sdr_settings.Band[3];
+    EXPECT_EQ(three.RxFrequency, 7.1e6);
+    EXPECT_EQ(three.TxFrequency, 7.15e6);
+    EXPECT_EQ(three.RxMode, 1);
+    EXPECT_EQ(three.RxFilter, 4);
+    EXPECT_EQ(three.RxGain, 20);
+    EXPECT_EQ(three.RxAntenna, 1);
+    EXPECT_EQ(three.TxAntenna, 2);
+    EXPECT_EQ(sdr_settings.BandSelect, 5);
+    EXPECT_EQ(sdr_settings.ModeSelect, 3);
+    EXPECT_EQ(sdr_settings.FilterSelect, 7);
+    EXPECT_EQ(sdr_settings.Rx[0].RxFrequency, 14.2e6);
+    EXPECT_EQ(sdr_settings.Rx[0].RxGain, 30);
+}
+
+TEST(BandSwitch, IndexesOutsideTheTablesChangeNothing)
+{
+    settings_clear(sdr_settings);
+    sdr_settings.BandSelect = 2;
+    EXPECT_FALSE(band_switch(sdr_settings, 0, 24, {}));
+    EXPECT_FALSE(band_switch(sdr_settings, 0, -1, {}));
+    EXPECT_FALSE(band_switch(sdr_settings, 2, 1, {}));
+    EXPECT_EQ(sdr_settings.BandSelect, 2);
+    // A stored selection outside the memories saves nothing but still loads.
+    sdr_settings.BandSelect = 99;
+    EXPECT_TRUE(band_switch(sdr_settings, 0, 1, {}));
+    EXPECT_EQ(sdr_settings.BandSelect, 1);
+}
+
+TEST(BandSwitch, LimeBelowThirtyMegahertzTakesThirtyMegahertzBandwidth)
+{
+    settings_clear(sdr_settings);
+    sdr_settings.SdrDevice = SDRIO_LIME;
+    sdr_settings.Rx[0].RxBandwidth = 1.5e6;
+    sdr_settings.Band[0].RxFrequency = 7e6;
+    sdr_settings.Band[1].RxFrequency = 50e6;
+    ASSERT_TRUE(band_switch(sdr_settings, 0, 1, {}));
+    EXPECT_EQ(sdr_settings.Rx[0].RxBandwidth, 1.5e6);
+    ASSERT_TRUE(band_switch(sdr_settings, 0, 0, {}));
+    EXPECT_EQ(sdr_settings.Rx[0].RxBandwidth, 30e6);
+    EXPECT_EQ(band_bank_of(7), 0);
+    EXPECT_EQ(band_bank_of(8), 1);
+    EXPECT_EQ(band_bank_of(15), 1);
+    EXPECT_EQ(band_bank_of(16), 2);
+}
+
+}  // namespace
