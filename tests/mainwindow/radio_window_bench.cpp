@@ -1,0 +1,142 @@
+// radio_window_bench: the front panel receiving from the simulated Hermes
+// radio on loopback, with the panadapter drawing at its display interval.
+// Prints the process's processor time per second of signal, the time one
+// panadapter frame takes, and whether the receive path kept up: the samples
+// it demodulated (counted from the speaker's recording) against the samples
+// the radio sent. Run by hand: radio_window_bench [rate] [seconds].
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/spectrum_plot.h"
+#include "platform/adapters/adapter_list.h"
+#include "radio/drivers/hermes.h"
+#include "tests/peers/hermes_sim/hermes_sim.h"
+#include "tests/support/test_home.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+#include <netinet/in.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr char kRadioAddress[] = "127.0.0.2";
+constexpr int kWavHeaderBytes = 44;
+constexpr int kWavFrameBytes = 4;
+
+double process_cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+qint64 recorded_frames(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    return size > kWavHeaderBytes ? (size - kWavHeaderBytes) / kWavFrameBytes : 0;
+}
+
+class BenchWindow : public MainWindow {
+public:
+    void arm_recording() { record_on = 1; }
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const int rate = argc > 1 ? std::atoi(argv[1]) : 384000;
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
+    ScopedHome home;
+    QFile rc(home.path() + "/.asoundrc");
+    if (rc.open(QIODevice::WriteOnly))
+        rc.write("pcm.!default { type plug; slave.pcm \"nullpaced\" }\npcm.nullpaced { type null }\n");
+    rc.close();
+    QApplication app(argc, argv);
+    adapter_set_provider([](std::vector<AdapterInfo> &out) {
+        out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
+        return true;
+    });
+    hermes_set_discovery_address(kRadioAddress);
+    hermes_sim::Options options;
+    options.address = kRadioAddress;
+    options.amplitude = 0.01;
+    hermes_sim::Radio radio(options);
+    std::string error;
+    if (!radio.start(&error)) {
+        std::fprintf(stderr, "simulated radio: %s\n", error.c_str());
+        return 2;
+    }
+
+    settings_folder_create();
+    settings_load("orvex.ini", sdr_settings);
+    sdr_settings.Rx[0].RxSampleRate = rate;
+    sdr_settings.Rx[0].RxDspRate = rate;
+    sdr_settings.Tx[0].TxEnabled = false;
+    sdr_settings.MidiEnabled = false;
+    settings_save("orvex.ini", sdr_settings);
+
+    int result = 0;
+    {
+        BenchWindow window;
+        window.show();
+        window.arm_recording();
+        auto *run = window.findChild<QPushButton *>("RunButton");
+        run->click();
+        QElapsedTimer wait;
+        wait.start();
+        while (!radio.streaming() && wait.elapsed() < 3000)
+            QTest::qWait(5);
+        if (!radio.streaming()) {
+            std::fprintf(stderr, "the radio did not start\n");
+            return 2;
+        }
+        const QString wav = home.settingsFolder() + "/audio.wav";
+        QTest::qWait(500);  // the stream settles
+        const qint64 frames0 = recorded_frames(wav);
+        const double cpu0 = process_cpu_seconds();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(static_cast<int>(seconds * 1000));
+        const double wall = clock.elapsed() / 1000.0;
+        const double cpu = process_cpu_seconds() - cpu0;
+        const qint64 frames = recorded_frames(wav) - frames0;
+
+        const RxSettings &rx1 = sdr_settings.Rx[0];
+        const double demodulated = double(frames) * rx1.RxNumSamples / rx1.RxAudioSamples;
+        const double sent = rate * wall;
+        auto *spectrum = window.findChild<SpectrumPlot *>("Spectrum");
+        QElapsedTimer frame_clock;
+        constexpr int kFrames = 50;
+        frame_clock.start();
+        for (int i = 0; i < kFrames; ++i) {
+            spectrum->UpdateSpectrum();
+            spectrum->repaint();
+        }
+        const double frame_ms = frame_clock.nsecsElapsed() / 1e6 / kFrames;
+
+        std::printf("rate: %d S/s, %.2f s of signal, display every %d ms\n", rate, wall,
+                    sdr_settings.SpectrumInterval);
+        std::printf("processor time per second of signal: %.3f s\n", cpu / wall);
+        std::printf("panadapter frame: %.2f ms\n", frame_ms);
+        std::printf("samples demodulated: %.0f of %.0f sent (%.1f %%)\n", demodulated, sent,
+                    100.0 * demodulated / sent);
+        run->click();
+        // Keeping up: within one block of what the radio sent.
+        result = demodulated + 2.0 * rx1.RxNumSamples >= sent ? 0 : 1;
+    }
+    radio.stop();
+    adapter_set_provider({});
+    hermes_set_discovery_address(nullptr);
+    return result;
+}
