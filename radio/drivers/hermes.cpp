@@ -79,7 +79,8 @@ int tx_sample_count = 0;
 char local_address[kTextSize] = "";
 char subnet_mask[kTextSize] = "";
 int discovery_target_index = 0;
-std::string discovery_address;
+std::string discovery_address;  // the test seam's address
+std::string direct_address;     // "addr=" of the device arguments, per open
 QMutex discovery_address_mutex;
 
 void clear_rx_rings()
@@ -160,8 +161,9 @@ uint32_t next_discovery_target()
     if (debug_enabled)
         qDebug("Broadcasting Discovery command to (%s)", index == 0 ? "localhost" : "eth");
     QMutexLocker lock(&discovery_address_mutex);
+    const std::string &target = discovery_address.empty() ? direct_address : discovery_address;
     in_addr fixed{};
-    if (!discovery_address.empty() && inet_pton(AF_INET, discovery_address.c_str(), &fixed) == 1)
+    if (!target.empty() && inet_pton(AF_INET, target.c_str(), &fixed) == 1)
         return ntohl(fixed.s_addr);
     return hermes_discovery_target(index, local_address, subnet_mask);
 }
@@ -367,6 +369,29 @@ int log_only_setting(const char *line, int channel, Args... args)
     return 0;
 }
 
+// A radio given by address ("type=hermes,addr=192.168.1.20") is asked
+// directly instead of by broadcast; one on loopback (the simulated radio) is
+// reached from the loopback address. Returns false for an address that is
+// not a dotted IPv4 address.
+bool take_direct_address(const char *args)
+{
+    std::string address;
+    const std::string text = args ? args : "";
+    const size_t at = text.find("addr=");
+    if (at != std::string::npos && (at == 0 || text[at - 1] == ',' || text[at - 1] == ' '))
+        address = text.substr(at + 5, text.find_first_of(", ", at + 5) - (at + 5));
+    in_addr parsed{};
+    if (!address.empty() && inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+        qDebug("Hermes: device address \"%s\" is not an IPv4 address", address.c_str());
+        return false;
+    }
+    QMutexLocker lock(&discovery_address_mutex);
+    direct_address = address;
+    if (!address.empty() && (ntohl(parsed.s_addr) >> 24) == 127)
+        std::snprintf(local_address, sizeof local_address, "127.0.0.1");
+    return true;
+}
+
 int open_failed()
 {
     qDebug("Hermes Open status=%d", -1);
@@ -401,7 +426,7 @@ void hermes_set_discovery_address(const char *address)
     discovery_address = address ? address : "";
 }
 
-int hermes_open_device(int channel, const char *)
+int hermes_open_device(int channel, const char *args)
 {
     {
         QMutexLocker lock(&tx_mutex);
@@ -418,6 +443,8 @@ int hermes_open_device(int channel, const char *)
     net_startup();
     if (net_get_local_address(local_address) != 0)
         std::snprintf(local_address, sizeof local_address, "localhost");
+    if (!take_direct_address(args))
+        return open_failed();
 
     if (debug_enabled)
         qDebug("Enabling Discovery Announcment Service");

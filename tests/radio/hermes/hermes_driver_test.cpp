@@ -366,6 +366,34 @@ TEST_F(HermesLink, SilenceEndsAReadWithAnErrorAndTheLinkRecovers)
     EXPECT_GE(count_of(block[0], 0), 0);
 }
 
+// The operator names the radio in the device arguments: it is asked
+// directly, and one on loopback is reached from loopback, with no wired
+// adapter on the machine.
+TEST_F(HermesLink, DeviceArgumentsNameTheRadioDirectly)
+{
+    hermes_set_discovery_address(nullptr);
+    adapter_set_provider([](std::vector<AdapterInfo> &out) {
+        out.clear();
+        return true;
+    });
+    start_radio();
+    ASSERT_EQ(sdrio_open(0, "hermes", "type=hermes,addr=127.0.0.2"), 0);
+    EXPECT_TRUE(log.has("Discovery received from 127.0.0.2 MAC 02-00-00-00-00-01"));
+    ASSERT_EQ(sdrio_rx_config(0, 7.1e6, 48000, 150000, 10, false), 0);
+    ASSERT_EQ(sdrio_start_rx_stream(0, kSdrioMaxSamples), 0);
+    std::vector<sdrio_sample> block(1024);
+    EXPECT_EQ(sdrio_read(0, block.data(), 1024), 0);
+}
+
+TEST_F(HermesLink, DeviceAddressThatIsNoIpv4AddressFailsTheOpen)
+{
+    hermes_set_discovery_address(nullptr);
+    start_radio();
+    EXPECT_EQ(sdrio_open(0, "hermes", "type=hermes,addr=radio.local"), SDRIO_ERROR);
+    EXPECT_TRUE(log.has("Hermes: device address \"radio.local\" is not an IPv4 address"));
+    EXPECT_EQ(radio->discovery_requests(), 0);
+}
+
 TEST_F(HermesLink, NoRadioMeansABoundedCleanlyFailedOpen)
 {
     hermes_sim::Options silent;
