@@ -6,7 +6,7 @@
 
 #include "core/settings.h"
 #include "core/worker.h"
-#include "tests/control/log_capture.h"
+#include "tests/support/log_capture.h"
 #include "tests/peers/cat_client/cat_client.h"
 #include "tests/support/test_home.h"
 
@@ -109,7 +109,7 @@ protected:
     {
         stop_server();
         digio_instance = nullptr;
-        EXPECT_FALSE(log.contains("another thread")) << log.lines().join("\n").toStdString();
+        EXPECT_FALSE(log.has("another thread")) << log.lines().join("\n").toStdString();
     }
 
     void start_server()
@@ -308,7 +308,7 @@ TEST_F(CatServer, DisablingThePortClosesItAndEnablingReopensIt)
 {
     EXPECT_TRUE(server_end_open());
     digio_options.Serial.PortEnabled = false;
-    ASSERT_TRUE(wait_for([&] { return log.contains("DIGIO port COM3 closed"); }, kReplyMs));
+    ASSERT_TRUE(wait_for([&] { return log.has("DIGIO port COM3 closed"); }, kReplyMs));
     EXPECT_FALSE(digio->PortOpen());
     EXPECT_FALSE(server_end_open());
     QThread::msleep(1200);  // stays closed while disabled
@@ -325,7 +325,7 @@ TEST_F(CatServer, NextServerThreadReopensThePortOnItsOwnThread)
 {
     EXPECT_EQ(exchange("FA;"), "FA00014074000;");
     stop_server();
-    EXPECT_TRUE(log.contains("digio Thread terminating"));
+    EXPECT_TRUE(log.has("digio Thread terminating"));
     EXPECT_FALSE(digio->PortOpen());
     start_server();
     ASSERT_TRUE(wait_for([&] { return digio->PortOpen(); }, kReplyMs));
@@ -366,7 +366,7 @@ TEST_F(CatServer, NoPortChosenOpensNothingAndLogsNothing)
     start_server();
     QThread::msleep(1200);
     EXPECT_FALSE(digio->PortOpen());
-    EXPECT_FALSE(log.contains("COM0"));
+    EXPECT_FALSE(log.has("COM0"));
 }
 
 TEST(CatServerObject, StartsInReceiveWithThePortClosedAndEntersItsBody)

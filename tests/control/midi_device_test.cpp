@@ -2,7 +2,7 @@
 
 #include "core/settings.h"
 #include "tests/control/fake_midi_backend.h"
-#include "tests/control/log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -133,13 +133,13 @@ TEST_F(MidiDevice, OnlyShortDataIsQueuedAndOtherCodesLogOnlyWhenTracing)
     debug_trace = 0;
     backend.fire(0, MIDI_IN_OPEN);
     backend.fire(0x7F3090, MIDI_IN_ERROR);
-    EXPECT_FALSE(log.contains("wMsg"));
+    EXPECT_FALSE(log.has("wMsg"));
     debug_trace = 1;
     backend.fire(0x7F3090, MIDI_IN_ERROR);
     backend.fire(0, 0x123);
     debug_trace = saved;
-    EXPECT_TRUE(log.contains("wMsg=MIM_ERROR"));
-    EXPECT_TRUE(log.contains("wMsg = unknown"));
+    EXPECT_TRUE(log.has("wMsg=MIM_ERROR"));
+    EXPECT_TRUE(log.has("wMsg = unknown"));
     unsigned char s, d1, d2;
     EXPECT_FALSE(device.GetMessage(&s, &d1, &d2));
     EXPECT_EQ(emitted.load(), 0);
@@ -192,15 +192,15 @@ TEST(MidiDeviceNone, NoDeviceLogsAndLeavesAUsableObject)
     FakeMidiBackend none(0, 0);
     LogCapture log;
     MidiDeviceClass device;
-    EXPECT_TRUE(log.contains("MidiIn Devices: 0"));
-    EXPECT_TRUE(log.contains("MidiOut Devices: 0"));
-    EXPECT_FALSE(log.contains("Capabilities"));
+    EXPECT_TRUE(log.has("MidiIn Devices: 0"));
+    EXPECT_TRUE(log.has("MidiOut Devices: 0"));
+    EXPECT_FALSE(log.has("Capabilities"));
     EXPECT_EQ(device.OpenMidiInPort(0), MIDI_BAD_DEVICE);
-    EXPECT_TRUE(log.contains("OpenMidiInPort failed, status=2"));
+    EXPECT_TRUE(log.has("OpenMidiInPort failed, status=2"));
     EXPECT_EQ(device.OpenMidiOutPort(1), MIDI_BAD_DEVICE);
-    EXPECT_TRUE(log.contains("Could not open MidiOut Device"));
+    EXPECT_TRUE(log.has("Could not open MidiOut Device"));
     EXPECT_EQ(device.OpenMidiOutPort(0), MIDI_BAD_DEVICE);
-    EXPECT_TRUE(log.contains("Could not open MidiSynth Device"));
+    EXPECT_TRUE(log.has("Could not open MidiSynth Device"));
     EXPECT_FALSE(device.InputOpen());
     EXPECT_FALSE(device.OutputOpen());
     midi_send_startup_burst(device);  // sent whether or not the port opened
@@ -211,10 +211,10 @@ TEST_F(MidiDevice, ListsTheDevicesAtConstruction)
 {
     LogCapture log;
     MidiDeviceClass device;
-    EXPECT_TRUE(log.contains("MidiIn Devices: 1"));
-    EXPECT_TRUE(log.contains("MidiInDeviceCapabilities: name:Fake In 0 vers:100"));
-    EXPECT_TRUE(log.contains("MidiOut Devices: 2"));
-    EXPECT_TRUE(log.contains("MidiOutDeviceCapabilities: name:Fake Out 1 vers:100"));
+    EXPECT_TRUE(log.has("MidiIn Devices: 1"));
+    EXPECT_TRUE(log.has("MidiInDeviceCapabilities: name:Fake In 0 vers:100"));
+    EXPECT_TRUE(log.has("MidiOut Devices: 2"));
+    EXPECT_TRUE(log.has("MidiOutDeviceCapabilities: name:Fake Out 1 vers:100"));
 }
 
 TEST_F(MidiDevice, DestructorStopsAndClosesTheInputBeforeTheOutputsWhileTheDriverFires)

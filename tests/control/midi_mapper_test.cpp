@@ -1,7 +1,7 @@
 #include "control/midi_mapper.h"
 
 #include "tests/control/control_fuzz_one.h"
-#include "tests/control/log_capture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
 
 #include <QFile>
@@ -51,9 +51,9 @@ TEST_F(MidiMap, LooksUpEachBindingOfTheFixture)
     EXPECT_STREQ(map.name, "Test Deck");
     EXPECT_STREQ(map.author, "Second Author");  // the later element replaces the first
     EXPECT_EQ(map.entry_count, 7);
-    EXPECT_FALSE(log.contains("Parse Error"));
-    EXPECT_TRUE(log.contains("Parsing Midi MapFile " + home.settingsFolder() + "test_map.midi.xml"));
-    EXPECT_TRUE(log.contains("Status: b0 Control: 06 Label: JogWheelDeck1"));
+    EXPECT_FALSE(log.has("Parse Error"));
+    EXPECT_TRUE(log.has("Parsing Midi MapFile " + home.settingsFolder() + "test_map.midi.xml"));
+    EXPECT_TRUE(log.has("Status: b0 Control: 06 Label: JogWheelDeck1"));
 
     const Lookup lookups[] = {
         {0xB0, 0x06, VfoAControl},
@@ -111,7 +111,7 @@ TEST_F(MidiMap, MalformedXmlKeepsTheBindingsBeforeTheError)
     MidiMapper map;
     LogCapture log;
     map.LoadMapFile("broken.xml");
-    EXPECT_TRUE(log.contains("Parse Error"));
+    EXPECT_TRUE(log.has("Parse Error"));
     EXPECT_EQ(map.entry_count, 2);
     EXPECT_EQ(map.GetFunctionCode(0x90, 2), BandUp);
 }
@@ -122,7 +122,7 @@ TEST_F(MidiMap, UnbalancedTagsStopTheReadWithAParseError)
     MidiMapper map;
     LogCapture log;
     map.LoadMapFile("unbalanced.xml");
-    EXPECT_TRUE(log.contains("Parse Error"));
+    EXPECT_TRUE(log.has("Parse Error"));
     EXPECT_EQ(map.entry_count, 1);
 }
 
@@ -133,12 +133,12 @@ TEST_F(MidiMap, EmptyOrMissingFileLeavesAnEmptyMap)
     {
         LogCapture log;
         map.LoadMapFile("empty.xml");
-        EXPECT_TRUE(log.contains("Parse Error"));
+        EXPECT_TRUE(log.has("Parse Error"));
     }
     EXPECT_EQ(map.entry_count, 0);
     LogCapture log;
     map.LoadMapFile("absent.xml");
-    EXPECT_TRUE(log.contains("Could not open file: absent.xml"));
+    EXPECT_TRUE(log.has("Could not open file: absent.xml"));
     EXPECT_EQ(map.GetFunctionCode(0x90, 0), -1);
     EXPECT_STREQ(map.name, "");
 }

@@ -3,7 +3,7 @@
 // frames, close, and the faults a radio or the network can throw at it.
 #include "tests/radio/hermes/hermes_link.h"
 #include "tests/radio/net/descriptors.h"
-#include "tests/radio/net/log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include "core/worker.h"
 

@@ -2,7 +2,7 @@
 // system's interfaces.
 #include "platform/adapters/adapter_list.h"
 #include "radio/net/net.h"
-#include "tests/radio/net/log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <netinet/in.h>
 

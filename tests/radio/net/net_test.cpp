@@ -2,7 +2,7 @@
 // the datagram calls.
 #include "radio/net/net.h"
 #include "tests/radio/net/descriptors.h"
-#include "tests/radio/net/log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

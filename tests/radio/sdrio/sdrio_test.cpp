@@ -4,7 +4,7 @@
 
 #include "core/settings.h"
 #include "radio/sdrio_families.h"
-#include "tests/radio/net/log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <QElapsedTimer>
 

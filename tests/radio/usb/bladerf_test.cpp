@@ -1,7 +1,7 @@
 #include "radio/drivers/bladerf.h"
 
 #include "fake_bladerf.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <libbladeRF.h>
 
@@ -57,7 +57,7 @@ TEST_F(BladerfDriver, ChannelOneUsesSidesTwoAndThree)
     EXPECT_EQ(bladerf_set_rx_gain(1, 30), 0);
     EXPECT_EQ(bladerf_set_tx_gain(1, 10.9), 0);
     EXPECT_EQ(calls.args_of("bladerf_set_gain"), (Strings{"2 14", "3 -6"}));
-    EXPECT_TRUE(log.contains("Actual Rx Gain: 14dB, status=0"));
+    EXPECT_TRUE(log.has_line("Actual Rx Gain: 14dB, status=0"));
     EXPECT_EQ(bladerf_set_rx_agc(1, 1), 0);
     EXPECT_EQ(bladerf_set_rx_agc(1, 0), 0);
     EXPECT_EQ(calls.args_of("bladerf_set_gain_mode"), (Strings{"2 default", "2 manual"}));
@@ -69,7 +69,7 @@ TEST_F(BladerfDriver, FrequencyKeepsSixtyFourBitsAndReturnsTheReadBack)
 {
     EXPECT_EQ(bladerf_set_rx_frequency(0, 5.8e9), 0);
     EXPECT_EQ(calls.args_of("bladerf_set_frequency"), Strings{"0 5800000000"});
-    EXPECT_TRUE(log.contains("Actual Rx frequency is 5800.0000Mhz, status=0"));
+    EXPECT_TRUE(log.has_line("Actual Rx frequency is 5800.0000Mhz, status=0"));
     calls.fail("bladerf_set_frequency", BLADERF_ERR_INVAL);
     EXPECT_EQ(bladerf_set_tx_frequency(0, 7e6), 0);
     calls.fail("bladerf_get_frequency", BLADERF_ERR_IO);
@@ -126,7 +126,7 @@ TEST_F(BladerfDriver, TimedOutOrVanishedBoardLeavesTheBufferUntouched)
     std::vector<sdrio_sample> out(256, {9, 9});
     calls.fail("bladerf_sync_rx", BLADERF_ERR_TIMEOUT);
     EXPECT_EQ(bladerf_read(0, out.data(), 256), BLADERF_ERR_TIMEOUT);
-    EXPECT_TRUE(log.contains("Rx IQ Data receive failed, error=Operation timed out"));
+    EXPECT_TRUE(log.has_line("Rx IQ Data receive failed, error=Operation timed out"));
     calls.fail("bladerf_sync_rx", BLADERF_ERR_NODEV);
     EXPECT_EQ(bladerf_read(0, out.data(), 256), BLADERF_ERR_NODEV);
     EXPECT_EQ(out[0].i, 9.0f);
@@ -139,7 +139,7 @@ TEST_F(BladerfDriver, OverrunIsLoggedButNoFailure)
     fake_bladerf().overrun = true;
     std::vector<sdrio_sample> out(100);
     EXPECT_EQ(bladerf_read(0, out.data(), 100), 0);
-    EXPECT_TRUE(log.contains("Rx IQ Data receive overrun, actual=100"));
+    EXPECT_TRUE(log.has_line("Rx IQ Data receive overrun, actual=100"));
 }
 
 TEST_F(BladerfDriver, WriteSendsSaturatedValues)
@@ -156,7 +156,7 @@ TEST_F(BladerfDriver, CloseDisablesBothSidesOfTheChannel)
     EXPECT_EQ(bladerf_close_device(0), 0);
     EXPECT_EQ(calls.args_of("bladerf_enable_module"), (Strings{"0 off", "1 off"}));
     EXPECT_TRUE(calls.called("bladerf_close"));
-    EXPECT_TRUE(log.contains("BladeRF closed"));
+    EXPECT_TRUE(log.has_line("BladeRF closed"));
 }
 
 TEST(BladerfWithoutBoard, FailedOpenLogsTheLibraryErrorAndEveryCallAnswersMinusOne)
@@ -165,7 +165,7 @@ TEST(BladerfWithoutBoard, FailedOpenLogsTheLibraryErrorAndEveryCallAnswersMinusO
     fake_bladerf().present = false;
     LogCapture log;
     EXPECT_EQ(bladerf_open_device(0, ""), BLADERF_ERR_NODEV);
-    EXPECT_TRUE(log.contains("BladeRF open failed: No device(s) available"));
+    EXPECT_TRUE(log.has_line("BladeRF open failed: No device(s) available"));
     fake_bladerf_calls().reset();
     sdrio_sample sample{};
     EXPECT_EQ(bladerf_set_rx_sample_rate(0, 1e6), -1);

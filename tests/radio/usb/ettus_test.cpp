@@ -2,7 +2,7 @@
 #include "radio/sdrio_driver.h"
 
 #include "fake_uhd.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <uhd.h>
 
@@ -34,7 +34,7 @@ TEST_F(EttusDriver, OpenRaisesThePriorityAndMakesTheRadioFromTheArguments)
 {
     EXPECT_EQ(calls.args_of("uhd_set_thread_priority"), Strings{"0.5 realtime"});
     EXPECT_EQ(calls.args_of("uhd_usrp_make"), Strings{"type=b200"});
-    EXPECT_TRUE(log.contains("Ettus open status=0"));
+    EXPECT_TRUE(log.has_line("Ettus open status=0"));
 }
 
 TEST_F(EttusDriver, GpioConfigurationAndChannelModeDriveTheRelayLines)
@@ -46,7 +46,7 @@ TEST_F(EttusDriver, GpioConfigurationAndChannelModeDriveTheRelayLines)
     EXPECT_EQ(ettus_sdrio_driver.set_channel_mode(0, 1), 0);
     EXPECT_EQ(ettus_sdrio_driver.set_channel_mode(0, 0), 0);
     EXPECT_EQ(calls.args_of("uhd_usrp_set_gpio_attr"), (Strings{"FP0 OUT 0x100 0x300 0", "FP0 OUT 0x200 0x300 0"}));
-    EXPECT_TRUE(log.contains("Setting to Transmit Mode, status=0"));
+    EXPECT_TRUE(log.has_line("Setting to Transmit Mode, status=0"));
     EXPECT_EQ(ettus_sdrio_driver.gpio_write(0, 3), 0);
 }
 
@@ -54,12 +54,12 @@ TEST_F(EttusDriver, SettingsLogTheRequestAndTheReadBackAndReturnTheReadBack)
 {
     fake_uhd().actual["uhd_usrp_set_rx_rate"] = 1999999.5;
     EXPECT_EQ(ettus_set_rx_sample_rate(0, 2.1e6), 0);
-    EXPECT_TRUE(log.contains("Setting Rx sample rate: 2.10Mhz, status=0"));
-    EXPECT_TRUE(log.contains("Actual Rx sample rate: 2.00Mhz, status=0"));
+    EXPECT_TRUE(log.has_line("Setting Rx sample rate: 2.10Mhz, status=0"));
+    EXPECT_TRUE(log.has_line("Actual Rx sample rate: 2.00Mhz, status=0"));
 
     calls.fail("uhd_usrp_set_tx_gain", UHD_ERROR_VALUE);
     EXPECT_EQ(ettus_set_tx_gain(0, 30), 0);
-    EXPECT_TRUE(log.contains("Setting Tx Gain: 30.00dB, status=43"));
+    EXPECT_TRUE(log.has_line("Setting Tx Gain: 30.00dB, status=43"));
 
     calls.fail("uhd_usrp_get_rx_bandwidth", UHD_ERROR_RUNTIME);
     EXPECT_EQ(ettus_set_rx_bandwidth(0, 1e6), UHD_ERROR_RUNTIME);
@@ -71,7 +71,7 @@ TEST_F(EttusDriver, GainCoversAllStagesAndTuningIsAutomatic)
     EXPECT_EQ(calls.args_of("uhd_usrp_set_rx_gain"), Strings{"40.0 1"});
     EXPECT_EQ(ettus_set_rx_frequency(0, 14.2e6), 0);
     EXPECT_EQ(calls.args_of("uhd_usrp_set_rx_freq"), Strings{"14200000.0 0"});
-    EXPECT_TRUE(log.contains("Actual Rx frequency is 14.2000Mhz, status=0"));
+    EXPECT_TRUE(log.has_line("Actual Rx frequency is 14.2000Mhz, status=0"));
 }
 
 TEST_F(EttusDriver, UnknownAntennaReturnsUhdsError)
@@ -103,7 +103,7 @@ TEST_F(EttusDriver, ReadThatTimesOutFails)
     fake_uhd().delivery = FakeUhd::Delivery::Timeout;
     std::vector<sdrio_sample> out(1024);
     EXPECT_EQ(ettus_read(0, out.data(), 1024), -1);
-    EXPECT_TRUE(log.contains("Rx IQ Data receive failed, error=1"));
+    EXPECT_TRUE(log.has_line("Rx IQ Data receive failed, error=1"));
 }
 
 TEST_F(EttusDriver, StopWaitsForAReadInProgress)
@@ -139,7 +139,7 @@ TEST(EttusWithoutRadio, FailedOpenLogsUhdsErrorAndEveryCallAnswersMinusOne)
     fake_uhd().present = false;
     LogCapture log;
     EXPECT_EQ(ettus_open_device(0, "type=b200"), UHD_ERROR_KEY);
-    EXPECT_TRUE(log.contains("Ettus open failed: No devices found for ----->"));
+    EXPECT_TRUE(log.has_line("Ettus open failed: No devices found for ----->"));
     fake_uhd_calls().reset();
     sdrio_sample sample{};
     EXPECT_EQ(ettus_gpio_config(0), -1);

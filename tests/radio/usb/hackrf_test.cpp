@@ -1,7 +1,7 @@
 #include "radio/drivers/hackrf.h"
 
 #include "fake_hackrf.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "resample_double.h"
 
 #include <gtest/gtest.h>
@@ -105,10 +105,10 @@ protected:
 
 TEST_F(HackrfDriver, OpenLogsTheIdentity)
 {
-    EXPECT_TRUE(log.contains("HackRF Board ID: 2"));
-    EXPECT_TRUE(log.contains("HackRF PartID: 12"));
-    EXPECT_TRUE(log.contains("HackRF SerialNo: 3456"));
-    EXPECT_TRUE(log.contains("HackRF Open status=0"));
+    EXPECT_TRUE(log.has_line("HackRF Board ID: 2"));
+    EXPECT_TRUE(log.has_line("HackRF PartID: 12"));
+    EXPECT_TRUE(log.has_line("HackRF SerialNo: 3456"));
+    EXPECT_TRUE(log.has_line("HackRF Open status=0"));
 }
 
 TEST_F(HackrfDriver, RefusedLnaStillSetsVgaAndNegativeStepsNeverWrap)
@@ -118,7 +118,7 @@ TEST_F(HackrfDriver, RefusedLnaStillSetsVgaAndNegativeStepsNeverWrap)
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_amp_enable"), std::vector<std::string>{"1"});
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_lna_gain"), std::vector<std::string>{"0"});
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_vga_gain"), std::vector<std::string>{"6"});
-    EXPECT_TRUE(log.contains("Setting Rx (LNA:0dB) failed HACKRF_ERROR_FAKE"));
+    EXPECT_TRUE(log.has_line("Setting Rx (LNA:0dB) failed HACKRF_ERROR_FAKE"));
 
     EXPECT_EQ(hackrf_set_tx_gain(0, 28), 0);
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_txvga_gain"), std::vector<std::string>{"0"});
@@ -177,7 +177,7 @@ TEST_F(HackrfDriver, ReadFailsWhenTheDeviceStopsDelivering)
     const auto waited = std::chrono::steady_clock::now() - began;
     EXPECT_GE(waited, std::chrono::milliseconds(kHackrfStallMs) - 50ms);
     EXPECT_LT(waited, 5s);
-    EXPECT_TRUE(log.contains_prefix("HackRF read: no samples from the device"));
+    EXPECT_TRUE(log.has_prefix("HackRF read: no samples from the device"));
 }
 
 TEST_F(HackrfDriver, StopWhileAReadWaitsEndsTheReadBeforeTheResamplerGoes)
@@ -217,7 +217,7 @@ TEST_F(HackrfDriver, WriteFailsWhenTheDeviceTakesNothing)
     sdrio_sample sample{0.1f, 0.1f};
     // The ring starts full and no transfer empties it.
     EXPECT_EQ(hackrf_write(0, &sample, 1), -1);
-    EXPECT_TRUE(log.contains_prefix("HackRF write: the device took no samples"));
+    EXPECT_TRUE(log.has_prefix("HackRF write: the device took no samples"));
 }
 
 TEST(HackrfWithoutDevice, EveryOperationAnswersWithoutTouchingTheLibrary)
@@ -252,7 +252,7 @@ TEST(HackrfWithoutDevice, FailedOpenEndsTheLibraryAndLeavesNoHandle)
     LogCapture log;
     EXPECT_EQ(hackrf_open_device(0, ""), HACKRF_ERROR_NOT_FOUND);
     EXPECT_TRUE(fake_hackrf().called("hackrf_exit"));
-    EXPECT_TRUE(log.contains("hackrf_open failed, status=HACKRF_ERROR_FAKE"));
+    EXPECT_TRUE(log.has_line("hackrf_open failed, status=HACKRF_ERROR_FAKE"));
     fake_hackrf().reset();
     EXPECT_EQ(hackrf_set_rx_frequency(0, 7e6), -1);
     EXPECT_EQ(hackrf_close_device(0), -1);

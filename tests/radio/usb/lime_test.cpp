@@ -1,7 +1,7 @@
 #include "radio/drivers/lime.h"
 
 #include "fake_lime.h"
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +79,8 @@ TEST_F(LimeDriver, OpenSetsFixedGainsFanAndEnablesTheChannel)
     EXPECT_EQ(calls.args_of("LMS_EnableChannel"), (Strings{"rx 0 on", "tx 0 on"}));
     EXPECT_EQ(calls.args_of("LMS_WriteFPGAReg"), (Strings{"204 1", "205 1"}));
     EXPECT_EQ(calls.args_of("LMS_WriteParam"), (Strings{"G_LNA_RFE 15", "G_PGA_RBB 11", "G_TIA_RFE 3"}));
-    EXPECT_TRUE(log.contains("Found 1 Lime SDR devices"));
-    EXPECT_TRUE(log.contains("Lime Open status=0"));
+    EXPECT_TRUE(log.has_line("Found 1 Lime SDR devices"));
+    EXPECT_TRUE(log.has_line("Lime Open status=0"));
 }
 
 TEST_F(LimeDriver, DecimatedReadKeepsEveryNthSample)
@@ -123,7 +123,7 @@ TEST_F(LimeDriver, ShortReadIsLoggedAndStalledReadFails)
     std::vector<sdrio_sample> out(1024);
     fake_lime().delivery = FakeLime::Delivery::Half;
     EXPECT_EQ(lime_read(0, out.data(), 1024), 0);
-    EXPECT_TRUE(log.contains("Lime read returned 512 samples when requesting 1024 samples"));
+    EXPECT_TRUE(log.has_line("Lime read returned 512 samples when requesting 1024 samples"));
     fake_lime().delivery = FakeLime::Delivery::Stalled;
     EXPECT_EQ(lime_read(0, out.data(), 1024), -1);
 }
@@ -165,7 +165,7 @@ TEST_F(LimeDriver, TuningReturnsTheFirstFailingStep)
     EXPECT_TRUE(fake_lime_calls().called("LMS_SetNCOIndex"));
     // The NCO is on now: switching it off succeeds, the LO failure still counts.
     EXPECT_EQ(lime_set_tx_frequency(0, 14e6), -1);
-    EXPECT_TRUE(log.contains("Error: fake error"));
+    EXPECT_TRUE(log.has_line("Error: fake error"));
 }
 
 TEST_F(LimeDriver, NegativeGainNeverWrapsAndGainIsWholeDecibels)
@@ -220,7 +220,7 @@ TEST(LimeOpen, NoBoardFailsCleanlyAndEveryOperationAnswersMinusOne)
     LogCapture log;
     EXPECT_EQ(lime_open_device(0, ""), -1);
     EXPECT_FALSE(fake_lime_calls().called("LMS_Open"));
-    EXPECT_TRUE(log.contains("LMS_Open error: fake error"));
+    EXPECT_TRUE(log.has_line("LMS_Open error: fake error"));
     fake_lime_calls().reset();
     sdrio_sample sample{};
     double temperature = 0;

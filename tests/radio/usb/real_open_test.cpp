@@ -3,7 +3,7 @@
 // every later call answers -1.
 #include "radio/sdrio_driver.h"
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST_P(NoRadioAttached, OpenFailsCleanlyAndLeavesNothingOpen)
     LogCapture log;
     EXPECT_NE(driver.open_device(0, GetParam().args), 0);
     const QStringList lines = log.lines();
-    EXPECT_TRUE(log.contains_prefix(GetParam().failure_line)) << lines.join('\n').toStdString();
+    EXPECT_TRUE(log.has_prefix(GetParam().failure_line)) << lines.join('\n').toStdString();
     sdrio_sample sample{};
     EXPECT_EQ(driver.set_rx_frequency(0, 7.1e6), -1);
     EXPECT_EQ(driver.set_rx_gain(0, 20), -1);
@@ -63,8 +63,8 @@ TEST(NoRadioAttachedHackrf, FailureNamesTheLibrarysError)
 {
     LogCapture log;
     EXPECT_NE(hackrf_sdrio_driver.open_device(0, ""), 0);
-    EXPECT_TRUE(log.contains_prefix("hackrf_open failed, status=")
-                || log.contains_prefix("Could not initialze HackRF library"))
+    EXPECT_TRUE(log.has_prefix("hackrf_open failed, status=")
+                || log.has_prefix("Could not initialze HackRF library"))
         << log.lines().join('\n').toStdString();
 }
 

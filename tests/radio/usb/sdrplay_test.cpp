@@ -1,7 +1,7 @@
 #include "radio/drivers/sdrplay.h"
 #include "radio/sdrio_driver.h"
 
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 #include "platform/sdrplay/mir_sdr.h"
 #include "platform/sdrplay/mir_sdr_script.h"
 
@@ -94,8 +94,8 @@ TEST(SdrplayWithoutApi, NoDeviceLeavesTheDriverNotSelected)
     mir_sdr_script_reset();
     LogCapture log;
     EXPECT_EQ(sdrplay_open_device(0, ""), MIR_SDR_FAIL);
-    EXPECT_TRUE(log.contains("No SdrPlay devices found"));
-    EXPECT_TRUE(log.contains_prefix("SDRplay interface: no SDRplay API on this system"));
+    EXPECT_TRUE(log.has_line("No SdrPlay devices found"));
+    EXPECT_TRUE(log.has_prefix("SDRplay interface: no SDRplay API on this system"));
     sdrio_sample sample{};
     EXPECT_EQ(sdrplay_set_rx_sample_rate(0, 192000), -1);
     EXPECT_EQ(sdrplay_set_rx_frequency(0, 7e6), -1);
@@ -156,8 +156,8 @@ protected:
 
 TEST_F(SdrplayDriver, OpenListsTheDeviceAndSelectsTheFirst)
 {
-    EXPECT_TRUE(log.contains("Found: 1 SdrPlay devices"));
-    EXPECT_TRUE(log.contains("Hardware Version: 2 : RSP2"));
+    EXPECT_TRUE(log.has_line("Found: 1 SdrPlay devices"));
+    EXPECT_TRUE(log.has_line("Hardware Version: 2 : RSP2"));
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_SetDeviceIdx"), Strings{"0"});
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_GetDevices"), Strings{"4"});
 }
@@ -204,7 +204,7 @@ TEST_F(SdrplayDriver, FailedRetuneIsNamedAndReturned)
     start(0);
     mir_sdr_script_fail("mir_sdr_SetRf", MIR_SDR_RF_UPDATE_ERROR);
     EXPECT_EQ(sdrplay_set_rx_frequency(0, 14.3e6), MIR_SDR_RF_UPDATE_ERROR);
-    EXPECT_TRUE(log.contains("Setting Rx (0) frequency failed RfUpdateError"));
+    EXPECT_TRUE(log.has_line("Setting Rx (0) frequency failed RfUpdateError"));
 }
 
 TEST_F(SdrplayDriver, GainWaitsForTheInterfacesGainReport)
@@ -212,7 +212,7 @@ TEST_F(SdrplayDriver, GainWaitsForTheInterfacesGainReport)
     // Channel 1 was never opened, so its gain updates wait for a report.
     start(1);
     EXPECT_EQ(sdrplay_set_rx_gain(1, 80), 0);
-    EXPECT_TRUE(log.contains("Gain change is being deferred"));
+    EXPECT_TRUE(log.has_line("Gain change is being deferred"));
     EXPECT_TRUE(mir_sdr_script_args_of("mir_sdr_SetGr").empty());
     MirSdrPacket report = packet_of({1}, {1});
     report.gain_changed = 1;
@@ -268,7 +268,7 @@ TEST_F(SdrplayDriver, RemovedDeviceEndsTheReadWithAnError)
     mir_sdr_script_queue_packet(gone);
     ASSERT_EQ(read.wait_for(std::chrono::milliseconds(kSdrplayStallMs / 2)), std::future_status::ready);
     EXPECT_EQ(read.get(), -1);
-    EXPECT_TRUE(log.contains("SdrPlay (0) read: the device was removed"));
+    EXPECT_TRUE(log.has_line("SdrPlay (0) read: the device was removed"));
 }
 
 TEST_F(SdrplayDriver, StalledStreamEndsTheReadWithAnError)
@@ -276,7 +276,7 @@ TEST_F(SdrplayDriver, StalledStreamEndsTheReadWithAnError)
     start(0);
     std::vector<sdrio_sample> out(1024);
     EXPECT_EQ(sdrplay_read(0, out.data(), 1024), -1);
-    EXPECT_TRUE(log.contains_prefix("SdrPlay (0) read: no samples from the device"));
+    EXPECT_TRUE(log.has_prefix("SdrPlay (0) read: no samples from the device"));
 }
 
 TEST_F(SdrplayDriver, StopEndsAWaitingReadAndNoCallbackRunsAfterIt)
