@@ -1,6 +1,6 @@
 #include "mainwindow/diversity_pane_form.h"
 
-#include "mainwindow/diversity_pane_place.h"
+#include "mainwindow/form_place.h"
 
 #include <QPalette>
 

@@ -1,29 +1,18 @@
 #include "mainwindow/main_window_form.h"
 
 #include "mainwindow/form_palettes.h"
+#include "mainwindow/form_place.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 namespace {
 
-// Creates a form object with its object name and rectangle; the macro keeps
-// the object name and the member name the same.
-template <class T>
-T *place(T *&member, const char *name, QWidget *parent, int x, int y, int w, int h)
-{
-    member = new T(parent);
-    member->setObjectName(QString::fromLatin1(name));
-    member->setGeometry(x, y, w, h);
-    return member;
-}
-#define PLACE(member, parent, x, y, w, h) place(member, #member, parent, x, y, w, h)
-
 // A panel: a frame of fixed rectangle that holds controls.
 QFrame *panel(QFrame *&member, const char *name, QWidget *parent, int x, int y, int w, int h,
               QFrame::Shadow shadow)
 {
-    place(member, name, parent, x, y, w, h);
+    form_place(member, name, parent, x, y, w, h);
     member->setFrameShape(QFrame::NoFrame);
     member->setFrameShadow(shadow);
     return member;
@@ -216,11 +205,11 @@ void Ui_MainWindow::setupTopFrame()
     track_mouse(TopFrame);
 
     PANEL(PowerFrame, TopFrame, 0, 0, 51, 181, Raised);
-    PLACE(RunButton, PowerFrame, 0, 10, 51, 31);
-    PLACE(Rx2Button, PowerFrame, 0, 60, 51, 31);
-    PLACE(DiversityButton, PowerFrame, 0, 100, 51, 31);
+    FORM_PLACE(RunButton, PowerFrame, 0, 10, 51, 31);
+    FORM_PLACE(Rx2Button, PowerFrame, 0, 60, 51, 31);
+    FORM_PLACE(DiversityButton, PowerFrame, 0, 100, 51, 31);
 
-    PLACE(SMeter1, TopFrame, 70, 20, 300, 150)->setFrameShape(QFrame::NoFrame);
+    FORM_PLACE(SMeter1, TopFrame, 70, 20, 300, 150)->setFrameShape(QFrame::NoFrame);
 
     setupVfoComboFrame();
     setupVfoSettings();
@@ -260,66 +249,66 @@ void Ui_MainWindow::setupVfoComboFrame()
 
     const Qt::Alignment left = Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter;
-    PLACE(VfoAAgcLabel, VfoComboFrame, 10, 0, 81, 20)->setAlignment(left);
-    PLACE(VfoAAttributes, VfoComboFrame, 90, 0, 121, 20)->setAlignment(Qt::AlignCenter);
-    PLACE(VfoAButton, VfoComboFrame, 220, 0, 31, 21);
-    PLACE(VfoMode, VfoComboFrame, 260, 0, 81, 21)->setAlignment(Qt::AlignCenter);
-    PLACE(VfoBButton, VfoComboFrame, 355, 0, 31, 21);
-    PLACE(VfoBAttributes, VfoComboFrame, 400, 0, 81, 20)->setAlignment(Qt::AlignCenter);
-    PLACE(VfoBAlcLabel, VfoComboFrame, 475, 0, 121, 20)->setAlignment(right);
-    PLACE(ClrButton, VfoComboFrame, 355, 40, 31, 21);
-    PLACE(VfoAModeLabel, VfoComboFrame, 10, 76, 81, 20)->setAlignment(left);
-    PLACE(VfoAAntLabel, VfoComboFrame, 100, 76, 111, 20)->setAlignment(right);
-    PLACE(VfoAToolButton, VfoComboFrame, 220, 76, 31, 21)->setArrowType(Qt::LeftArrow);
-    PLACE(RitButton, VfoComboFrame, 265, 76, 31, 21);
-    PLACE(XitButton, VfoComboFrame, 310, 76, 31, 21);
-    PLACE(VfoBToolButton, VfoComboFrame, 355, 76, 31, 21)->setArrowType(Qt::RightArrow);
-    PLACE(VfoBModeLabel, VfoComboFrame, 395, 76, 91, 20)->setAlignment(left);
-    PLACE(VfoBAntLabel, VfoComboFrame, 475, 76, 121, 20)->setAlignment(right);
-    for (QLabel *info : {PLACE(VfoABandInfo, VfoComboFrame, 10, 110, 241, 21),
-                         PLACE(VfoBBandInfo, VfoComboFrame, 355, 110, 241, 21)}) {
+    FORM_PLACE(VfoAAgcLabel, VfoComboFrame, 10, 0, 81, 20)->setAlignment(left);
+    FORM_PLACE(VfoAAttributes, VfoComboFrame, 90, 0, 121, 20)->setAlignment(Qt::AlignCenter);
+    FORM_PLACE(VfoAButton, VfoComboFrame, 220, 0, 31, 21);
+    FORM_PLACE(VfoMode, VfoComboFrame, 260, 0, 81, 21)->setAlignment(Qt::AlignCenter);
+    FORM_PLACE(VfoBButton, VfoComboFrame, 355, 0, 31, 21);
+    FORM_PLACE(VfoBAttributes, VfoComboFrame, 400, 0, 81, 20)->setAlignment(Qt::AlignCenter);
+    FORM_PLACE(VfoBAlcLabel, VfoComboFrame, 475, 0, 121, 20)->setAlignment(right);
+    FORM_PLACE(ClrButton, VfoComboFrame, 355, 40, 31, 21);
+    FORM_PLACE(VfoAModeLabel, VfoComboFrame, 10, 76, 81, 20)->setAlignment(left);
+    FORM_PLACE(VfoAAntLabel, VfoComboFrame, 100, 76, 111, 20)->setAlignment(right);
+    FORM_PLACE(VfoAToolButton, VfoComboFrame, 220, 76, 31, 21)->setArrowType(Qt::LeftArrow);
+    FORM_PLACE(RitButton, VfoComboFrame, 265, 76, 31, 21);
+    FORM_PLACE(XitButton, VfoComboFrame, 310, 76, 31, 21);
+    FORM_PLACE(VfoBToolButton, VfoComboFrame, 355, 76, 31, 21)->setArrowType(Qt::RightArrow);
+    FORM_PLACE(VfoBModeLabel, VfoComboFrame, 395, 76, 91, 20)->setAlignment(left);
+    FORM_PLACE(VfoBAntLabel, VfoComboFrame, 475, 76, 121, 20)->setAlignment(right);
+    for (QLabel *info : {FORM_PLACE(VfoABandInfo, VfoComboFrame, 10, 110, 241, 21),
+                         FORM_PLACE(VfoBBandInfo, VfoComboFrame, 355, 110, 241, 21)}) {
         info->setFrameShape(QFrame::Box);
         info->setFrameShadow(QFrame::Plain);
         info->setLineWidth(1);
         info->setAlignment(Qt::AlignCenter);
     }
-    PLACE(SMeter2, VfoComboFrame, 10, 140, 585, 41);
+    FORM_PLACE(SMeter2, VfoComboFrame, 10, 140, 585, 41);
 }
 
 void Ui_MainWindow::setupVfoSettings()
 {
     PANEL(VfoSettings, TopFrame, 1050, 0, 321, 181, Raised);
-    PLACE(VfoABwButton, VfoSettings, 0, 0, 71, 21);
-    PLACE(VfoAGainButton, VfoSettings, 80, 0, 71, 21);
-    PLACE(VfoBBwButton, VfoSettings, 165, 0, 71, 21);
-    PLACE(VfoBGainButton, VfoSettings, 245, 0, 71, 21);
-    horizontal(PLACE(VfoABwSlider, VfoSettings, 0, 30, 71, 21), 0, 100, 10, 5);
+    FORM_PLACE(VfoABwButton, VfoSettings, 0, 0, 71, 21);
+    FORM_PLACE(VfoAGainButton, VfoSettings, 80, 0, 71, 21);
+    FORM_PLACE(VfoBBwButton, VfoSettings, 165, 0, 71, 21);
+    FORM_PLACE(VfoBGainButton, VfoSettings, 245, 0, 71, 21);
+    horizontal(FORM_PLACE(VfoABwSlider, VfoSettings, 0, 30, 71, 21), 0, 100, 10, 5);
     VfoABwSlider->setAutoFillBackground(false);
     VfoABwSlider->setValue(0);
-    horizontal(PLACE(VfoAGainSlider, VfoSettings, 80, 30, 71, 21), 0, 99, 10, 5);
+    horizontal(FORM_PLACE(VfoAGainSlider, VfoSettings, 80, 30, 71, 21), 0, 99, 10, 5);
     VfoAGainSlider->setSliderPosition(50);
-    horizontal(PLACE(VfoBBwSlider, VfoSettings, 165, 30, 71, 21), 0, 100, 10, 5);
+    horizontal(FORM_PLACE(VfoBBwSlider, VfoSettings, 165, 30, 71, 21), 0, 100, 10, 5);
     VfoBBwSlider->setValue(0);
-    horizontal(PLACE(VfoBGainSlider, VfoSettings, 245, 30, 71, 21), 0, 99, 10, 5);
+    horizontal(FORM_PLACE(VfoBGainSlider, VfoSettings, 245, 30, 71, 21), 0, 99, 10, 5);
     VfoBGainSlider->setSliderPosition(50);
-    PLACE(VfoAAntennaButton, VfoSettings, 0, 60, 71, 21);
-    PLACE(VfoAAgcButton, VfoSettings, 80, 60, 71, 21);
-    PLACE(VfoBAntennaButton, VfoSettings, 165, 60, 71, 21);
-    PLACE(VfoBAlcButton, VfoSettings, 245, 60, 71, 21);
-    PLACE(VfoAAntenna, VfoSettings, 0, 90, 71, 21)->setEditable(true);
-    PLACE(VfoAAgc, VfoSettings, 80, 90, 71, 21);
-    PLACE(VfoBAntenna, VfoSettings, 165, 90, 71, 21)->setEditable(true);
-    PLACE(VfoBAlc, VfoSettings, 245, 90, 71, 21);
+    FORM_PLACE(VfoAAntennaButton, VfoSettings, 0, 60, 71, 21);
+    FORM_PLACE(VfoAAgcButton, VfoSettings, 80, 60, 71, 21);
+    FORM_PLACE(VfoBAntennaButton, VfoSettings, 165, 60, 71, 21);
+    FORM_PLACE(VfoBAlcButton, VfoSettings, 245, 60, 71, 21);
+    FORM_PLACE(VfoAAntenna, VfoSettings, 0, 90, 71, 21)->setEditable(true);
+    FORM_PLACE(VfoAAgc, VfoSettings, 80, 90, 71, 21);
+    FORM_PLACE(VfoBAntenna, VfoSettings, 165, 90, 71, 21)->setEditable(true);
+    FORM_PLACE(VfoBAlc, VfoSettings, 245, 90, 71, 21);
     for (int i = 0; i < 5; ++i) {
         VfoAAgc->addItem(QString());
         VfoBAlc->addItem(QString());
     }
-    PLACE(RxVacGainLabel, VfoSettings, 0, 125, 71, 21);
-    PLACE(TxVacGainLabel, VfoSettings, 165, 125, 71, 21);
-    horizontal(PLACE(RxVacGainSlider, VfoSettings, 0, 160, 71, 21), 0, 100, 10, 5);
+    FORM_PLACE(RxVacGainLabel, VfoSettings, 0, 125, 71, 21);
+    FORM_PLACE(TxVacGainLabel, VfoSettings, 165, 125, 71, 21);
+    horizontal(FORM_PLACE(RxVacGainSlider, VfoSettings, 0, 160, 71, 21), 0, 100, 10, 5);
     RxVacGainSlider->setAutoFillBackground(false);
     RxVacGainSlider->setValue(0);
-    horizontal(PLACE(TxVacGainSlider, VfoSettings, 165, 160, 71, 21), 0, 100, 10, 5);
+    horizontal(FORM_PLACE(TxVacGainSlider, VfoSettings, 165, 160, 71, 21), 0, 100, 10, 5);
     TxVacGainSlider->setAutoFillBackground(false);
     TxVacGainSlider->setValue(0);
 }
@@ -333,8 +322,8 @@ void Ui_MainWindow::setupSpectrum()
     Spectrum->setFrameShape(QFrame::StyledPanel);
     Spectrum->setFrameShadow(QFrame::Sunken);
     Spectrum->setLineWidth(1);
-    PLACE(SpectrumSlider, Spectrum, 1350, 10, 21, 280)->setOrientation(Qt::Vertical);
-    PLACE(WaterfallSlider, Spectrum, 1350, 340, 21, 200)->setOrientation(Qt::Vertical);
+    FORM_PLACE(SpectrumSlider, Spectrum, 1350, 10, 21, 280)->setOrientation(Qt::Vertical);
+    FORM_PLACE(WaterfallSlider, Spectrum, 1350, 340, 21, 200)->setOrientation(Qt::Vertical);
 }
 
 void Ui_MainWindow::setupBottomFrame()
@@ -353,28 +342,28 @@ void Ui_MainWindow::setupBottomFrame()
 void Ui_MainWindow::setupBottomUpperRow()
 {
     PANEL(PanZoomFrame, BottomFrame, 0, 0, 711, 41, Raised);
-    PLACE(ZoomButton, PanZoomFrame, 10, 10, 71, 21);
-    horizontal(PLACE(ZoomSlider, PanZoomFrame, 100, 10, 221, 21), 0, 10, 2, 2);
+    FORM_PLACE(ZoomButton, PanZoomFrame, 10, 10, 71, 21);
+    horizontal(FORM_PLACE(ZoomSlider, PanZoomFrame, 100, 10, 221, 21), 0, 10, 2, 2);
     ZoomSlider->setValue(0);
-    PLACE(PanButton, PanZoomFrame, 340, 10, 71, 21);
-    horizontal(PLACE(PanSlider, PanZoomFrame, 430, 10, 191, 21), 0, 99, 1, 10);
+    FORM_PLACE(PanButton, PanZoomFrame, 340, 10, 71, 21);
+    horizontal(FORM_PLACE(PanSlider, PanZoomFrame, 430, 10, 191, 21), 0, 99, 1, 10);
     PanSlider->setValue(50);
-    PLACE(CenterButton, PanZoomFrame, 630, 10, 71, 21);
+    FORM_PLACE(CenterButton, PanZoomFrame, 630, 10, 71, 21);
 
     PANEL(NoiseBlankerFrame, BottomFrame, 720, 0, 371, 41, Raised);
-    PLACE(NR_Button, NoiseBlankerFrame, 10, 10, 51, 21);
-    PLACE(NR2_Button, NoiseBlankerFrame, 70, 10, 51, 21);
-    PLACE(NB1_Button, NoiseBlankerFrame, 130, 10, 51, 21);
-    PLACE(NB2_Button, NoiseBlankerFrame, 190, 10, 51, 21);
-    PLACE(SNB_Button, NoiseBlankerFrame, 250, 10, 51, 21);
-    PLACE(ANF_Button, NoiseBlankerFrame, 310, 10, 51, 21);
+    FORM_PLACE(NR_Button, NoiseBlankerFrame, 10, 10, 51, 21);
+    FORM_PLACE(NR2_Button, NoiseBlankerFrame, 70, 10, 51, 21);
+    FORM_PLACE(NB1_Button, NoiseBlankerFrame, 130, 10, 51, 21);
+    FORM_PLACE(NB2_Button, NoiseBlankerFrame, 190, 10, 51, 21);
+    FORM_PLACE(SNB_Button, NoiseBlankerFrame, 250, 10, 51, 21);
+    FORM_PLACE(ANF_Button, NoiseBlankerFrame, 310, 10, 51, 21);
 
     PANEL(MediaFrame, BottomFrame, 1100, 0, 271, 41, Raised);
-    PLACE(RecordButton, MediaFrame, 10, 5, 51, 21);
-    PLACE(RewindButton, MediaFrame, 80, 5, 41, 21)->setArrowType(Qt::LeftArrow);
-    PLACE(PlayButton, MediaFrame, 140, 5, 51, 21);
-    PLACE(ForwardButton, MediaFrame, 210, 5, 41, 21)->setArrowType(Qt::RightArrow);
-    PLACE(RecordingProgress, MediaFrame, 10, 30, 241, 16);
+    FORM_PLACE(RecordButton, MediaFrame, 10, 5, 51, 21);
+    FORM_PLACE(RewindButton, MediaFrame, 80, 5, 41, 21)->setArrowType(Qt::LeftArrow);
+    FORM_PLACE(PlayButton, MediaFrame, 140, 5, 51, 21);
+    FORM_PLACE(ForwardButton, MediaFrame, 210, 5, 41, 21)->setArrowType(Qt::RightArrow);
+    FORM_PLACE(RecordingProgress, MediaFrame, 10, 30, 241, 16);
     RecordingProgress->setRange(0, 100);
     RecordingProgress->setValue(24);
     RecordingProgress->setTextVisible(false);
@@ -383,12 +372,12 @@ void Ui_MainWindow::setupBottomUpperRow()
 void Ui_MainWindow::setupBottomLowerRow()
 {
     PANEL(TuneFrame, BottomFrame, 0, 40, 111, 131, Raised);
-    PLACE(TuneButton, TuneFrame, 10, 10, 41, 31);
-    PLACE(MonButton, TuneFrame, 60, 10, 41, 31);
-    PLACE(MoxButton, TuneFrame, 10, 50, 41, 31);
-    PLACE(MuteButton, TuneFrame, 60, 50, 41, 31);
-    PLACE(BIN_Button, TuneFrame, 10, 90, 41, 31);
-    PLACE(VAC_Button, TuneFrame, 60, 90, 41, 31);
+    FORM_PLACE(TuneButton, TuneFrame, 10, 10, 41, 31);
+    FORM_PLACE(MonButton, TuneFrame, 60, 10, 41, 31);
+    FORM_PLACE(MoxButton, TuneFrame, 10, 50, 41, 31);
+    FORM_PLACE(MuteButton, TuneFrame, 60, 50, 41, 31);
+    FORM_PLACE(BIN_Button, TuneFrame, 10, 90, 41, 31);
+    FORM_PLACE(VAC_Button, TuneFrame, 60, 90, 41, 31);
 
     PANEL(BandButtonFrame, BottomFrame, 110, 40, 161, 131, Plain);
     BandButtonFrame->setMinimumSize(0, 50);
@@ -403,13 +392,13 @@ void Ui_MainWindow::setupBottomLowerRow()
     keypad(BandButtonFrame, "B%1_Button", 17,
            {&B17_Button, &B18_Button, &B19_Button, &B20_Button, &B21_Button, &B22_Button,
             &B23_Button, &B24_Button}, kBandCells);
-    PLACE(BandButton, BandButtonFrame, 110, 90, 41, 31);
+    FORM_PLACE(BandButton, BandButtonFrame, 110, 90, 41, 31);
 
     PANEL(BandSelectFrame, BottomFrame, 275, 40, 105, 131, Plain);
-    PLACE(BandUpButton, BandSelectFrame, 30, 10, 41, 31)->setArrowType(Qt::UpArrow);
-    PLACE(MainButton, BandSelectFrame, 0, 50, 41, 31);
-    PLACE(SubButton, BandSelectFrame, 60, 50, 41, 31);
-    PLACE(BandDownButton, BandSelectFrame, 30, 90, 41, 31)->setArrowType(Qt::DownArrow);
+    FORM_PLACE(BandUpButton, BandSelectFrame, 30, 10, 41, 31)->setArrowType(Qt::UpArrow);
+    FORM_PLACE(MainButton, BandSelectFrame, 0, 50, 41, 31);
+    FORM_PLACE(SubButton, BandSelectFrame, 60, 50, 41, 31);
+    FORM_PLACE(BandDownButton, BandSelectFrame, 30, 90, 41, 31)->setArrowType(Qt::DownArrow);
 
     PANEL(ModeFrame, BottomFrame, 380, 40, 211, 131, Plain);
     track_mouse(ModeFrame);
@@ -421,7 +410,7 @@ void Ui_MainWindow::setupBottomLowerRow()
              {&FM_Button, "FM_Button"}, {&WFM_Button, "WFM_Button"},
              {&DSB_Button, "DSB_Button"}, {&DIGL_Button, "DIGL_Button"},
              {&DIGU_Button, "DIGU_Button"}, {&SPEC_Button, "SPEC_Button"}}) {
-        place(*member, name, ModeFrame, cell->x(), cell->y(), 41, 31);
+        form_place(*member, name, ModeFrame, cell->x(), cell->y(), 41, 31);
         ++cell;
     }
 
@@ -435,25 +424,25 @@ void Ui_MainWindow::setupBottomLowerRow()
 
     PANEL(VfoModeFrame, BottomFrame, 800, 40, 111, 131, Plain);
     track_mouse(VfoModeFrame);
-    PLACE(SplitButton, VfoModeFrame, 10, 10, 41, 31);
-    PLACE(AEQB_Button, VfoModeFrame, 60, 10, 41, 31);
-    PLACE(AB_Button, VfoModeFrame, 10, 50, 41, 31);
-    PLACE(BA_Button, VfoModeFrame, 60, 50, 41, 31);
-    PLACE(AvgButton, VfoModeFrame, 10, 90, 41, 31);
-    PLACE(PeakButton, VfoModeFrame, 60, 90, 41, 31);
+    FORM_PLACE(SplitButton, VfoModeFrame, 10, 10, 41, 31);
+    FORM_PLACE(AEQB_Button, VfoModeFrame, 60, 10, 41, 31);
+    FORM_PLACE(AB_Button, VfoModeFrame, 10, 50, 41, 31);
+    FORM_PLACE(BA_Button, VfoModeFrame, 60, 50, 41, 31);
+    FORM_PLACE(AvgButton, VfoModeFrame, 10, 90, 41, 31);
+    FORM_PLACE(PeakButton, VfoModeFrame, 60, 90, 41, 31);
 
     PANEL(VolFrame, BottomFrame, 910, 40, 181, 131, Plain);
-    PLACE(SquelchButton, VolFrame, 10, 10, 71, 21);
-    PLACE(MicGainButton, VolFrame, 100, 10, 71, 21);
-    horizontal(PLACE(SquelchSlider, VolFrame, 10, 40, 71, 21), 0, 100, 10, 5);
+    FORM_PLACE(SquelchButton, VolFrame, 10, 10, 71, 21);
+    FORM_PLACE(MicGainButton, VolFrame, 100, 10, 71, 21);
+    horizontal(FORM_PLACE(SquelchSlider, VolFrame, 10, 40, 71, 21), 0, 100, 10, 5);
     SquelchSlider->setValue(0);
-    horizontal(PLACE(MicGainSlider, VolFrame, 100, 40, 71, 21), 0, 99, 10, 5);
+    horizontal(FORM_PLACE(MicGainSlider, VolFrame, 100, 40, 71, 21), 0, 99, 10, 5);
     MicGainSlider->setSliderPosition(50);
-    PLACE(VolumeButton, VolFrame, 10, 70, 71, 21);
-    PLACE(MonGainButton, VolFrame, 100, 70, 71, 21);
-    horizontal(PLACE(VolGainSlider, VolFrame, 10, 100, 71, 21), 0, 99, 10, 5);
+    FORM_PLACE(VolumeButton, VolFrame, 10, 70, 71, 21);
+    FORM_PLACE(MonGainButton, VolFrame, 100, 70, 71, 21);
+    horizontal(FORM_PLACE(VolGainSlider, VolFrame, 10, 100, 71, 21), 0, 99, 10, 5);
     VolGainSlider->setSliderPosition(50);
-    horizontal(PLACE(MonGainSlider, VolFrame, 100, 100, 71, 21), 0, 100, 10, 5);
+    horizontal(FORM_PLACE(MonGainSlider, VolFrame, 100, 100, 71, 21), 0, 100, 10, 5);
     MonGainSlider->setValue(0);
 }
 
@@ -461,13 +450,13 @@ void Ui_MainWindow::setupKeyerFrame()
 {
     PANEL(KeyerFrame, BottomFrame, 1100, 40, 271, 131, Plain);
     track_mouse(KeyerFrame);
-    PLACE(CwKeyboardButton, KeyerFrame, 10, 10, 51, 25);
-    PLACE(CwDecoderButton, KeyerFrame, 70, 10, 51, 26);
-    PLACE(CwSpeedLabel, KeyerFrame, 130, 9, 51, 31)->setAlignment(Qt::AlignCenter);
-    horizontal(PLACE(CwSpeedSlider, KeyerFrame, 190, 16, 61, 21), 0, 100, 10, 5);
+    FORM_PLACE(CwKeyboardButton, KeyerFrame, 10, 10, 51, 25);
+    FORM_PLACE(CwDecoderButton, KeyerFrame, 70, 10, 51, 26);
+    FORM_PLACE(CwSpeedLabel, KeyerFrame, 130, 9, 51, 31)->setAlignment(Qt::AlignCenter);
+    horizontal(FORM_PLACE(CwSpeedSlider, KeyerFrame, 190, 16, 61, 21), 0, 100, 10, 5);
     CwSpeedSlider->setValue(0);
-    PLACE(BankButton, KeyerFrame, 10, 50, 41, 31);
-    PLACE(RepeatButton, KeyerFrame, 10, 90, 41, 31);
+    FORM_PLACE(BankButton, KeyerFrame, 10, 50, 41, 31);
+    FORM_PLACE(RepeatButton, KeyerFrame, 10, 90, 41, 31);
     // Bank 1 below bank 2 in every cell.
     keypad(KeyerFrame, "CW%1_Button", 1,
            {&CW1_Button, &CW2_Button, &CW3_Button, &CW4_Button, &CW5_Button, &CW6_Button,
