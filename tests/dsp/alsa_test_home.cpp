@@ -50,13 +50,15 @@ QByteArray float_stereo_bytes(const std::vector<double> &left, const std::vector
 std::vector<float> floats_of(const QByteArray &bytes)
 {
     std::vector<float> v(bytes.size() / sizeof(float));
-    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(float));
+    if (!v.empty())
+        std::memcpy(v.data(), bytes.data(), v.size() * sizeof(float));
     return v;
 }
 
 std::vector<short> shorts_of(const QByteArray &bytes)
 {
     std::vector<short> v(bytes.size() / sizeof(short));
-    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(short));
+    if (!v.empty())
+        std::memcpy(v.data(), bytes.data(), v.size() * sizeof(short));
     return v;
 }
