@@ -19,21 +19,24 @@
 
 namespace {
 
-bool fits(int samples)
-{
-    return samples > 0 && samples <= kSdrThreadMaxBlock;
-}
-
 std::mutex decoder_mutex;
 DecoderFeed decoder_feed;
 
 }  // namespace
 
+bool sdr_thread_block_fits(int samples)
+{
+    return samples > 0 && samples <= kSdrThreadMaxBlock;
+}
+
 bool sdr_thread_sizes_fit()
 {
+    const auto fits = sdr_thread_block_fits;
     for (const RxSettings &rx : sdr_settings.Rx)
         if (rx.RxEnabled && (!fits(rx.RxNumSamples) || !fits(rx.RxAudioSamples)))
             return false;
+    if (diversity_on && !fits(sdr_settings.Rx[1].RxNumSamples))
+        return false;
     const TxSettings &tx1 = sdr_settings.Tx[0];
     return !tx1.TxEnabled || (fits(tx1.TxAudioSamples) && fits(tx1.TxNumSamples));
 }
