@@ -7,7 +7,6 @@
 #include "dsp/dsptx.h"
 #include "dsp/tone.h"
 #include "mainwindow/main_window_globals.h"
-#include "mainwindow/mode_table.h"
 #include "radio/sdrio.h"
 
 #include <QDebug>
@@ -172,7 +171,7 @@ void receive_block(Worker *self)
         }
     }
     dsprx_exchange(rx1.RxChannel, rx_dsp_in, rx_audio_out);
-    if (mode_is_cw(sdr_settings.ModeSelect))
+    if (cw_keying)
         sdr_thread_feed_decoder(rx_audio_out, rx1.RxAudioSamples);
 }
 
@@ -184,7 +183,7 @@ void transmit_block(Worker *self)
         QMutexLocker lock(&self->mutex);
         status = dsptx_read_input(tx1.TxChannel, tx_dsp_in, tx1.TxAudioSamples);
     }
-    if (mode_is_cw(sdr_settings.ModeSelect) && keyer_instance)
+    if (cw_keying && keyer_instance)
         cw_tone.fill(tx_dsp_in, tx1.TxAudioSamples, *keyer_instance, sdr_settings.KeyerTone,
                      tx1.TxAudioRate);
     if (status != 0)
