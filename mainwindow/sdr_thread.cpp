@@ -31,10 +31,14 @@ bool sdr_thread_block_fits(int samples)
 bool sdr_thread_sizes_fit()
 {
     const auto fits = sdr_thread_block_fits;
-    for (const RxSettings &rx : sdr_settings.Rx)
-        if (rx.RxEnabled && (!fits(rx.RxNumSamples) || !fits(rx.RxAudioSamples)))
-            return false;
-    if (diversity_on && !fits(sdr_settings.Rx[1].RxNumSamples))
+    const RxSettings &rx1 = sdr_settings.Rx[0];
+    const RxSettings &rx2 = sdr_settings.Rx[1];
+    // RX1 is read on every receive pass, enabled or not.
+    if (!fits(rx1.RxNumSamples) || !fits(rx1.RxAudioSamples))
+        return false;
+    if (rx2.RxEnabled && (!fits(rx2.RxNumSamples) || !fits(rx2.RxAudioSamples)))
+        return false;
+    if (diversity_on && !fits(rx2.RxNumSamples))
         return false;
     const TxSettings &tx1 = sdr_settings.Tx[0];
     return !tx1.TxEnabled || (fits(tx1.TxAudioSamples) && fits(tx1.TxNumSamples));
