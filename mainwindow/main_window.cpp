@@ -159,12 +159,10 @@ MainWindow::~MainWindow()
     settings_save(kSettingsFile, sdr_settings);
     delete midi_device;
     midi_device = nullptr;
+    // A stop the SDR thread did not acknowledge leaves the device and the DSP
+    // channels open: the thread may still be inside a call on them.
     if (run_state.running)
         RunButtonPressed();
-    if (run_state.device_open) {
-        calls().sdrio_close(sdr_settings.Rx[0].RxChannel);
-        run_state.device_open = false;
-    }
     delete ui;
 }
 

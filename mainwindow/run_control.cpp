@@ -236,6 +236,11 @@ void run_diversity_button(RadioCalls &calls, RunHooks &hooks, const RunState &st
         hooks.diversity_shown(false);
         return;
     }
+    if (!sdr_thread_block_fits(sdr_settings.Rx[1].RxNumSamples)) {
+        qWarning("RX2 blocks of %d samples exceed the SDR thread's %d-sample buffers; "
+                 "diversity stays off", sdr_settings.Rx[1].RxNumSamples, kSdrThreadMaxBlock);
+        return;
+    }
     if (calls.sdrio_start_rx_stream(ch2, kStreamMaxSamples) != 0)
         return;
     if (calls.sdrio_set_rx_frequency(ch2, vfo_a_demod_hz) != 0)

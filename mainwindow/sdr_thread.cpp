@@ -7,7 +7,6 @@
 #include "dsp/dsptx.h"
 #include "dsp/tone.h"
 #include "mainwindow/main_window_globals.h"
-#include "mainwindow/mode_table.h"
 #include "radio/sdrio.h"
 
 #include <QDebug>
@@ -19,21 +18,28 @@
 
 namespace {
 
-bool fits(int samples)
-{
-    return samples > 0 && samples <= kSdrThreadMaxBlock;
-}
-
 std::mutex decoder_mutex;
 DecoderFeed decoder_feed;
 
 }  // namespace
 
+bool sdr_thread_block_fits(int samples)
+{
+    return samples > 0 && samples <= kSdrThreadMaxBlock;
+}
+
 bool sdr_thread_sizes_fit()
 {
-    for (const RxSettings &rx : sdr_settings.Rx)
-        if (rx.RxEnabled && (!fits(rx.RxNumSamples) || !fits(rx.RxAudioSamples)))
-            return false;
+    const auto fits = sdr_thread_block_fits;
+    const RxSettings &rx1 = sdr_settings.Rx[0];
+    const RxSettings &rx2 = sdr_settings.Rx[1];
+    // RX1 is read on every receive pass, enabled or not.
+    if (!fits(rx1.RxNumSamples) || !fits(rx1.RxAudioSamples))
+        return false;
+    if (rx2.RxEnabled && (!fits(rx2.RxNumSamples) || !fits(rx2.RxAudioSamples)))
+        return false;
+    if (diversity_on && !fits(rx2.RxNumSamples))
+        return false;
     const TxSettings &tx1 = sdr_settings.Tx[0];
     return !tx1.TxEnabled || (fits(tx1.TxAudioSamples) && fits(tx1.TxNumSamples));
 }
@@ -169,7 +175,7 @@ void receive_block(Worker *self)
         }
     }
     dsprx_exchange(rx1.RxChannel, rx_dsp_in, rx_audio_out);
-    if (mode_is_cw(sdr_settings.ModeSelect))
+    if (cw_keying)
         sdr_thread_feed_decoder(rx_audio_out, rx1.RxAudioSamples);
 }
 
@@ -181,7 +187,7 @@ void transmit_block(Worker *self)
         QMutexLocker lock(&self->mutex);
         status = dsptx_read_input(tx1.TxChannel, tx_dsp_in, tx1.TxAudioSamples);
     }
-    if (mode_is_cw(sdr_settings.ModeSelect) && keyer_instance)
+    if (cw_keying && keyer_instance)
         cw_tone.fill(tx_dsp_in, tx1.TxAudioSamples, *keyer_instance, sdr_settings.KeyerTone,
                      tx1.TxAudioRate);
     if (status != 0)

@@ -13,7 +13,10 @@ class Worker;
 constexpr int kSdrThreadMaxBlock = 32768;
 constexpr int kToneBlockSamples = 8192;
 
-// The block sizes of the settings fit the thread's buffers.
+// A block of this many samples fits the thread's buffers.
+bool sdr_thread_block_fits(int samples);
+// The block sizes of the settings fit the thread's buffers; the second
+// receiver's counts also when only diversity reception reads it.
 bool sdr_thread_sizes_fit();
 
 // Float device samples to double pairs, into a and, when given, b; with swap

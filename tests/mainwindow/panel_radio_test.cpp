@@ -8,13 +8,19 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/mode_table.h"
+#include "mainwindow/sdr_thread.h"
+#include "core/worker.h"
 #include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
+#include <QThread>
+
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -53,7 +59,8 @@ protected:
     }
     void TearDown() override
     {
-        window->run_state.device_open = false;
+        if (window)
+            window->run_state.device_open = false;
         window.reset();
         radio_calls_use(nullptr);
     }
@@ -185,6 +192,37 @@ TEST_F(PanelRadioTest, ClosingTheWindowEndsTheProgram)
     guard.start(3000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timed_out);
+}
+
+// An SDR thread stuck inside a device read: it leaves its loop only well
+// after the stop handshake and the wait for its thread have given up.
+void sdr_body_stuck_in_a_read(Worker *self)
+{
+    self->body_begin(nullptr);
+    while (self->running.load())
+        QThread::msleep(5);
+    const auto stop_seen = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - stop_seen < std::chrono::milliseconds(9500))
+        QThread::msleep(5);
+    self->body_end();
+}
+
+// Closing the window while the radio runs writes the settings and stops the
+// radio; when the SDR thread does not leave its loop, the device it is still
+// reading from stays open.
+TEST_F(PanelRadioTest, ClosingWhileTheSdrThreadHangsLeavesItsDeviceOpen)
+{
+    window->run_state.device_open = false;
+    worker_set_body(WORKER_SDR, sdr_body_stuck_in_a_read);
+    window->RunButtonPressed();
+    ASSERT_TRUE(window->run_state.running);
+    calls.calls.clear();
+    QFile::remove(settings_folder() + "orvex.ini");
+    window.reset();
+    sdr_thread_register();
+    EXPECT_TRUE(QFile::exists(settings_folder() + "orvex.ini"));
+    EXPECT_FALSE(calls.called("sdrio_close"));
+    EXPECT_FALSE(calls.called("dsprx_close"));
 }
 
 }  // namespace

@@ -218,6 +218,19 @@ TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
     EXPECT_GT(moved, tone - 6.0);
     EXPECT_GT(moved, db(tone_amplitude(audio, kToneOffsetHz, kAudioRate)) + 20.0) << heard;
 
+    // Mode buttons pressed while the SDR thread runs: CWL and back to USB
+    // brings the tone back where it was.
+    for (const char *mode : {"CWL_Button", "USB_Button"}) {
+        auto *button = window->findChild<QPushButton *>(mode);
+        ASSERT_NE(button, nullptr) << mode;
+        QTest::mouseClick(button, Qt::LeftButton);
+        speaker.next(half_second / 4, 8000);
+    }
+    speaker.next(half_second / 2, 8000);
+    audio = speaker.next(half_second, 8000);
+    ASSERT_GE(audio.size(), half_second);
+    EXPECT_GT(db(tone_amplitude(audio, heard, kAudioRate)), tone - 6.0);
+
     run->click();
     EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
     EXPECT_GE(radio->stops(), 1);

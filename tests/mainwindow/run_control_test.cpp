@@ -271,6 +271,23 @@ TEST_F(RunControlTest, DivButtonRefusedByTheDeviceChangesNothing)
     EXPECT_TRUE(hooks.events.empty());
 }
 
+// The second receiver is read into the SDR thread's buffers whenever
+// diversity is on, also when it is not enabled for a DSP channel of its own.
+TEST_F(RunControlTest, SecondReceiverBlockTooLargeForTheThreadKeepsDiversityOff)
+{
+    sdr_settings.Rx[1].RxEnabled = false;
+    sdr_settings.Rx[1].RxNumSamples = 65536;
+    state.device_open = true;
+    run_diversity_button(calls, hooks, state, 7.05e6, {});
+    EXPECT_FALSE(diversity_on);
+    EXPECT_FALSE(calls.called("sdrio_start_rx_stream"));
+    EXPECT_TRUE(hooks.events.empty());
+
+    diversity_on = true;  // left on from a run with other block sizes
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(calls.calls.empty());
+}
+
 TEST_F(RunControlTest, Rx2ButtonEndsDiversityAndRetunesToVfoB)
 {
     diversity_on = true;

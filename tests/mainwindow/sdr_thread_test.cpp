@@ -152,4 +152,17 @@ TEST(SdrThreadSizes, BlocksMustFitTheBuffers)
     EXPECT_FALSE(sdr_thread_sizes_fit());
 }
 
+// The thread reads the first receiver on every receive pass, whether or not
+// it has a DSP channel opened for it.
+TEST(SdrThreadSizes, FirstReceiverIsReadEvenWhenNotEnabled)
+{
+    settings_clear(sdr_settings);
+    sdr_settings.Rx[0].RxEnabled = false;
+    sdr_settings.Rx[0].RxNumSamples = 262144;
+    sdr_settings.Rx[0].RxAudioSamples = 1024;
+    EXPECT_FALSE(sdr_thread_sizes_fit());
+    sdr_settings.Rx[0].RxNumSamples = 4096;
+    EXPECT_TRUE(sdr_thread_sizes_fit());
+}
+
 }  // namespace
