@@ -17,12 +17,17 @@ namespace {
 // Long enough for a pass that waits on a device read or a sound read.
 constexpr unsigned long kWorkerExitWaitMs = 5000;
 
-std::unique_ptr<Worker> start_worker(int kind, Worker *&global)
+void start_worker(std::unique_ptr<Worker> &slot, int kind, Worker *&global)
 {
-    auto worker = std::make_unique<Worker>(kind);
-    global = worker.get();
-    worker->start();
-    return worker;
+    if (slot) {
+        // It never acknowledged its last stop and its thread may still be
+        // inside a call: it stays allocated rather than being waited for here.
+        qDebug("Worker kind %d from the last start is still running; a new one takes its place", kind);
+        [[maybe_unused]] Worker *still_running = slot.release();
+    }
+    slot = std::make_unique<Worker>(kind);
+    global = slot.get();
+    slot->start();
 }
 
 // A stopped worker is released once its thread has ended, and its global
@@ -45,11 +50,11 @@ bool stop_worker(std::unique_ptr<Worker> &worker, Worker *&global)
 
 void MainWindow::Hooks::start_workers()
 {
-    w->sdr_thread_worker = start_worker(WORKER_SDR, sdr_worker);
-    w->digio_thread_worker = start_worker(WORKER_DIGIO, digio_worker);
+    start_worker(w->sdr_thread_worker, WORKER_SDR, sdr_worker);
+    start_worker(w->digio_thread_worker, WORKER_DIGIO, digio_worker);
     // The CW decoder's worker runs only where its body is part of the program.
     if (worker_body(WORKER_DECODER))
-        w->decoder_thread_worker = start_worker(WORKER_DECODER, decoder_worker);
+        start_worker(w->decoder_thread_worker, WORKER_DECODER, decoder_worker);
 }
 
 bool MainWindow::Hooks::stop_workers()

@@ -16,10 +16,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -223,6 +225,40 @@ TEST_F(PanelRadioTest, ClosingWhileTheSdrThreadHangsLeavesItsDeviceOpen)
     EXPECT_TRUE(QFile::exists(settings_folder() + "orvex.ini"));
     EXPECT_FALSE(calls.called("sdrio_close"));
     EXPECT_FALSE(calls.called("dsprx_close"));
+}
+
+// A CAT server that does not end when the radio stops must not hold up the
+// next start: the new start goes on at once and the old worker is left to
+// end on its own.
+std::atomic<bool> stuck_cat_ended{false};
+void cat_body_that_will_not_stop(Worker *self)
+{
+    self->body_begin(nullptr);
+    while (self->running.load())
+        QThread::msleep(5);
+    QThread::sleep(10);
+    stuck_cat_ended = true;
+    self->body_end();
+}
+
+TEST_F(PanelRadioTest, StuckCatServerDoesNotHoldUpTheNextStart)
+{
+    const WorkerBody cat_body = worker_body(WORKER_DIGIO);
+    worker_set_body(WORKER_DIGIO, cat_body_that_will_not_stop);
+    window->RunButtonPressed();
+    ASSERT_TRUE(window->run_state.running);
+    window->RunButtonPressed();  // the CAT worker does not acknowledge
+    ASSERT_FALSE(window->run_state.running);
+    worker_set_body(WORKER_DIGIO, cat_body);
+    QElapsedTimer timer;
+    timer.start();
+    window->RunButtonPressed();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(window->run_state.running);
+    EXPECT_FALSE(stuck_cat_ended.load());
+    window->RunButtonPressed();
+    while (!stuck_cat_ended.load())
+        QThread::msleep(20);
 }
 
 }  // namespace
