@@ -125,7 +125,9 @@ bool run_start(RadioCalls &calls, RunHooks &hooks, RunState &state, const RunInp
     }
     for (int r = 0; r < kNumReceivers && ok; ++r) {
         RxSettings &rx = sdr_settings.Rx[r];
-        if (!rx.RxEnabled)
+        // Diversity left on from the last run needs the second stream even
+        // when RX2 is not enabled, as the DIV button starts it.
+        if (!rx.RxEnabled && !(r == 1 && diversity_on))
             continue;
         const int ch = rx.RxChannel;
         const bool configured = calls.sdrio_rx_config(ch, rx.RxFrequency, rx.RxSampleRate,

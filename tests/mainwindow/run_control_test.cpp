@@ -158,6 +158,16 @@ TEST_F(RunControlTest, DiversityOnStartsTheSecondStream)
     EXPECT_TRUE(called_on("sdrio_start_rx_stream", 1));
 }
 
+TEST_F(RunControlTest, DiversityLeftOnStartsTheSecondStreamWithRx2Disabled)
+{
+    sdr_settings.Rx[1].RxEnabled = false;
+    diversity_on = true;
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(called_on("sdrio_rx_config", 1));
+    EXPECT_TRUE(called_on("sdrio_start_rx_stream", 1));
+    EXPECT_FALSE(called_on("dsprx_open", 1));  // the mixer feeds RX1's channel
+}
+
 TEST_F(RunControlTest, WfmStartSendsDeviationAndSquelchAndTransmitsFm)
 {
     sdr_settings.ModeSelect = MODE_WFM;
