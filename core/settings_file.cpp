@@ -75,20 +75,18 @@ void load_key(const SettingsKey &k, const QVariant &value)
 
 QVariant saved_value(const SettingsKey &k)
 {
-    const int index = k.kind == KeyKind::Real || k.kind == KeyKind::Bool || k.kind == KeyKind::Text
-                          ? 0
-                          : *static_cast<const int *>(k.field);
+    const auto as_int = [&k] { return *static_cast<const int *>(k.field); };
     switch (k.kind) {
     case KeyKind::Int:
-    case KeyKind::RealToInt: return index;
+    case KeyKind::RealToInt: return as_int();
     case KeyKind::Real: return *static_cast<const double *>(k.field);
     case KeyKind::Bool: return *static_cast<const bool *>(k.field);
     case KeyKind::Text: return QString::fromUtf8(static_cast<const char *>(k.field));
-    case KeyKind::Baud: return serial_baud_text(index);
-    case KeyKind::DataBits: return serial_data_bits_text(index);
-    case KeyKind::StopBits: return serial_stop_bits_text(index);
-    case KeyKind::Parity: return serial_parity_text(index);
-    case KeyKind::Flow: return serial_flow_text(index);
+    case KeyKind::Baud: return serial_baud_text(as_int());
+    case KeyKind::DataBits: return serial_data_bits_text(as_int());
+    case KeyKind::StopBits: return serial_stop_bits_text(as_int());
+    case KeyKind::Parity: return serial_parity_text(as_int());
+    case KeyKind::Flow: return serial_flow_text(as_int());
     }
     return {};
 }
