@@ -7,8 +7,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
-#include "radio/drivers/hermes.h"
-#include "radio/drivers/lime.h"
+#include "radio/sdrio.h"
 #include "radio/sdrio_types.h"
 
 #include <QStatusBar>
@@ -25,16 +24,7 @@ int display_clock = 0;
 
 void read_device_temperature()
 {
-    switch (sdr_settings.SdrDevice) {
-    case SDRIO_LIME:
-        lime_get_temperature(0, &device_temperature);
-        break;
-    case SDRIO_HERMES:
-        hermes_get_temperature(0, &device_temperature);
-        break;
-    default:
-        break;
-    }
+    sdrio_get_temperature(0, &device_temperature);
 }
 
 }  // namespace

@@ -235,3 +235,21 @@ int sdrio_write(int channel, sdrio_sample *buffer, int count)
         qDebug("sdrio write, status=%d", status);
     return status;
 }
+
+int sdrio_get_temperature(int channel, double *celsius)
+{
+    const int type = sdr_settings.SdrDevice;
+    if (celsius == nullptr || type < 0 || type >= kSdrioFamilyCount || sdrio_families[type] == nullptr)
+        return SDRIO_ERROR;
+    const SdrioDriver *driver = sdrio_families[type];
+    return driver->get_temperature ? driver->get_temperature(channel, celsius) : SDRIO_NOT_SUPPORTED;
+}
+
+bool sdrio_radio_lost(int channel)
+{
+    const int type = sdr_settings.SdrDevice;
+    if (type < 0 || type >= kSdrioFamilyCount || sdrio_families[type] == nullptr)
+        return false;
+    const SdrioDriver *driver = sdrio_families[type];
+    return driver->radio_lost != nullptr && driver->radio_lost(channel);
+}

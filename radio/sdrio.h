@@ -26,3 +26,9 @@ int sdrio_start_tx_stream(int channel, int max_samples);
 int sdrio_stop_rx_stream(int channel);
 int sdrio_read(int channel, sdrio_sample *buffer, int count);
 int sdrio_write(int channel, sdrio_sample *buffer, int count);
+// The radio's temperature in degrees Celsius; SDRIO_NOT_SUPPORTED for a
+// family that cannot read it.
+int sdrio_get_temperature(int channel, double *celsius);
+// True once the open device has given up its stream because the radio
+// stopped sending (switched off, cable pulled); the window shows it.
+bool sdrio_radio_lost(int channel);

@@ -30,6 +30,10 @@ struct SdrioDriver {
     int (*start_rx_stream)(int channel, int max_samples);
     int (*start_tx_stream)(int channel, int max_samples);
     int (*stop_rx_stream)(int channel);
+    // Optional (null where the family lacks them).
+    int (*get_temperature)(int channel, double *celsius) = nullptr;
+    // True once the driver has given up a stream the radio stopped sending.
+    bool (*radio_lost)(int channel) = nullptr;
 };
 
 // The tables of the families, defined beside their drivers.
