@@ -6,6 +6,7 @@ struct sdrio_sample {
     float i;
     float q;
 };
+static_assert(sizeof(sdrio_sample) == 8, "a sample is two 32-bit floats");
 
 enum sdrio_device_type {
     SDRIO_DEMO = 0,
