@@ -79,9 +79,10 @@ void analyzer_destroy(const AnalyzerBlock &block)
 void analyzer_send(AnalyzerBlock &block, bool transmit)
 {
     int lo_flags[1] = {0};
+    // The record holds the span clips as doubles; the engine takes whole bins.
     SetAnalyzer(block.display, block.pixout, block.fft_count, block.input_type, lo_flags,
                 block.fft, block.samples, block.wintype, block.kaiser_pi, block.ovlp, block.clip,
-                block.span_clip_l, block.span_clip_h, block.pixels, block.stitches, block.calset,
+                int(block.span_clip_l), int(block.span_clip_h), block.pixels, block.stitches, block.calset,
                 block.fmin, block.fmax, block.max_w);
     if (!transmit)
         qDebug("SetAnalyzer: setDisplaySampleRate: %d", block.display_sample_rate);

@@ -95,7 +95,7 @@ void Analyzer::set_detector(int mode)
 void Analyzer::set_averaging(int mode)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    averaging_ = std::clamp(mode, static_cast<int>(kAvPeak), static_cast<int>(kAvLog));
+    averaging_ = std::clamp(mode, static_cast<int>(kAvPeakHold), static_cast<int>(kAvLogWindow));
     have_average_ = false;
     history_frames_ = history_next_ = 0;
 }
@@ -113,8 +113,9 @@ void Analyzer::set_back_multiplier(double mult)
     back_mult_ = mult;
 }
 
-// The weight of the old average: the back-multiplier when it is a proper
-// fraction, otherwise one that spans the average count.
+// The weight of the old average, and the decay of a held peak per frame:
+// the back-multiplier when it is a proper fraction, otherwise one that spans
+// the average count, so no peak is held for ever.
 double Analyzer::back_multiplier() const
 {
     if (back_mult_ > 0.0 && back_mult_ < 1.0)
@@ -211,33 +212,34 @@ void Analyzer::average()
 {
     const size_t pixels = frame_px_.size();
     const double b = back_multiplier();
-    if (averaging_ == kAvTime) {
-        std::copy(frame_px_.begin(), frame_px_.end(), history_.begin() + static_cast<long>(history_next_ * pixels));
+    const bool log = averaging_ == kAvLogWeighted || averaging_ == kAvLogWindow;
+    const bool window = averaging_ == kAvLinearWindow || averaging_ == kAvLogWindow;
+    if (window) {
+        double *slot = history_.data() + static_cast<size_t>(history_next_) * pixels;
+        for (size_t p = 0; p < pixels; ++p)
+            slot[p] = log ? to_db(frame_px_[p]) : frame_px_[p];
         history_next_ = (history_next_ + 1) % average_count_;
         history_frames_ = std::min(history_frames_ + 1, average_count_);
     }
-    const bool log = averaging_ == kAvLog;
     for (size_t p = 0; p < pixels; ++p) {
         const double x = log ? to_db(frame_px_[p]) : frame_px_[p];
         double &a = average_px_[p];
-        if (!have_average_ && averaging_ != kAvTime) {
+        if (window) {
+            double sum = 0.0;
+            for (int f = 0; f < history_frames_; ++f)
+                sum += history_[static_cast<size_t>(f) * pixels + p];
+            a = sum / history_frames_;
+        } else if (!have_average_) {
             a = x;
         } else {
             switch (averaging_) {
-            case kAvPeak:
-                a = std::max(x, std::clamp(back_mult_, 0.0, 1.0) * a);
+            case kAvPeakHold:
+                a = std::max(x, b * a);
                 break;
-            case kAvRecursive:
-            case kAvLog:
+            case kAvLinearWeighted:
+            case kAvLogWeighted:
                 a = b * a + (1.0 - b) * x;
                 break;
-            case kAvTime: {
-                double sum = 0.0;
-                for (int f = 0; f < history_frames_; ++f)
-                    sum += history_[static_cast<size_t>(f) * pixels + p];
-                a = sum / history_frames_;
-                break;
-            }
             default:
                 a = x;
                 break;

@@ -14,7 +14,16 @@ namespace wdsp {
 
 enum AnalyzerWindow { kWinRectangular, kWinHarris4, kWinHann, kWinFlatTop, kWinHamming, kWinKaiser, kWinHarris7 };
 enum AnalyzerDetector { kDetPeak, kDetRosenfell, kDetAverage, kDetSample };
-enum AnalyzerAveraging { kAvPeak, kAvNone, kAvRecursive, kAvTime, kAvLog };
+// Averaging over frames: a weighted (recursive) or a window average of the
+// linear power or of its decibels, or a peak hold that decays.
+enum AnalyzerAveraging {
+    kAvPeakHold = -1,
+    kAvNone = 0,
+    kAvLinearWeighted = 1,
+    kAvLinearWindow = 2,
+    kAvLogWeighted = 3,
+    kAvLogWindow = 4
+};
 
 struct AnalyzerSetup {
     int fft_size = 4096;
@@ -55,7 +64,7 @@ private:
     int max_fft_;
     AnalyzerSetup setup_;
     int detector_ = kDetAverage;
-    int averaging_ = kAvTime;
+    int averaging_ = kAvNone;
     int average_count_ = 2;
     double back_mult_ = 1.0;
 
@@ -70,10 +79,10 @@ private:
     fftw_plan plan_ = nullptr;
     std::vector<double> power_;      // per bin, low to high frequency
     std::vector<double> frame_px_;   // per pixel, this frame (linear power)
-    std::vector<double> history_;    // Time averaging: the last frames, per pixel
+    std::vector<double> history_;    // window averaging: the last frames, per pixel
     int history_frames_ = 0;
     int history_next_ = 0;
-    std::vector<double> average_px_;  // linear power, or dB for Log averaging
+    std::vector<double> average_px_;  // linear power, or dB for the log averages
     std::vector<float> out_db_;       // what GetPixels hands out
     bool have_average_ = false;
     bool ready_ = false;

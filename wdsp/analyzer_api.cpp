@@ -52,7 +52,7 @@ void DestroyAnalyzer(int display)
 
 void SetAnalyzer(int display, int /*pixout*/, int /*fft_count*/, int /*input_type*/, int * /*lo_flags*/,
                  int fft_size, int samples, int window_type, double kaiser_pi, int overlap, int clip,
-                 double span_clip_low, double span_clip_high, int pixels, int /*stitches*/, int /*calset*/,
+                 int span_clip_low, int span_clip_high, int pixels, int /*stitches*/, int /*calset*/,
                  double /*fmin*/, double /*fmax*/, int max_w)
 {
     auto a = analyzer(display);
@@ -64,8 +64,8 @@ void SetAnalyzer(int display, int /*pixout*/, int /*fft_count*/, int /*input_typ
     s.window = window_type;
     s.kaiser_beta = kaiser_pi;
     s.overlap = overlap;
-    s.clip_low = clip ? static_cast<int>(span_clip_low) : 0;
-    s.clip_high = clip ? static_cast<int>(span_clip_high) : 0;
+    s.clip_low = clip ? span_clip_low : 0;
+    s.clip_high = clip ? span_clip_high : 0;
     s.pixels = pixels;
     s.ring_size = max_w;
     if (s.clip_low < 0 || s.clip_high < 0 || s.clip_low + s.clip_high >= fft_size)

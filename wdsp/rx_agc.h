@@ -25,8 +25,8 @@ struct AgcSettings {
 
 class Agc {
 public:
-    static constexpr float kTarget = 0.5f;        // output peak level
-    static constexpr float kFixedGainDb = 20.0f;  // gain with the AGC off
+    static constexpr float kTarget = 1.0f;        // output peak level: full scale
+    static constexpr float kFixedGainDb = 60.0f;  // gain with the AGC off
     static constexpr int kMaxAttackMs = 50;
 
     explicit Agc(int rate);

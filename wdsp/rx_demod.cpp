@@ -18,8 +18,23 @@ float DcBlocker::step(float x)
     return y;
 }
 
+CarrierLevel::CarrierLevel(int rate)
+    : coef_(1.0f - std::exp(-1.0f / (0.025f * static_cast<float>(std::max(rate, 1)))))
+{
+}
+
+float CarrierLevel::step(float envelope)
+{
+    // Starts at the first envelope rather than rising from silence.
+    if (level_ <= 0.0f)
+        stage1_ = level_ = envelope;
+    stage1_ += coef_ * (envelope - stage1_);
+    level_ += coef_ * (stage1_ - level_);
+    return level_ > 1e-20f ? kFullModulation / level_ : 0.0f;
+}
+
 SamDemod::SamDemod(int rate)
-    : pll_(nco_crcf_create(LIQUID_VCO)), dc_i_(rate), dc_q_(rate)
+    : pll_(nco_crcf_create(LIQUID_VCO)), dc_i_(rate), dc_q_(rate), carrier_(rate)
 {
     // About 30 Hz of loop bandwidth whatever the rate.
     nco_crcf_pll_set_bandwidth(pll_, 2.0f * static_cast<float>(M_PI) * 30.0f / static_cast<float>(std::max(rate, 1)));
@@ -39,7 +54,8 @@ cfloat SamDemod::step(cfloat z)
     const float error = magnitude > 0.0f ? d.imag() / magnitude : 0.0f;
     nco_crcf_pll_step(pll_, error);
     nco_crcf_step(pll_);
-    return cfloat(scale_ * dc_i_.step(d.real()), scale_ * dc_q_.step(d.imag()));
+    const float scale = scale_ * carrier_.step(magnitude);
+    return cfloat(scale * dc_i_.step(d.real()), scale * dc_q_.step(d.imag()));
 }
 
 void SamDemod::reset()
@@ -47,6 +63,7 @@ void SamDemod::reset()
     nco_crcf_reset(pll_);
     dc_i_.reset();
     dc_q_.reset();
+    carrier_.reset();
 }
 
 FmDemod::FmDemod(int rate, float deviation_hz, const Deemphasis &deemphasis)

@@ -3,6 +3,7 @@
 #ifndef ORVEX_WDSP_RX_DEMOD_H
 #define ORVEX_WDSP_RX_DEMOD_H
 
+#include <cmath>
 #include <complex>
 #include <liquid/liquid.h>
 
@@ -22,20 +23,49 @@ private:
     float x1_ = 0.0f, y1_ = 0.0f;
 };
 
+// Follows the carrier's level (the mean of the detected envelope, two
+// 25 ms low-pass stages, so audio ripple stays out of it), so AM audio is its
+// modulation relative to the carrier: the same loudness for a weak or a
+// strong station, AGC on or off.
+class CarrierLevel {
+public:
+    explicit CarrierLevel(int rate);
+    // Scale that turns the detected audio of this carrier into output audio.
+    float step(float envelope);
+    void reset() { stage1_ = level_ = 0.0f; }
+
+    // Output peak of 100 % modulation, 1.2 dB below full scale.
+    static constexpr float kFullModulation = 0.87f;
+
+private:
+    float coef_;
+    float stage1_ = 0.0f, level_ = 0.0f;
+};
+
 // Envelope detector.
 class AmDemod {
 public:
-    explicit AmDemod(int rate) : dc_(rate) {}
-    float step(cfloat z) { return dc_.step(std::abs(z)); }
-    void reset() { dc_.reset(); }
+    explicit AmDemod(int rate) : dc_(rate), carrier_(rate) {}
+    float step(cfloat z)
+    {
+        const float envelope = std::sqrt(std::norm(z));
+        return carrier_.step(envelope) * dc_.step(envelope);
+    }
+    void reset()
+    {
+        dc_.reset();
+        carrier_.reset();
+    }
 
 private:
     DcBlocker dc_;
+    CarrierLevel carrier_;
 };
 
 // Synchronous AM: a PLL locks on the carrier and the in-phase part of the
-// de-rotated signal is the audio. Single-sideband reception (the band-pass
-// keeps one side) gives half the level, so `single_sideband` doubles it.
+// de-rotated signal is the audio, relative to the carrier as in AM.
+// Single-sideband reception (the band-pass keeps one side) gives half the
+// level, so `single_sideband` doubles it.
 class SamDemod {
 public:
     explicit SamDemod(int rate);
@@ -49,6 +79,7 @@ public:
 private:
     nco_crcf pll_;
     DcBlocker dc_i_, dc_q_;
+    CarrierLevel carrier_;
     float scale_ = 1.0f;
 };
 

@@ -148,7 +148,7 @@ void XCreateAnalyzer(int display, int *status, int max_fft_size, int max_lo, int
 void DestroyAnalyzer(int display);
 void SetAnalyzer(int display, int pixout, int fft_count, int input_type, int *lo_flags,
                  int fft_size, int samples, int window_type, double kaiser_pi, int overlap,
-                 int clip, double span_clip_low, double span_clip_high, int pixels,
+                 int clip, int span_clip_low, int span_clip_high, int pixels,
                  int stitches, int calset, double fmin, double fmax, int max_w);
 void SetDisplaySampleRate(int display, int rate);
 void SetDisplayDetectorMode(int display, int pixout, int mode);

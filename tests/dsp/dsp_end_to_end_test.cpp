@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kInSize = 4096, kInRate = 192000, kOutSize = 1024, kOutRate = 48000;
-constexpr double kShift = 10000.0, kTone = 1000.0, kLevel = 0.01;
+constexpr double kShift = 10000.0, kTone = 1000.0, kLevel = 1e-4;
 constexpr int kBlocks = 24, kSettleBlocks = 4;
 
 double db(double x)
@@ -108,8 +108,8 @@ protected:
     IqTone tone_;
 };
 
-// The AGC off gives the chain 20 dB, the panel 0.5: a 0.01 tone plays at 0.05.
-constexpr double kExpectedAudio = kLevel * 10.0 * 0.5;
+// The AGC off gives the chain 60 dB, the panel 0.5: a 1e-4 (-80 dBFS) tone plays at 0.05.
+constexpr double kExpectedAudio = kLevel * 1000.0 * 0.5;
 
 TEST_F(ReceiveEndToEnd, UsbToneReachesTheSpeakerAtItsLevel)
 {

@@ -165,13 +165,13 @@ void XCreateAnalyzer(int display, int *status, int max_fft_size, int max_lo, int
 
 void SetAnalyzer(int display, int pixout, int fft_count, int input_type, int *lo_flags,
                  int fft_size, int samples, int window_type, double kaiser_pi, int overlap,
-                 int clip, double span_clip_low, double span_clip_high, int pixels, int stitches,
+                 int clip, int span_clip_low, int span_clip_high, int pixels, int stitches,
                  int calset, double fmin, double fmax, int max_w)
 {
     fake_wdsp_record("SetAnalyzer",
                      {double(display), double(pixout), double(fft_count), double(input_type),
                       double(lo_flags[0]), double(fft_size), double(samples), double(window_type),
-                      kaiser_pi, double(overlap), double(clip), span_clip_low, span_clip_high,
+                      kaiser_pi, double(overlap), double(clip), double(span_clip_low), double(span_clip_high),
                       double(pixels), double(stitches), double(calset), fmin, fmax,
                       double(max_w)});
 }

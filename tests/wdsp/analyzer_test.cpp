@@ -32,7 +32,7 @@ protected:
         XCreateAnalyzer(kDisplay, &status, 262144, 1, 1, nullptr);
         ASSERT_EQ(status, 0);
         set(Geometry{});
-        modes(0, 1, 2, 1.0);
+        modes(0, 0, 2, 1.0);
     }
     void TearDown() override { DestroyAnalyzer(kDisplay); }
 
@@ -136,11 +136,11 @@ TEST_F(AnalyzerTest, DetectorsGatherBinsDifferently)
     Geometry g;
     g.window = 0;  // rectangular: a bin-centred tone fills one bin only
     set(g);
-    modes(0, 1, 1, 1.0);
+    modes(0, 0, 1, 1.0);
     EXPECT_NEAR(frame(tone(200, 0))[562], 0.0, 0.01);  // Peak
-    modes(2, 1, 1, 1.0);
+    modes(2, 0, 1, 1.0);
     EXPECT_NEAR(frame(tone(200, 0))[562], -6.02, 0.05);  // Avg: one bin of four
-    modes(3, 1, 1, 1.0);
+    modes(3, 0, 1, 1.0);
     EXPECT_LT(frame(tone(200, 0))[562], -100.0);  // Sample takes bin 2250, not 2248
     EXPECT_NEAR(frame(tone(202, 0))[562], 0.0, 0.01);
 }
@@ -152,9 +152,9 @@ TEST_F(AnalyzerTest, RosenfellAlternatesMinimumAndMaximumOnNoise)
     std::vector<double> noise(2 * kFft);
     for (double &v : noise)
         v = n(rng);
-    modes(0, 1, 1, 1.0);
+    modes(0, 0, 1, 1.0);
     const auto peak = frame(noise);
-    modes(1, 1, 1, 1.0);
+    modes(1, 0, 1, 1.0);
     const auto rosenfell = frame(noise);
     double even = 0.0, odd_diff = 0.0;
     for (int p = 0; p < kPixels; p += 2) {
@@ -187,16 +187,36 @@ TEST_P(AnalyzerAveraging, FollowsItsRule)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, AnalyzerAveraging,
-    ::testing::Values(AveragingCase{"peak_hold", 0, 2, 1.0, 0, 0, 0},
-                      AveragingCase{"peak_decay", 0, 2, 0.5, 0, -3.01, -6.02},
-                      AveragingCase{"none", 1, 2, 1.0, 0, -20, -20},
+    // -1 peak hold, 0 none, 1 and 2 weighted and window average of the power,
+    // 3 and 4 weighted and window average of its decibels.
+    ::testing::Values(// back-multiplier 1 falls back to the count: the peak halves per frame
+                      AveragingCase{"peak_hold", -1, 2, 1.0, 0, -3.01, -6.02},
+                      AveragingCase{"peak_hold_slow", -1, 2, 0.9, 0, -0.46, -0.92},
+                      AveragingCase{"none", 0, 2, 1.0, 0, -20, -20},
                       // 0.5 x 1 + 0.5 x 0.01 = 0.505, then 0.5 x 0.505 + 0.005 = 0.2575
-                      AveragingCase{"recursive", 2, 2, 0.5, 0, -2.97, -5.89},
+                      AveragingCase{"linear_weighted", 1, 2, 0.5, 0, -2.97, -5.89},
                       // back-multiplier 1 falls back to the count: 0.75
-                      AveragingCase{"recursive_count", 2, 4, 1.0, 0, -1.235, -2.465},
-                      AveragingCase{"time_two_frames", 3, 2, 1.0, 0, -2.97, -20},
-                      AveragingCase{"log", 4, 2, 0.5, 0, -10, -15}),
+                      AveragingCase{"linear_weighted_count", 1, 4, 1.0, 0, -1.235, -2.465},
+                      AveragingCase{"linear_window", 2, 2, 1.0, 0, -2.97, -20},
+                      AveragingCase{"log_weighted", 3, 2, 0.5, 0, -10, -15},
+                      AveragingCase{"log_window", 4, 2, 1.0, 0, -10, -20},
+                      AveragingCase{"log_window_three", 4, 3, 1.0, 0, -10, -13.33}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// With the settings' count and back-multiplier (3 and 1), a tone that goes
+// away leaves the trace in every mode: nothing is held for ever.
+TEST_F(AnalyzerTest, EveryModeLetsAVanishedSignalGo)
+{
+    const std::vector<double> silence(2 * kFft, 0.0);
+    for (int mode = -1; mode <= 4; ++mode) {
+        modes(0, mode, 3, 1.0);
+        frame(tone(200, 0));
+        std::vector<float> px;
+        for (int f = 0; f < 50; ++f)
+            px = frame(silence);
+        EXPECT_LT(px[562], -60.0) << "averaging mode " << mode;
+    }
+}
 
 TEST_F(AnalyzerTest, ReadyOncePerNewFrameWithOverlap)
 {
