@@ -144,9 +144,9 @@ void AudioOutput::audio_output_stats()
     fifo_.clear_stats();
 }
 
-void AudioOutput::OpenWaveFile(const QString &path)
+bool AudioOutput::OpenWaveFile(const QString &path)
 {
-    wav_.open(path, sample_rate_);
+    return wav_.open(path, sample_rate_);
 }
 
 void AudioOutput::CloseWaveFile()

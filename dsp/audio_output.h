@@ -30,7 +30,8 @@ public:
     void audio_output_write(const unsigned char *buffer, int bytes);
     void audio_output_stats();
 
-    void OpenWaveFile(const QString &path);
+    // False when the file cannot be created.
+    bool OpenWaveFile(const QString &path);
     void CloseWaveFile();
 
     static int audio_output_stream_callback(const void *input, void *output,

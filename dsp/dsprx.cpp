@@ -322,8 +322,7 @@ dsp_status dsprx_record_start(int ch, const char *file_name)
 {
     if (!dsprx_channel(ch) || !rx_audio_output)
         return -1;
-    rx_audio_output->OpenWaveFile(settings_folder() + QString::fromLocal8Bit(file_name));
-    return 0;
+    return rx_audio_output->OpenWaveFile(settings_folder() + QString::fromLocal8Bit(file_name)) ? 0 : -1;
 }
 
 dsp_status dsprx_record_stop(int ch)

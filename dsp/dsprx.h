@@ -127,7 +127,8 @@ dsp_status dsprx_vac_open(int ch, const char *device_name, int channels, int fra
 dsp_status dsprx_vac_close(int ch);
 dsp_status dsprx_vac_gain(int ch, int percent);
 
-// WAV recording of the speaker audio in the settings folder.
+// WAV recording of the speaker audio in the settings folder; the start fails
+// (-1) when the file cannot be created.
 dsp_status dsprx_record_start(int ch, const char *file_name);
 dsp_status dsprx_record_stop(int ch);
 

@@ -77,7 +77,7 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->setHidden(false);
 
     SetBandBank(band_bank_of(sdr_settings.BandSelect));
-    selected_keyer_bank = 0;
+    SetKeyerBank(0);
     SetControlValues();
     squelch_on = sdr_settings.Squelch;
     squelch_level = sdr_settings.SquelchSetting / 100.0;
@@ -94,8 +94,9 @@ MainWindow::MainWindow(QWidget *parent)
         diversity_pane->setAttribute(Qt::WA_QuitOnClose, false);
     }
     diversity_pane->hide();
-    diversity.gain = 0.0;
-    diversity.phase_deg = 0.0;
+    // The mixer starts with what the pane shows.
+    diversity_pane->GetGain(&diversity.gain);
+    diversity_pane->GetPhase(&diversity.phase_deg);
     diversity_pane->GetRxSelect(&diversity.ref);
     if (sdr_settings.MidiEnabled)
         StartMidi();
@@ -276,4 +277,6 @@ void MainWindow::resizeEvent(QResizeEvent *)
                                          bottom - top - 20);
     SetFilter(sdr_settings.Rx[0].RxChannel, sdr_settings.FilterSelect);
     UpdateDisplay();
+    // The analyzers must deliver as many pixels as the new picture is wide.
+    UpdateAnalyzer(0);
 }

@@ -1,6 +1,7 @@
 // The operator's front panel and the radio's controller.
 #pragma once
 
+#include "mainwindow/receive_controls.h"
 #include "mainwindow/run_control.h"
 #include "mainwindow/smeter_display.h"
 #include "mainwindow/vfo.h"
@@ -202,6 +203,13 @@ public slots:
     void UpdateVfoAAttributes();
     void UpdateSMeter();
 
+    void SetTxRx(int mode);
+    void SetKeyerBank(int bank);
+    void UpdateAnalyzer(int block);
+    void RitFreqValueChanged(double val);
+    void ZoomButtonPressed();
+    void PanButtonPressed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -226,6 +234,21 @@ protected:
     RunInputs run_inputs();
     void stop_workers_and_release();
     void send_freq_shift();
+    // Highlights CW memory n (0..15) and, in the CW modes, sends it; -1
+    // clears the highlight only.
+    void SetKeyer(int n);
+    void flush_keyer();
+    // The RIT update every RIT control ends in.
+    void rit_update(double value);
+    // VFO B, moved by the XIT offset while XIT is on; sent while running.
+    double tx_frequency() const;
+    void send_tx_frequency();
+    void receive_switch_pressed(const char *slot);
+    void level_slider_changed(const char *slot, int value);
+    class TxRxLooks;
+    friend class TxRxLooks;
+    template <typename Step>
+    void with_txrx(Step step);
     void set_keypad_look(QWidget *on, std::initializer_list<QWidget *> all);
 
     RunState run_state;
@@ -239,13 +262,16 @@ protected:
     VfoState vfo_a;
     VfoState vfo_b;
     double rit_offset = 0.0;
-    int nr_on = 0;
-    int anf_on = 0;
-    int nb1_on = 0;
-    int nb2_on = 0;
-    int snb_on = 0;
+    ReceiveSwitches rx_switches;
+    int monitor_on = 0;
+    int vac_on = 0;
+    int repeat_on = 0;
+    int play_on = 0;
+    int rewind_on = 0;
+    int forward_on = 0;
     int rit_on = 0;
     int xit_on = 0;
+    double xit_offset = 0.0;
     int vfo_a_digit = -1;
     int vfo_b_digit = -1;
     int rit_digit = -1;

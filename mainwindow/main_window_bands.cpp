@@ -168,6 +168,12 @@ void MainWindow::SetMode(int channel, int rx_mode, int tx_mode)
     sdr_settings.ModeSelect = rx_mode;
     r.RxMode = rx_mode;
     t.TxMode = tx_mode;
+    // The band memory follows, so a restart comes back in this mode.
+    if (band_index_valid(sdr_settings.BandSelect)) {
+        BandSettings &memory = sdr_settings.Band[sdr_settings.BandSelect];
+        memory.RxMode = rx_mode;
+        memory.TxMode = tx_mode;
+    }
     if (digio_instance) {
         digio_instance->SetRxMode(rx_mode);
         digio_instance->SetTxMode(tx_mode);
@@ -213,6 +219,8 @@ void MainWindow::SetFilter(int channel, int filter)
     if (filter >= 0 && filter < kFilterPresetCount)
         buttons[filter]->setStyleSheet(kLookBlue);
     sdr_settings.FilterSelect = filter;
+    if (band_index_valid(sdr_settings.BandSelect))
+        sdr_settings.Band[sdr_settings.BandSelect].RxFilter = filter;
     const FilterEntry &e = filter_preset(mode, filter);
     ui->Spectrum->setFilterWidth(e.width_hz);
     ui->Spectrum->DrawBackground();

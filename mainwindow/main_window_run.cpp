@@ -66,7 +66,15 @@ bool MainWindow::Hooks::stop_workers()
 
 void MainWindow::Hooks::radio_started()
 {
-    w->SetBPF(sdr_settings.Rx[0].RxChannel, sdr_settings.Rx[0].RxFrequency);
+    const int ch1 = sdr_settings.Rx[0].RxChannel;
+    w->SetBPF(ch1, sdr_settings.Rx[0].RxFrequency);
+    // What the panel was set to while the radio was off: VFO A's offset and
+    // RIT, the operator's mute and the XIT offset.
+    w->send_freq_shift();
+    w->calls().dsprx_set_mute(ch1, w->rx_switches.mute_on);
+    const TxSettings &tx1 = sdr_settings.Tx[0];
+    if (w->xit_on && tx1.TxEnabled)
+        w->calls().sdrio_set_tx_frequency(tx1.TxChannel, w->tx_frequency());
     w->ui->Spectrum->Start();
     power_look(w->power_on_icon);
 }
@@ -87,8 +95,8 @@ void MainWindow::Hooks::returned_to_receive()
     w->ui->TuneButton->setStyleSheet(kLookGray);
     w->ui->VfoBButton->setStyleSheet(kLookFlatGreen);
     w->ui->Spectrum->setTxDisplay(0);
-    if (keyer_instance)
-        keyer_instance->Flush();
+    w->SetKeyer(-1);
+    w->flush_keyer();
 }
 
 void MainWindow::Hooks::rx2_shown(bool on)

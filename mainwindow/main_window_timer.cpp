@@ -41,6 +41,9 @@ void MainWindow::TimerEvent()
                 read_device_temperature();
             statusBar()->showMessage(status_line_text(std::time(nullptr), device_temperature, load));
         }
+        // The memory's highlight goes once the keyer has sent it all.
+        if (cw_keying && keyer_instance && keyer_instance->GetQueueLength() == 0)
+            SetKeyer(-1);
     }
     display_clock += kTickMs;
     if (display_clock > sdr_settings.SpectrumInterval) {

@@ -60,12 +60,14 @@ void MainWindow::send_freq_shift()
 
 void MainWindow::VfoAFreqValueChanged(double val, bool resync)
 {
-    const RxSettings &rx1 = sdr_settings.Rx[0];
+    RxSettings &rx1 = sdr_settings.Rx[0];
     if (vfo_a_tune(vfo_a, val, resync, rx1.RxSampleRate)) {
         rit_offset = 0.0;
         if (run_state.running)
             calls().sdrio_set_rx_frequency(rx1.RxChannel, vfo_a.centre_hz);
     }
+    // The next power-on tunes the device from here.
+    rx1.RxFrequency = vfo_a.centre_hz;
     if (band_index_valid(sdr_settings.BandSelect))
         band_store_rx(sdr_settings.Band[sdr_settings.BandSelect], val);
     if (run_state.device_open)
@@ -81,12 +83,12 @@ void MainWindow::VfoAFreqValueChanged(double val, bool resync)
 
 void MainWindow::VfoBFreqValueChanged(double val, bool resync)
 {
-    const TxSettings &tx1 = sdr_settings.Tx[0];
+    TxSettings &tx1 = sdr_settings.Tx[0];
     vfo_recentre(vfo_b, vfo_round(val), tx1.TxSampleRate);
     if (band_index_valid(sdr_settings.BandSelect))
         band_store_tx(sdr_settings.Band[sdr_settings.BandSelect], val);
-    if (run_state.running && tx1.TxEnabled)
-        calls().sdrio_set_tx_frequency(tx1.TxChannel, vfo_b.centre_hz);
+    tx1.TxFrequency = vfo_b.centre_hz;
+    send_tx_frequency();
     if (digio_instance)
         digio_instance->SetVfoBFrequency(vfo_b.demod_hz);
     UpdateDisplay();
@@ -182,10 +184,7 @@ void MainWindow::VfoDigitChange(int w)
     }
     if (rit_digit != -1) {
         rit_offset = rit_digit_stepped(rit_offset, rit_digit, digit_direction(w, rit_half));
-        if (run_state.device_open)
-            send_freq_shift();
-        if (digio_instance)
-            digio_instance->SetRitFrequency(rit_offset);
+        rit_update(rit_offset);
     }
     UpdateDisplay();
 }
@@ -207,15 +206,15 @@ void MainWindow::UpdateDisplay()
 void MainWindow::UpdateVfoAAttributes()
 {
     QString text;
-    if (nr_on)
+    if (rx_switches.nr_on)
         text += "NR ";
-    if (anf_on)
+    if (rx_switches.anf_on)
         text += "ANF ";
-    if (nb1_on)
+    if (rx_switches.nb1_on)
         text += "NB1 ";
-    if (nb2_on)
+    if (rx_switches.nb2_on)
         text += "NB2 ";
-    if (snb_on)
+    if (rx_switches.snb_on)
         text += "SNB";
     ui->VfoAAttributes->setText(text);
 }
@@ -262,6 +261,7 @@ void MainWindow::AEQB_ButtonPressed()
     vfo_a.centre_hz = vfo_b.centre_hz;
     vfo_a.demod_hz = vfo_b.centre_hz;
     vfo_a.offset_hz = 0.0;
+    sdr_settings.Rx[0].RxFrequency = vfo_a.centre_hz;
     if (run_state.running) {
         calls().sdrio_set_rx_frequency(sdr_settings.Rx[0].RxChannel, vfo_a.centre_hz);
         send_freq_shift();

@@ -6,6 +6,7 @@
 #include "mainwindow/mode_table.h"
 #include "mainwindow/radio_modes.h"
 #include "mainwindow/sdr_thread.h"
+#include "mainwindow/txrx_switch.h"
 
 #include <QDebug>
 
@@ -171,6 +172,7 @@ bool run_stop(RadioCalls &calls, RunHooks &hooks, RunState &state)
     if (!receiving) {
         // Back to receive first, so the next start is not left keyed.
         calls.dsprx_set_mute(ch1, 0);
+        txrx_tune_tone_off(calls);
         tune_on = 0;
         if (tx1.TxEnabled)
             calls.dsptx_stop(tx1.TxChannel);
@@ -183,6 +185,9 @@ bool run_stop(RadioCalls &calls, RunHooks &hooks, RunState &state)
         qWarning("The SDR thread did not stop; the device and DSP channels stay open");
         return false;
     }
+    // A recording ends with the run, so its header holds the sizes and the
+    // next start records anew.
+    calls.dsprx_record_stop(ch1);
     for (int r = 0; r < kNumReceivers; ++r)
         if (sdr_settings.Rx[r].RxEnabled)
             close_rx_dsp(calls, sdr_settings.Rx[r].RxChannel);

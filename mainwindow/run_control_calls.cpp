@@ -53,6 +53,25 @@ public:
     int dsptx_set_analyzer(int ch, int w, int h, double pan, double zoom, int window) override { return ::dsptx_set_analyzer(ch, w, h, pan, zoom, window); }
     int dsptx_reconfig_analyzer(int ch, int detector, int average, int num, int mult) override { return ::dsptx_reconfig_analyzer(ch, detector, average, num, mult); }
     int dsptx_destroy_analyzer(int ch) override { return ::dsptx_destroy_analyzer(ch); }
+    int dsptx_set_postgen(int ch, int mode, double magn1, double magn2, double freq1, double freq2, int run) override { return ::dsptx_set_postgen(ch, mode, magn1, magn2, freq1, freq2, run); }
+    int dsptx_audio_gain(int ch, int percent) override { return ::dsptx_audio_gain(ch, percent); }
+    int dsptx_mon_gain(int ch, int percent) override { return ::dsptx_mon_gain(ch, percent); }
+    int dsptx_monitor_on(int ch) override { return ::dsptx_monitor_on(ch); }
+    int dsptx_monitor_off(int ch) override { return ::dsptx_monitor_off(ch); }
+    int dsptx_vac_open(int ch, const char *device, int channels, int frames, int rate) override { return ::dsptx_vac_open(ch, device, channels, frames, rate); }
+    int dsptx_vac_close(int ch) override { return ::dsptx_vac_close(ch); }
+    int dsptx_vac_gain(int ch, int percent) override { return ::dsptx_vac_gain(ch, percent); }
+    int dsprx_set_nr(int ch, int run) override { return ::dsprx_set_nr(ch, run); }
+    int dsprx_set_nr2(int ch, int run) override { return ::dsprx_set_nr2(ch, run); }
+    int dsprx_set_anf(int ch, int run) override { return ::dsprx_set_anf(ch, run); }
+    int dsprx_set_nb1(int ch, int run) override { return ::dsprx_set_nb1(ch, run); }
+    int dsprx_set_nb2(int ch, int run) override { return ::dsprx_set_nb2(ch, run); }
+    int dsprx_set_snb(int ch, int run) override { return ::dsprx_set_snb(ch, run); }
+    int dsprx_set_binaural(int ch, int on) override { return ::dsprx_set_binaural(ch, on); }
+    int dsprx_vac_open(int ch, const char *device, int channels, int frames, int rate) override { return ::dsprx_vac_open(ch, device, channels, frames, rate); }
+    int dsprx_vac_close(int ch) override { return ::dsprx_vac_close(ch); }
+    int dsprx_vac_gain(int ch, int percent) override { return ::dsprx_vac_gain(ch, percent); }
+    int dsprx_record_stop(int ch) override { return ::dsprx_record_stop(ch); }
 };
 
 RadioCalls *calls_in_use = nullptr;

@@ -55,6 +55,27 @@ public:
     virtual int dsptx_set_analyzer(int ch, int w, int h, double pan, double zoom, int window) = 0;
     virtual int dsptx_reconfig_analyzer(int ch, int detector, int average, int num, int mult) = 0;
     virtual int dsptx_destroy_analyzer(int ch) = 0;
+
+    // The front panel's transmit, receive-DSP, cable and recording controls.
+    virtual int dsptx_set_postgen(int ch, int mode, double magn1, double magn2, double freq1, double freq2, int run) = 0;
+    virtual int dsptx_audio_gain(int ch, int percent) = 0;
+    virtual int dsptx_mon_gain(int ch, int percent) = 0;
+    virtual int dsptx_monitor_on(int ch) = 0;
+    virtual int dsptx_monitor_off(int ch) = 0;
+    virtual int dsptx_vac_open(int ch, const char *device, int channels, int frames, int rate) = 0;
+    virtual int dsptx_vac_close(int ch) = 0;
+    virtual int dsptx_vac_gain(int ch, int percent) = 0;
+    virtual int dsprx_set_nr(int ch, int run) = 0;
+    virtual int dsprx_set_nr2(int ch, int run) = 0;
+    virtual int dsprx_set_anf(int ch, int run) = 0;
+    virtual int dsprx_set_nb1(int ch, int run) = 0;
+    virtual int dsprx_set_nb2(int ch, int run) = 0;
+    virtual int dsprx_set_snb(int ch, int run) = 0;
+    virtual int dsprx_set_binaural(int ch, int on) = 0;
+    virtual int dsprx_vac_open(int ch, const char *device, int channels, int frames, int rate) = 0;
+    virtual int dsprx_vac_close(int ch) = 0;
+    virtual int dsprx_vac_gain(int ch, int percent) = 0;
+    virtual int dsprx_record_stop(int ch) = 0;
 };
 
 // The calls into the real device and DSP layers.

@@ -71,6 +71,25 @@ public:
     int dsptx_set_analyzer(int ch, int w, int h, double pan, double zoom, int window) override { return record("dsptx_set_analyzer", {double(ch), double(w), double(h), double(pan), double(zoom), double(window)}); }
     int dsptx_reconfig_analyzer(int ch, int detector, int average, int num, int mult) override { return record("dsptx_reconfig_analyzer", {double(ch), double(detector), double(average), double(num), double(mult)}); }
     int dsptx_destroy_analyzer(int ch) override { return record("dsptx_destroy_analyzer", {double(ch)}); }
+    int dsptx_set_postgen(int ch, int mode, double magn1, double magn2, double freq1, double freq2, int run) override { return record("dsptx_set_postgen", {double(ch), double(mode), magn1, magn2, freq1, freq2, double(run)}); }
+    int dsptx_audio_gain(int ch, int percent) override { return record("dsptx_audio_gain", {double(ch), double(percent)}); }
+    int dsptx_mon_gain(int ch, int percent) override { return record("dsptx_mon_gain", {double(ch), double(percent)}); }
+    int dsptx_monitor_on(int ch) override { return record("dsptx_monitor_on", {double(ch)}); }
+    int dsptx_monitor_off(int ch) override { return record("dsptx_monitor_off", {double(ch)}); }
+    int dsptx_vac_open(int ch, const char *, int channels, int frames, int rate) override { return record("dsptx_vac_open", {double(ch), double(channels), double(frames), double(rate)}); }
+    int dsptx_vac_close(int ch) override { return record("dsptx_vac_close", {double(ch)}); }
+    int dsptx_vac_gain(int ch, int percent) override { return record("dsptx_vac_gain", {double(ch), double(percent)}); }
+    int dsprx_set_nr(int ch, int run) override { return record("dsprx_set_nr", {double(ch), double(run)}); }
+    int dsprx_set_nr2(int ch, int run) override { return record("dsprx_set_nr2", {double(ch), double(run)}); }
+    int dsprx_set_anf(int ch, int run) override { return record("dsprx_set_anf", {double(ch), double(run)}); }
+    int dsprx_set_nb1(int ch, int run) override { return record("dsprx_set_nb1", {double(ch), double(run)}); }
+    int dsprx_set_nb2(int ch, int run) override { return record("dsprx_set_nb2", {double(ch), double(run)}); }
+    int dsprx_set_snb(int ch, int run) override { return record("dsprx_set_snb", {double(ch), double(run)}); }
+    int dsprx_set_binaural(int ch, int on) override { return record("dsprx_set_binaural", {double(ch), double(on)}); }
+    int dsprx_vac_open(int ch, const char *, int channels, int frames, int rate) override { return record("dsprx_vac_open", {double(ch), double(channels), double(frames), double(rate)}); }
+    int dsprx_vac_close(int ch) override { return record("dsprx_vac_close", {double(ch)}); }
+    int dsprx_vac_gain(int ch, int percent) override { return record("dsprx_vac_gain", {double(ch), double(percent)}); }
+    int dsprx_record_stop(int ch) override { return record("dsprx_record_stop", {double(ch)}); }
 
 private:
     int record(const char *name, std::vector<double> args);

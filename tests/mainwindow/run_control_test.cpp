@@ -207,7 +207,8 @@ TEST_F(RunControlTest, StopStopsWorkersFirstThenDspThenDevice)
     EXPECT_FALSE(state.device_open);
     EXPECT_EQ(hooks.events, (std::vector<std::string>{"stop_workers", "radio_stopped"}));
     const std::vector<std::string> expected = {
-        "dsprx_stop", "dsprx_close", "dsprx_destroy_analyzer", "sdrio_set_tx_gain", "dsptx_stop",
+        "dsprx_record_stop", "dsprx_stop", "dsprx_close", "dsprx_destroy_analyzer",
+        "sdrio_set_tx_gain", "dsptx_stop",
         "dsptx_close", "dsptx_destroy_analyzer", "sdrio_stop_rx_stream", "sdrio_close"};
     EXPECT_EQ(calls.names(), expected);
 }
@@ -226,6 +227,10 @@ TEST_F(RunControlTest, StopWhileTransmittingReturnsToReceiveFirst)
     EXPECT_EQ(calls.of("sdrio_set_channel_mode")[0].args, (std::vector<double>{0, 0}));
     EXPECT_LT(calls.index_of("sdrio_set_channel_mode"), calls.index_of("sdrio_close"));
     EXPECT_EQ(calls.of("dsprx_set_mute")[0].args, (std::vector<double>{0, 0}));
+    // The tune carrier is switched off in the transmit chain, so the next
+    // start does not send it on the first MOX.
+    ASSERT_TRUE(calls.called("dsptx_set_postgen"));
+    EXPECT_EQ(calls.of("dsptx_set_postgen")[0].args.back(), 0);
 }
 
 TEST_F(RunControlTest, StopKeepsTheDeviceOpenWhileTheSdrThreadRuns)

@@ -1,0 +1,50 @@
+// Receive/transmit switching on the front panel: MOX, Tune and the switch
+// the CAT server asks for.
+#include "mainwindow/button_looks.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/main_window_form.h"
+#include "mainwindow/txrx_switch.h"
+
+class MainWindow::TxRxLooks final : public TxRxHooks {
+public:
+    explicit TxRxLooks(MainWindow *w) : w(w) {}
+
+    void keyer_cleared() override { w->SetKeyer(-1); w->flush_keyer(); }
+    void mox_shown(bool on) override { w->ui->MoxButton->setStyleSheet(on ? kLookBlue : kLookGray); }
+    void tune_shown(bool on) override { w->ui->TuneButton->setStyleSheet(on ? kLookBlue : kLookGray); }
+    void transmitter_keyed(bool keyed) override
+    {
+        w->ui->VfoBButton->setStyleSheet(keyed ? kLookFlatRed : kLookFlatGreen);
+    }
+    void tx_display(bool on) override { w->ui->Spectrum->setTxDisplay(on ? 1 : 0); }
+
+private:
+    MainWindow *w;
+};
+
+template <typename Step>
+void MainWindow::with_txrx(Step step)
+{
+    TxRxLooks looks(this);
+    TxRxState state;
+    state.device_open = run_state.device_open;
+    state.mox_on = mox_on;
+    state.mute_on = rx_switches.mute_on;
+    step(calls(), looks, state);
+    mox_on = state.mox_on;
+}
+
+void MainWindow::SetTxRx(int mode)
+{
+    with_txrx([mode](RadioCalls &c, TxRxHooks &h, TxRxState &s) { txrx_switch(c, h, s, mode); });
+}
+
+void MainWindow::MoxButtonPressed()
+{
+    with_txrx(txrx_mox_pressed);
+}
+
+void MainWindow::TuneButtonPressed()
+{
+    with_txrx(txrx_tune_pressed);
+}
