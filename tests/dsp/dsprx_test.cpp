@@ -340,6 +340,15 @@ TEST_F(DspRx, RecordingGoesToTheSettingsFolder)
     EXPECT_EQ(dsprx_set_mode(2, 1), -1) << "only receivers 0 and 1 exist";
 }
 
+// The caller learns of a recording that could not be created, so the REC
+// button does not light over nothing.
+TEST_F(DspRx, RecordingThatCannotBeCreatedFails)
+{
+    home_.settingsFolder();
+    EXPECT_EQ(dsprx_record_start(0, "no such folder/audio.wav"), -1);
+    EXPECT_FALSE(rx_audio_output->recording());
+}
+
 TEST(DspRxNoSound, WithoutAnySoundDeviceTheReceiveChainStillRuns)
 {
     NoSoundHome home;
@@ -353,6 +362,7 @@ TEST(DspRxNoSound, WithoutAnySoundDeviceTheReceiveChainStillRuns)
         EXPECT_EQ(dsprx_exchange(0, in.data(), out.data()), 0);
     EXPECT_EQ(fake_wdsp_names("fexchange0").size(), 4u);
     EXPECT_EQ(out[0], 0.25);
+    home.settingsFolder();  // made at program start, as the program does
     EXPECT_EQ(dsprx_record_start(0, "audio.wav"), 0);
     dsprx_exchange(0, in.data(), out.data());
     dsprx_record_stop(0);
