@@ -2,6 +2,7 @@
 // stand-in of the device and DSP layers: each button reaches its operation
 // and shows its state, and what the operator set survives a power-on and a
 // restart.
+#include "panel_fixture.h"
 #include "recording_calls.h"
 
 #include "control/digio.h"
@@ -47,15 +48,6 @@ public:
     }
 };
 
-void ensure_app()
-{
-    static int argc = 1;
-    static char name[] = "panel_controls";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
-
 // Stands in for a worker's thread body: idles until told to stop.
 void idle_body(Worker *self)
 {
@@ -69,11 +61,7 @@ class PanelControlsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensure_app();
-        settings_folder_create();
-        settings_load("orvex.ini", sdr_settings);
-        sdr_settings.MidiEnabled = false;
-        settings_save("orvex.ini", sdr_settings);
+        panel_test_prepare();
         radio_calls_use(&calls);
         open_window();
     }

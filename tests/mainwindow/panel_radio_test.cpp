@@ -1,6 +1,7 @@
 // What the band, mode, filter and digit controls send to the DSP channels
 // and the device, through a recording stand-in of both; and closing the
 // window ends the program even with another window shown.
+#include "panel_fixture.h"
 #include "recording_calls.h"
 
 #include "core/settings.h"
@@ -37,24 +38,11 @@ public:
     using MainWindow::vfo_b;
 };
 
-void ensure_app()
-{
-    static int argc = 1;
-    static char name[] = "panel_radio";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
-
 class PanelRadioTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensure_app();
-        settings_folder_create();
-        settings_load("orvex.ini", sdr_settings);
-        sdr_settings.MidiEnabled = false;
-        settings_save("orvex.ini", sdr_settings);
+        panel_test_prepare();
         window = std::make_unique<PanelWindow>();
         radio_calls_use(&calls);
         window->run_state.device_open = true;
