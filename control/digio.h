@@ -5,6 +5,8 @@
 // through the setters.
 #pragma once
 
+#include "core/settings.h"
+
 #include <QFrame>
 #include <atomic>
 #include <cstdint>
@@ -89,6 +91,12 @@ void digio_thread(DigioClass *digio, Worker *worker);
 // Opens the port of the DIGIO settings: 0 opened, -1 the open failed, 1 no
 // port is chosen. On success `port` holds it and `port_open` is set.
 int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port);
+
+// The port settings of the "DIGIO" group: the GUI thread may change them while
+// the server thread reads them, so both sides go through these, each field
+// loaded and stored whole.
+SerialPortSettings digio_serial_settings();
+void digio_set_serial_settings(const SerialPortSettings &serial);
 
 // The port's rate for a baud-rate index of the settings (9600 outside 0..7).
 int digio_baud_rate(int index);

@@ -104,22 +104,22 @@ bool set_vfo(DigioClass &d, const char *field, int length, char vfo, FrequencySi
     emit(d.*changed)(f);
     return true;
 }
-bool set_fa(DigioClass &d, const char *field, int length)
+bool set_fa(DigioClass &d, const char *field, int length, char *, int)
 {
     return set_vfo(d, field, length, 'A', &DigioClass::VfoAFrequencyChanged);
 }
-bool set_fb(DigioClass &d, const char *field, int length)
+bool set_fb(DigioClass &d, const char *field, int length, char *, int)
 {
     return set_vfo(d, field, length, 'B', &DigioClass::VfoBFrequencyChanged);
 }
-bool set_fc(DigioClass &d, const char *field, int length)
+bool set_fc(DigioClass &d, const char *field, int length, char *, int)
 {
     return set_vfo(d, field, length, 'C', &DigioClass::VfoCFrequencyChanged);
 }
 
 // The TS-2000 mode digit to a RadioMode; "3" is CW on the side the band
 // usually takes: CWH below 10 MHz, CWL above.
-bool set_md(DigioClass &d, const char *field, int)
+bool set_md(DigioClass &d, const char *field, int, char *, int)
 {
     int mode;
     switch (field[0]) {
@@ -141,7 +141,24 @@ bool set_md(DigioClass &d, const char *field, int)
     return true;
 }
 
-bool set_tx(DigioClass &d, const char *field, int)
+// Clients switch auto-information off ("AI0;") before they close and expect
+// no answer; the server never sends it, so the set only has to be accepted.
+bool set_ai(DigioClass &, const char *field, int, char *, int)
+{
+    return field[0] >= '0' && field[0] <= '9';
+}
+
+// The meter of receiver "0", the main one, as clients read it: the receiver's
+// digit before the four of the value. There is no sub receiver to report.
+bool read_sm_main(DigioClass &d, const char *field, int, char *r, int n)
+{
+    if (field[0] != '0')
+        return false;
+    std::snprintf(r, size_t(n), "SM0%04d;", d.SMeter());
+    return true;
+}
+
+bool set_tx(DigioClass &d, const char *field, int, char *, int)
 {
     if (field[0] < '0' || field[0] > '9')
         return false;
@@ -153,7 +170,7 @@ bool set_tx(DigioClass &d, const char *field, int)
 
 // In the order the parser tries them; the first row that matches acts.
 const DigioCommand digio_commands[] = {
-    {"AI", false, read_ai, 0, nullptr, DigioOther::ReadReply},
+    {"AI", false, read_ai, 1, set_ai, DigioOther::Nothing},
     {"BU", true, read_bu, 0, nullptr, DigioOther::Unknown},
     {"BD", true, read_bd, 0, nullptr, DigioOther::Unknown},
     {"FA", false, read_fa, 11, set_fa, DigioOther::Unknown},
@@ -172,7 +189,7 @@ const DigioCommand digio_commands[] = {
     {"RX", true, read_rx, 0, nullptr, DigioOther::Unknown},
     {"SA", false, read_sa, 0, nullptr, DigioOther::Nothing},
     {"SD", true, read_sd, 0, nullptr, DigioOther::Unknown},
-    {"SM", true, read_sm, 0, nullptr, DigioOther::Unknown},
+    {"SM", false, read_sm, 1, read_sm_main, DigioOther::Unknown},
     {"TX", false, read_tx, 1, set_tx, DigioOther::Unknown},
 };
 const int digio_command_count = int(std::size(digio_commands));
@@ -199,9 +216,9 @@ int digio_handle_command(DigioClass &digio, const char *command, int length, cha
             if (row.exact)
                 continue;
             if (row.set && field_length == row.set_width) {
-                if (!row.set(digio, field, field_length))
+                if (!row.set(digio, field, field_length, reply, kDigioReplySize))
                     break;
-                return 0;
+                return int(std::strlen(reply));
             }
             switch (row.other) {
             case DigioOther::Nothing:
@@ -246,6 +263,7 @@ bool DigioCommandReader::feed(char c)
 
 void DigioCommandReader::reset()
 {
+    discarding_ = false;  // the silence ends the noise too, so the next command is heard
     length_ = 0;
     complete_ = false;
     command_[0] = '\0';

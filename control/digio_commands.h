@@ -16,15 +16,17 @@ enum class DigioOther {
 
 // The bare form "XX;": writes the reply (empty for none) and may act.
 using DigioReadFn = void (*)(DigioClass &digio, char *reply, int size);
-// The set form: the field between the two letters and the ";". False when the
-// field is malformed; then nothing is changed and the reply is "?;".
-using DigioSetFn = bool (*)(DigioClass &digio, const char *field, int length);
+// The form with a field between the two letters and the ";": a set, which
+// writes no reply, or a read of one receiver ("SM0;"). False when the field is
+// malformed; then nothing is changed and the reply is "?;".
+using DigioSetFn = bool (*)(DigioClass &digio, const char *field, int length, char *reply,
+                            int size);
 
 struct DigioCommand {
     const char *name;  // the two letters
     bool exact;        // only the bare form "XX;" is this command
     DigioReadFn read;
-    int set_width;     // characters of the set form's field; 0 when not settable
+    int set_width;     // characters of the field form's field; 0 when it has none
     DigioSetFn set;
     DigioOther other;
 };
@@ -46,7 +48,7 @@ class DigioCommandReader {
 public:
     // True when `c` completed a command, now in command()/length().
     bool feed(char c);
-    // Drops a partial command (after a second of silence).
+    // Drops a partial command and ends a discard (after a second of silence).
     void reset();
     const char *command() const { return command_; }
     int length() const { return length_; }

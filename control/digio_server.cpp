@@ -23,12 +23,12 @@ constexpr qint64 kMaxPendingWrite = 4096;  // replies to a peer that reads nothi
 
 bool port_enabled()
 {
-    return std::atomic_ref<bool>(digio_options.Serial.PortEnabled).load(std::memory_order_relaxed);
+    return digio_serial_settings().PortEnabled;
 }
 
 int port_number()
 {
-    return std::atomic_ref<int>(digio_options.Serial.Port).load(std::memory_order_relaxed) + 1;
+    return digio_serial_settings().Port + 1;
 }
 
 // Sleeps up to a second, ending early when the worker is told to stop.
@@ -146,7 +146,7 @@ int digio_baud_rate(int index)
 
 int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port)
 {
-    const SerialPortSettings serial = digio_options.Serial;
+    const SerialPortSettings serial = digio_serial_settings();
     if (serial.Port == -1)
         return 1;
     port = std::make_unique<QSerialPort>();

@@ -47,6 +47,14 @@ TEST(DigioReader, OverLongInputIsDiscardedUpToTheNextSemicolon)
     feed_all(reader, "1111;IF;", &commands);
     EXPECT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands.back(), "IF;");
+
+    // Noise, then a second of silence: the next command is whole.
+    feed_all(reader, std::string(10000, '\xAA'), &commands);
+    EXPECT_TRUE(reader.discarding());
+    reader.reset();
+    EXPECT_FALSE(reader.discarding());
+    feed_all(reader, "TX;", &commands);
+    EXPECT_EQ(commands.back(), "TX;");
 }
 
 TEST(DigioBaud, IndexesGiveTheRatesTheDialogsShow)

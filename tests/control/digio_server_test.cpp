@@ -88,7 +88,7 @@ protected:
         client = std::make_unique<CatClient>(master);
         ASSERT_TRUE(QFile::link(slave_name, home.settingsFolder() + "COM3"));
 
-        digio_options.Serial = {true, 2, 7, 1, 0, 0, 0};  // COM3, 57600 8N1
+        digio_set_serial_settings({true, 2, 7, 1, 0, 0, 0});  // COM3, 57600 8N1
         digio = std::make_unique<DigioClass>();
         digio_instance = digio.get();
         digio->SetVfoAFrequency(14074000.0);
@@ -112,6 +112,20 @@ protected:
         EXPECT_FALSE(log.has("another thread")) << log.lines().join("\n").toStdString();
     }
 
+    // As the DIGIO dialog changes them while the server runs.
+    static void set_port_enabled(bool on)
+    {
+        SerialPortSettings serial = digio_serial_settings();
+        serial.PortEnabled = on;
+        digio_set_serial_settings(serial);
+    }
+    static void set_port(int index)
+    {
+        SerialPortSettings serial = digio_serial_settings();
+        serial.Port = index;
+        digio_set_serial_settings(serial);
+    }
+
     void start_server()
     {
         worker = std::make_unique<Worker>(WORKER_DIGIO);
@@ -129,15 +143,19 @@ protected:
         digio_worker = nullptr;
     }
 
-    // What the server sends for a command: everything before the reply to an
-    // "ID;" sent after it, so a command without reply shows as "".
+    // What the server sends for a command: everything before the replies to
+    // two reads sent after it, so a command without reply shows as "". The
+    // end mark is a pair of replies, which no command under test ends with:
+    // a single reply as the mark would end the read early when the command
+    // itself gets that reply, and leave the mark for the next exchange.
     std::string exchange(const std::string &command)
     {
-        client->send(command + "ID;");
-        std::string got = client->read_until("ID019;", kReplyMs);
-        if (got.size() < 6 || got.substr(got.size() - 6) != "ID019;")
+        static const std::string kMark = "FC00000000000;ID019;";
+        client->send(command + "FC;ID;");
+        std::string got = client->read_until(kMark, kReplyMs);
+        if (got.size() < kMark.size() || got.substr(got.size() - kMark.size()) != kMark)
             return "no answer: " + got;
-        return got.substr(0, got.size() - 6);
+        return got.substr(0, got.size() - kMark.size());
     }
 };
 
@@ -149,13 +167,13 @@ struct Served {
 // Every served command with the state above: VFO A 14.074 MHz, VFO B
 // 7.074 MHz, USB, S-meter 57.
 const Served kServed[] = {
-    {"AI;", "AI0;"}, {"AI1;", "AI0;"},
+    {"AI;", "AI0;"}, {"AI0;", ""}, {"AI1;", ""}, {"AI12;", ""},
     {"FA;", "FA00014074000;"}, {"FB;", "FB00007074000;"}, {"FC;", "FC00000000000;"},
     {"FR;", "FR0;"}, {"FR0;", ""}, {"FT;", "FT1;"}, {"FT1;", ""},
     {"ID;", "ID019;"}, {"IF;", "IF00014074000000000000000000020010000;"},
     {"MD;", "MD2;"}, {"MD12;", "MD2;"},
     {"RC;", ""}, {"RD;", "RD0;"}, {"RM;", "RM0000;"}, {"RU;", "RU0;"}, {"RT;", "RT0;"},
-    {"SA;", "SA100000000000000;"}, {"SA0;", ""}, {"SD;", "SD0057;"}, {"SM;", "SM0057;"},
+    {"SA;", "SA100000000000000;"}, {"SA0;", ""}, {"SD;", "SD0057;"}, {"SM;", "SM0057;"}, {"SM0;", "SM00057;"},
     {"BU;", ""}, {"BD;", ""}, {"RX;", "RX0;"}, {"TX;", ""}, {"TX1;", ""},
     {"FA00007074000;", ""}, {"FB02304000000;", ""}, {"FC00000000001;", ""}, {"MD2;", ""},
 };
@@ -194,7 +212,7 @@ TEST_F(CatServer, UnknownAndMalformedCommandsGetQuestionMarkAndChangeNothing)
         "FA-0000000000;",   // not digits
         "FA000070740001;",  // twelve digits
         "FA7074000;",       // too short
-        "FA0000707400A;", "MD0;", "MDx;", "MD:;", "TXA;", "TX12;",
+        "FA0000707400A;", "MD0;", "MDx;", "MD:;", "TXA;", "TX12;", "AIx;", "SM1;", "SM12;",
         "\x01\xff\x80;",
     };
     for (const char *command : malformed)
@@ -273,6 +291,18 @@ TEST_F(CatServer, OverLongInputWithoutSemicolonIsDiscarded)
     EXPECT_EQ(log.count("without \";\" discarded"), 1);
 }
 
+TEST_F(CatServer, LineNoiseThenSilenceLeavesTheNextCommandHeard)
+{
+    QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
+    client->send(std::string(10000, '\xAA'));  // a burst of noise without ";"
+    ASSERT_TRUE(wait_for([&] { return log.has("without \";\" discarded"); }, kReplyMs));
+    QThread::msleep(2000);  // more than the second of silence that ends it
+    client->send("TX;");
+    ASSERT_TRUE(wait_for([&] { return txrx.count() == 1; }, kReplyMs));
+    EXPECT_EQ(txrx[0][0].toInt(), 1);
+    EXPECT_EQ(exchange("IF;"), "IF00014074000000000000000000120010000;");
+}
+
 TEST_F(CatServer, PartialCommandFollowedBySilenceIsDropped)
 {
     QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
@@ -307,14 +337,14 @@ TEST_F(CatServer, GarbageFloodNeitherStallsTheServerNorItsStop)
 TEST_F(CatServer, DisablingThePortClosesItAndEnablingReopensIt)
 {
     EXPECT_TRUE(server_end_open());
-    digio_options.Serial.PortEnabled = false;
+    set_port_enabled(false);
     ASSERT_TRUE(wait_for([&] { return log.has("DIGIO port COM3 closed"); }, kReplyMs));
     EXPECT_FALSE(digio->PortOpen());
     EXPECT_FALSE(server_end_open());
     QThread::msleep(1200);  // stays closed while disabled
     EXPECT_FALSE(server_end_open());
 
-    digio_options.Serial.PortEnabled = true;
+    set_port_enabled(true);
     ASSERT_TRUE(wait_for([&] { return log.count("DIGIO port COM3 opened successfully") == 2; },
                          kReplyMs));
     EXPECT_TRUE(server_end_open());
@@ -351,7 +381,7 @@ TEST_F(CatServer, LostPeerNeverSpinsAndTheStopIsAcknowledged)
 TEST_F(CatServer, PortThatCannotBeOpenedIsTriedAboutOnceASecond)
 {
     stop_server();
-    digio_options.Serial.Port = 8;  // COM9: no such link, no such device
+    set_port(8);  // COM9: no such link, no such device
     start_server();
     QThread::msleep(2500);
     const int failures = log.count("DIGIO port COM9 could not be opened");
@@ -362,7 +392,7 @@ TEST_F(CatServer, PortThatCannotBeOpenedIsTriedAboutOnceASecond)
 TEST_F(CatServer, NoPortChosenOpensNothingAndLogsNothing)
 {
     stop_server();
-    digio_options.Serial.Port = -1;
+    set_port(-1);
     start_server();
     QThread::msleep(1200);
     EXPECT_FALSE(digio->PortOpen());

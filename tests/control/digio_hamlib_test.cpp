@@ -1,0 +1,135 @@
+// The CAT server with Hamlib's TS-2000 client (rigctl -m 2014), the client
+// that loggers and digital-mode programs use, over a bridge of two
+// pseudo-terminals: the server's end linked as its "COM3".
+#include "control/digio.h"
+
+#include "core/settings.h"
+#include "core/worker.h"
+#include "tests/peers/cat_client/cat_client.h"
+#include "tests/peers/cat_client/pty_bridge.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_home.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+bool wait_for(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return condition();
+}
+
+class CatServerWithHamlib : public ::testing::Test {
+protected:
+    ScopedHome home;
+    LogCapture log;
+    PtyBridge bridge;
+    std::unique_ptr<DigioClass> digio;
+    std::unique_ptr<Worker> worker;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(QStandardPaths::findExecutable("rigctl").isEmpty())
+            << "rigctl (Debian libhamlib-utils, scripts/install-deps.sh) is not installed";
+        ASSERT_TRUE(bridge.valid());
+        ASSERT_TRUE(QFile::link(QString::fromStdString(bridge.server_path()),
+                                home.settingsFolder() + "COM3"));
+        digio_set_serial_settings({true, 2, 7, 1, 0, 0, 0});  // COM3, 57600 8N1
+        digio = std::make_unique<DigioClass>();
+        digio_instance = digio.get();
+        digio->SetVfoAFrequency(14074000.0);
+        digio->SetVfoBFrequency(14074000.0);
+        digio->SetRxMode(1);  // USB
+        digio->SetSMeter(57);
+        worker = std::make_unique<Worker>(WORKER_DIGIO);
+        digio_worker = worker.get();
+        worker->start();
+        ASSERT_TRUE(wait_for([&] { return digio->PortOpen(); }, kWaitMs));
+    }
+
+    void TearDown() override
+    {
+        if (worker) {
+            EXPECT_TRUE(worker->stop());
+            EXPECT_TRUE(worker->wait_for_thread(kWaitMs));
+        }
+        worker.reset();
+        digio_worker = nullptr;
+        digio_instance = nullptr;
+    }
+
+    // Runs rigctl with the commands, on the GUI thread's event loop; its output.
+    std::string rigctl(const QStringList &commands)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("rigctl", QStringList{"-m", "2014", "-r",
+                                            QString::fromStdString(bridge.client_path()), "-s",
+                                            "57600"} + commands);
+        if (!process.waitForStarted(kWaitMs))
+            return "rigctl did not start";
+        wait_for([&] { return process.state() == QProcess::NotRunning; }, kWaitMs);
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            return "rigctl did not finish: " + process.readAll().toStdString();
+        }
+        return process.readAll().toStdString();
+    }
+};
+
+// A set session, the window applying what it set, then a read session; each
+// close switches auto-information off once and leaves nothing unread.
+TEST_F(CatServerWithHamlib, SetsReachTheWindowReadBackAndEachCloseLeavesTheLineClean)
+{
+    // Stands in for the window: applies the frequency, as its setter does.
+    QObject window;
+    QObject::connect(digio.get(), &DigioClass::VfoAFrequencyChanged, &window,
+                     [&](double hz) { digio->SetVfoAFrequency(hz); });
+    QSignalSpy frequency(digio.get(), &DigioClass::VfoAFrequencyChanged);
+    QSignalSpy mode(digio.get(), &DigioClass::VfoAModeChanged);
+    QSignalSpy band(digio.get(), &DigioClass::BandChange);
+    QSignalSpy txrx(digio.get(), &DigioClass::SetTxRx);
+
+    EXPECT_EQ(rigctl({"F", "7074000", "M", "LSB", "0", "G", "BAND_UP", "T", "1"}), "");
+    ASSERT_TRUE(wait_for([&] { return digio->VfoAFrequency() == 7074000.0; }, kWaitMs));
+    ASSERT_TRUE(wait_for([&] { return txrx.count() == 1; }, kWaitMs));
+    EXPECT_EQ(frequency.count(), 1);
+    ASSERT_EQ(mode.count(), 1);
+    EXPECT_EQ(mode[0][0].toInt(), 0);  // LSB
+    ASSERT_EQ(band.count(), 1);
+    EXPECT_EQ(band[0][0].toInt(), 1);
+    EXPECT_EQ(txrx[0][0].toInt(), 1);
+
+    // A new client knows nothing of the last one: every value comes from the
+    // server. The SA reply says satellite mode, in which the client takes VFO B
+    // for the current VFO, so the reads name VFO A.
+    EXPECT_EQ(rigctl({"--vfo", "f", "VFOA", "m", "VFOA", "t", "VFOA", "l", "VFOA", "RAWSTR"}), "7074000\nLSB\n2200\n1\n57\n") << bridge.from_client() << "\n" << bridge.from_server();
+
+    const std::string sent = bridge.from_client();
+    int closes = 0;
+    for (size_t at = sent.find("AI0;"); at != std::string::npos; at = sent.find("AI0;", at + 1))
+        ++closes;
+    EXPECT_EQ(closes, 2) << sent;
+    CatClient next(bridge.client_path());
+    ASSERT_TRUE(next.valid());
+    next.send("FA;");
+    EXPECT_EQ(next.read_until(";", kWaitMs), "FA00007074000;");
+}
+
+}  // namespace
