@@ -23,6 +23,16 @@ int band_bank_of(int band)
     return band > 7 ? 1 : 0;
 }
 
+int band_holding(const SdrSettings &s, double hz)
+{
+    for (int band = 0; band < kNumBands; ++band) {
+        const BandSettings &b = s.Band[band];
+        if (b.RxStartFrequency <= hz && hz <= b.RxEndFrequency)
+            return band;
+    }
+    return -1;
+}
+
 bool band_switch(SdrSettings &s, int channel, int band, const BandPanel &panel)
 {
     if (!band_index_valid(band) || channel < 0 || channel >= kNumReceivers ||

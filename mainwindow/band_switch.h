@@ -6,6 +6,8 @@ struct SdrSettings;
 bool band_index_valid(int band);
 // The bank of eight buttons that shows a band: 0, 1 or 2.
 int band_bank_of(int band);
+// The first band memory, in order, whose receive edges hold hz; -1 when none.
+int band_holding(const SdrSettings &s, double hz);
 
 // What the panel holds when the band is left.
 struct BandPanel {

@@ -6,9 +6,4 @@ void MainWindow::Setup() {}
 void MainWindow::DigioConfig() {}
 void MainWindow::CatConfig() {}
 void MainWindow::NBConfig() {}
-void MainWindow::DigioSetVfoAFrequency(double) {}
-void MainWindow::DigioSetVfoBFrequency(double) {}
-void MainWindow::DigioSetVfoAMode(int) {}
-void MainWindow::DigioSetVfoBMode(int) {}
-void MainWindow::DigioBandChange(int) {}
 void MainWindow::DigioSetTxRx(int) {}

@@ -7,15 +7,14 @@
 #include "core/worker.h"
 #include "tests/peers/cat_client/cat_client.h"
 #include "tests/peers/cat_client/pty_bridge.h"
+#include "tests/peers/cat_client/rigctl_session.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -44,7 +43,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_FALSE(QStandardPaths::findExecutable("rigctl").isEmpty())
+        ASSERT_TRUE(rigctl_available())
             << "rigctl (Debian libhamlib-utils, scripts/install-deps.sh) is not installed";
         ASSERT_TRUE(bridge.valid());
         ASSERT_TRUE(QFile::link(QString::fromStdString(bridge.server_path()),
@@ -73,23 +72,9 @@ protected:
         digio_instance = nullptr;
     }
 
-    // Runs rigctl with the commands, on the GUI thread's event loop; its output.
     std::string rigctl(const QStringList &commands)
     {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start("rigctl", QStringList{"-m", "2014", "-r",
-                                            QString::fromStdString(bridge.client_path()), "-s",
-                                            "57600"} + commands);
-        if (!process.waitForStarted(kWaitMs))
-            return "rigctl did not start";
-        wait_for([&] { return process.state() == QProcess::NotRunning; }, kWaitMs);
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-            return "rigctl did not finish: " + process.readAll().toStdString();
-        }
-        return process.readAll().toStdString();
+        return rigctl_session(bridge.client_path(), 57600, commands, kWaitMs);
     }
 };
 
@@ -121,11 +106,7 @@ TEST_F(CatServerWithHamlib, SetsReachTheWindowReadBackAndEachCloseLeavesTheLineC
     // for the current VFO, so the reads name VFO A.
     EXPECT_EQ(rigctl({"--vfo", "f", "VFOA", "m", "VFOA", "t", "VFOA", "l", "VFOA", "RAWSTR"}), "7074000\nLSB\n2200\n1\n57\n") << bridge.from_client() << "\n" << bridge.from_server();
 
-    const std::string sent = bridge.from_client();
-    int closes = 0;
-    for (size_t at = sent.find("AI0;"); at != std::string::npos; at = sent.find("AI0;", at + 1))
-        ++closes;
-    EXPECT_EQ(closes, 2) << sent;
+    EXPECT_EQ(bridge.client_sent("AI0;"), 2) << bridge.from_client();
     CatClient next(bridge.client_path());
     ASSERT_TRUE(next.valid());
     next.send("FA;");

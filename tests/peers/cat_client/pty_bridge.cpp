@@ -76,6 +76,15 @@ std::string PtyBridge::from_server()
     return from_server_;
 }
 
+int PtyBridge::client_sent(const std::string &command)
+{
+    const std::string sent = from_client();
+    int count = 0;
+    for (size_t at = sent.find(command); at != std::string::npos; at = sent.find(command, at + 1))
+        ++count;
+    return count;
+}
+
 void PtyBridge::relay()
 {
     pollfd fds[3] = {{server_.master, POLLIN, 0}, {client_.master, POLLIN, 0},

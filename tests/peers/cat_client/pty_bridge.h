@@ -25,6 +25,8 @@ public:
     // Every byte the client sent, and every byte the server sent, so far.
     std::string from_client();
     std::string from_server();
+    // How often the client has sent this command.
+    int client_sent(const std::string &command);
 
 private:
     void relay();
