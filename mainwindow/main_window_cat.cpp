@@ -48,3 +48,9 @@ void MainWindow::DigioBandChange(int direction)
         BandDownButtonPressed();
     qDebug("DigioBandChange change: %d", sdr_settings.BandSelect);
 }
+
+void MainWindow::DigioSetTxRx(int mode)
+{
+    SetTxRx(mode);
+    qDebug("DigioSetTxRx mode: %d", mode);
+}

@@ -6,4 +6,3 @@ void MainWindow::Setup() {}
 void MainWindow::DigioConfig() {}
 void MainWindow::CatConfig() {}
 void MainWindow::NBConfig() {}
-void MainWindow::DigioSetTxRx(int) {}

@@ -3,11 +3,11 @@
 // DSP, its CAT server on a pseudo-terminal linked as "COM3", and rigctl on
 // the other side of a bridge. What rigctl sets, the panel shows; what it
 // reads back is the panel's state; and no session leaves bytes on the line.
+#include "panel_fixture.h"
 #include "recording_calls.h"
 
 #include "control/digio.h"
 #include "core/settings.h"
-#include "core/settings_file.h"
 #include "core/worker.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
@@ -37,19 +37,11 @@ constexpr int kBand60 = 2;  // "60": 5.3 to 7.0 MHz, the next band up
 
 class CatWindow : public MainWindow {
 public:
+    using MainWindow::mox_on;
     using MainWindow::run_state;
     using MainWindow::vfo_a;
     Ui_MainWindow *form() const { return ui; }
 };
-
-void ensure_app()
-{
-    static int argc = 1;
-    static char name[] = "cat_window";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
 
 bool wait_for(const std::function<bool()> &condition)
 {
@@ -77,14 +69,10 @@ protected:
     {
         ASSERT_TRUE(rigctl_available())
             << "rigctl (Debian libhamlib-utils, scripts/install-deps.sh) is not installed";
-        ensure_app();
+        panel_test_prepare();
         ASSERT_TRUE(bridge.valid());
-        settings_folder_create();
         ASSERT_TRUE(QFile::link(QString::fromStdString(bridge.server_path()),
                                 settings_folder() + "COM3"));
-        settings_load("orvex.ini", sdr_settings);
-        sdr_settings.MidiEnabled = false;
-        settings_save("orvex.ini", sdr_settings);
         window = std::make_unique<CatWindow>();
         radio_calls_use(&calls);
         digio_set_serial_settings({true, 2, 7, 1, 0, 0, 0});  // COM3, 57600 8N1
@@ -150,6 +138,25 @@ TEST_F(CatWindowTest, FrequencyModeAndBandSetByTheClientShowOnThePanelAndReadBac
     ASSERT_TRUE(next.valid());
     next.send("FA;");
     EXPECT_EQ(next.read_until(";", kWaitMs), QString::asprintf("FA%011ld;", long(band_hz)).toStdString());
+}
+
+// PTT: the switch to transmit and back keys and unkeys the device, lights
+// MOX and reads back through the transmit flag of the IF reply.
+TEST_F(CatWindowTest, PttSetByTheClientLightsMoxAndKeysTheRadio)
+{
+    Ui_MainWindow *ui = window->form();
+    EXPECT_EQ(rigctl({"T", "1"}), "");
+    ASSERT_TRUE(wait_for([&] { return window->mox_on == 1; }));
+    EXPECT_EQ(ui->MoxButton->styleSheet(), kLookBlue);
+    EXPECT_EQ(calls.of("sdrio_set_channel_mode").back().args, (std::vector<double>{0, 1}));
+    EXPECT_EQ(rigctl({"--vfo", "t", "VFOA"}), "1\n");
+
+    EXPECT_EQ(rigctl({"T", "0"}), "");
+    ASSERT_TRUE(wait_for([&] { return window->mox_on == 0; }));
+    EXPECT_EQ(ui->MoxButton->styleSheet(), kLookGray);
+    EXPECT_EQ(calls.of("sdrio_set_channel_mode").back().args, (std::vector<double>{0, 0}));
+    EXPECT_EQ(rigctl({"--vfo", "t", "VFOA"}), "0\n");
+    EXPECT_EQ(bridge.client_sent("AI0;"), sessions) << bridge.from_client();
 }
 
 }  // namespace
