@@ -2,7 +2,10 @@
 
 #include <QDebug>
 #include <QThread>
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <vector>
 
 Worker *sdr_worker = nullptr;
 Worker *digio_worker = nullptr;
@@ -14,21 +17,30 @@ namespace {
 
 constexpr int kFirstKind = WORKER_SDR;
 constexpr int kLastKind = WORKER_HERMES_TX;
-constexpr int kHandshakePolls = 3000;  // 1 ms each
-constexpr int kSuspendSleepMs = 10;
 
 std::array<std::atomic<WorkerBody>, kLastKind + 1> bodies{};
 
 bool valid_kind(int kind) { return kind >= kFirstKind && kind <= kLastKind; }
 
-bool poll_for(const std::atomic<bool> &flag)
+// Workers retired while their bodies still ran. Never freed itself, so the
+// workers it holds stay reachable until their threads end.
+std::mutex detached_mutex;
+std::vector<Worker *> &detached()
 {
-    for (int i = 0; i < kHandshakePolls; ++i) {
-        if (flag.load())
-            return true;
-        QThread::msleep(1);
-    }
-    return flag.load();
+    static auto *workers = new std::vector<Worker *>;
+    return *workers;
+}
+
+// Deletes the detached workers whose threads have ended; the caller holds
+// detached_mutex.
+void reap_detached()
+{
+    std::vector<Worker *> &list = detached();
+    const auto ended = std::stable_partition(list.begin(), list.end(),
+                                             [](Worker *w) { return !w->thread_ended(); });
+    for (auto it = ended; it != list.end(); ++it)
+        delete *it;
+    list.erase(ended, list.end());
 }
 
 }  // namespace
@@ -44,12 +56,36 @@ WorkerBody worker_body(int kind)
     return valid_kind(kind) ? bodies[kind].load() : nullptr;
 }
 
+void worker_retire(Worker *worker)
+{
+    std::lock_guard<std::mutex> lock(detached_mutex);
+    reap_detached();
+    if (!worker)
+        return;
+    worker->request_stop();
+    if (worker->wait_for_thread(kWorkerGuiWaitMs)) {
+        delete worker;
+        return;
+    }
+    qDebug("Worker kind %d did not end; it is detached and freed once its thread ends", worker->kind);
+    detached().push_back(worker);
+}
+
+int worker_detached_count()
+{
+    std::lock_guard<std::mutex> lock(detached_mutex);
+    reap_detached();
+    return int(detached().size());
+}
+
 Worker::Worker(int kind_) : QObject(nullptr), kind(kind_) {}
 
+// Owners that may hold a running body retire it (WorkerHandle) instead, so
+// this wait is reached only for a thread that ended or is ending.
 Worker::~Worker()
 {
     if (thread) {
-        running = false;
+        request_stop();
         thread->quit();
         thread->wait();
         delete thread;
@@ -59,41 +95,69 @@ Worker::~Worker()
 void Worker::start()
 {
     thread = new QThread();
-    connect(thread, SIGNAL(started()), this, SLOT(process()));
-    connect(this, SIGNAL(finished()), thread, SLOT(quit()));
+    connect(thread, &QThread::started, this, &Worker::process);
+    // The body's end ends the thread, whichever thread asked for the stop.
+    connect(this, &Worker::finished, thread, &QThread::quit, Qt::DirectConnection);
     // Move before starting, so started() reaches process() on the new thread.
     moveToThread(thread);
     thread->start(QThread::InheritPriority);
 }
 
-bool Worker::stop()
+void Worker::handshake_changed()
+{
+    // Taking the lock orders the flag's store before a waiter's check.
+    { std::lock_guard<std::mutex> lock(handshake_mutex_); }
+    handshake_cv_.notify_all();
+}
+
+bool Worker::wait_for(const std::atomic<bool> &flag, unsigned long ms)
+{
+    std::unique_lock<std::mutex> lock(handshake_mutex_);
+    return handshake_cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return flag.load(); });
+}
+
+void Worker::request_stop()
 {
     running = false;
-    const bool acknowledged = poll_for(stopped_ack);
+    handshake_changed();
+}
+
+bool Worker::wait_stopped(unsigned long ms)
+{
+    const bool acknowledged = wait_for(stopped_ack, ms);
     if (!acknowledged)
-        qDebug("Worker kind %d did not acknowledge the stop in time", kind);
+        qDebug("Worker kind %d did not acknowledge the stop within %lu ms", kind, ms);
     if (thread)
         thread->quit();
     return acknowledged;
 }
 
-bool Worker::suspend()
+bool Worker::stop(unsigned long ms)
+{
+    request_stop();
+    return wait_stopped(ms);
+}
+
+bool Worker::suspend(unsigned long ms)
 {
     suspended_ack = false;
     suspend_req = true;
-    return poll_for(suspended_ack);
+    handshake_changed();
+    return wait_for(suspended_ack, ms);
 }
 
 void Worker::resume()
 {
     suspend_req = false;
     suspended_ack = false;
+    handshake_changed();
 }
 
 void Worker::process()
 {
     if (WorkerBody body = worker_body(kind))
         body(this);
+    emit finished();
 }
 
 void Worker::body_begin(const char *start_line)
@@ -108,9 +172,11 @@ void Worker::body_begin(const char *start_line)
 
 bool Worker::body_keep_running()
 {
-    while (suspend_req.load() && running.load()) {
+    if (suspend_req.load() && running.load()) {
         suspended_ack = true;
-        QThread::msleep(kSuspendSleepMs);
+        handshake_changed();
+        std::unique_lock<std::mutex> lock(handshake_mutex_);
+        handshake_cv_.wait(lock, [&] { return !suspend_req.load() || !running.load(); });
     }
     return running.load();
 }
@@ -118,9 +184,15 @@ bool Worker::body_keep_running()
 void Worker::body_end()
 {
     stopped_ack = true;
+    handshake_changed();
 }
 
 bool Worker::wait_for_thread(unsigned long ms)
 {
     return thread == nullptr || thread->wait(ms);
+}
+
+bool Worker::thread_ended() const
+{
+    return thread == nullptr || thread->isFinished();
 }

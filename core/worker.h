@@ -1,12 +1,17 @@
 // Worker: runs one long-lived thread body (SDR loop, CAT server, CW decoder,
 // Hermes receive and transmit) on a thread of its own, with a cooperative
-// stop and suspend handshake over four atomic flags.
+// stop and suspend handshake over four atomic flags. Every wait on the
+// handshake is bounded; a body that does not answer is reported, never waited
+// for without limit.
 #pragma once
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 class QThread;
 
@@ -17,6 +22,12 @@ enum WorkerKind {
     WORKER_HERMES_RX = 4,
     WORKER_HERMES_TX = 5,
 };
+
+// How long a stop or suspend waits for the body to acknowledge: the longest
+// the GUI thread may spend on a stop, and the default for other callers (a
+// body's pass may wait up to a second on a device or a serial line).
+constexpr unsigned long kWorkerGuiWaitMs = 100;
+constexpr unsigned long kWorkerStopWaitMs = 3000;
 
 class Worker;
 
@@ -48,11 +59,17 @@ public:
 
     // The body's side of the handshake, shared by every body.
     void body_begin(const char *start_line);  // priority, flags, start line
-    bool body_keep_running();                  // idles while suspended
+    bool body_keep_running();                  // waits while suspended
     void body_end();                           // acknowledges the stop
 
+    // Asks the body to end without waiting (stop() is this and wait_stopped()).
+    void request_stop();
+    // Waits up to ms for the stop to be acknowledged; false on time-out.
+    bool wait_stopped(unsigned long ms);
     // Waits for the thread to end after stop(); false on time-out.
     bool wait_for_thread(unsigned long ms);
+    // True once the thread has ended (or never started).
+    bool thread_ended() const;
 
 signals:
     void finished();
@@ -60,12 +77,32 @@ signals:
 
 public slots:
     void start();
-    // Returns false (and logs) when the body did not acknowledge in time.
-    bool stop();
-    bool suspend();
+    // Returns false (and logs) when the body did not acknowledge within ms.
+    bool stop(unsigned long ms = kWorkerStopWaitMs);
+    bool suspend(unsigned long ms = kWorkerStopWaitMs);
     void resume();
     void process();
+
+private:
+    // Wakes whoever waits on the handshake: set a flag, then call this.
+    void handshake_changed();
+    bool wait_for(const std::atomic<bool> &flag, unsigned long ms);
+
+    std::mutex handshake_mutex_;
+    std::condition_variable handshake_cv_;
 };
+
+// Ends a worker without waiting for it without limit: a worker whose thread
+// ends within kWorkerGuiWaitMs of the stop is deleted; one whose body still
+// runs is logged and detached, kept until its thread ends and deleted at the
+// next retire after that.
+void worker_retire(Worker *worker);
+struct WorkerRetire {
+    void operator()(Worker *worker) const { worker_retire(worker); }
+};
+using WorkerHandle = std::unique_ptr<Worker, WorkerRetire>;
+// Detached workers whose threads have not ended yet.
+int worker_detached_count();
 
 // The newest worker of each kind; older workers stay valid until exit.
 extern Worker *sdr_worker;

@@ -1,6 +1,7 @@
 // The operator's front panel and the radio's controller.
 #pragma once
 
+#include "core/worker.h"
 #include "mainwindow/receive_controls.h"
 #include "mainwindow/run_control.h"
 #include "mainwindow/smeter_display.h"
@@ -20,7 +21,6 @@ class MidiMapper;
 class QFrame;
 class QSlider;
 class Ui_MainWindow;
-class Worker;
 
 // One half of a frequency digit: where the pointer marks it, and its marker.
 // The diversity pane, created hidden with the window.
@@ -289,9 +289,9 @@ protected:
     MidiMapper *midi_mapper = nullptr;
     MidiConsole *midi_console = nullptr;
     // The radio's workers; released once their threads have ended.
-    std::unique_ptr<Worker> sdr_thread_worker;
-    std::unique_ptr<Worker> digio_thread_worker;
-    std::unique_ptr<Worker> decoder_thread_worker;
+    WorkerHandle sdr_thread_worker;
+    WorkerHandle digio_thread_worker;
+    WorkerHandle decoder_thread_worker;
     std::unique_ptr<SMeterDisplay> smeters;
 
     int vfo_select = 0;

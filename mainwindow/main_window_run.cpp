@@ -11,39 +11,37 @@
 #include "mainwindow/sdr_thread.h"
 
 #include <QIcon>
+#include <QThread>
+
+#include <chrono>
 
 namespace {
 
-// Long enough for a pass that waits on a device read or a sound read.
-constexpr unsigned long kWorkerExitWaitMs = 5000;
-
-void start_worker(std::unique_ptr<Worker> &slot, int kind, Worker *&global)
+void start_worker(WorkerHandle &slot, int kind, Worker *&global)
 {
-    if (slot) {
-        // It never acknowledged its last stop and its thread may still be
-        // inside a call: it stays allocated rather than being waited for here.
-        qDebug("Worker kind %d from the last start is still running; a new one takes its place", kind);
-        [[maybe_unused]] Worker *still_running = slot.release();
-    }
-    slot = std::make_unique<Worker>(kind);
+    // One that never acknowledged its last stop was detached when it was
+    // let go; a new one takes its place.
+    slot.reset();
+    slot.reset(new Worker(kind));
     global = slot.get();
     slot->start();
 }
 
-// A stopped worker is released once its thread has ended, and its global
-// pointer cleared; one whose body did not acknowledge is kept, as its thread
-// may still be inside a call.
-bool stop_worker(std::unique_ptr<Worker> &worker, Worker *&global)
+// Lets a worker go once its stop was asked for: deleted when its thread ends
+// by the deadline, otherwise detached (logged) to end on its own.
+void let_go(WorkerHandle &worker, Worker *&global)
 {
-    if (!worker)
-        return true;
-    if (!worker->stop() && !worker->wait_for_thread(kWorkerExitWaitMs))
-        return false;
-    worker->wait_for_thread(kWorkerExitWaitMs);
     if (global == worker.get())
         global = nullptr;
     worker.reset();
-    return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+unsigned long ms_left(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<unsigned long>(left.count()) : 0;
 }
 
 }  // namespace
@@ -57,11 +55,26 @@ void MainWindow::Hooks::start_workers()
         start_worker(w->decoder_thread_worker, WORKER_DECODER, decoder_worker);
 }
 
+// Every worker is asked at once and all share one wait of kWorkerGuiWaitMs,
+// so the GUI thread never waits longer on a stop. The CAT server and the CW
+// decoder are let go either way; the SDR thread is kept while it has not
+// acknowledged, as it may still be inside a call on the device.
 bool MainWindow::Hooks::stop_workers()
 {
-    stop_worker(w->digio_thread_worker, digio_worker);
-    stop_worker(w->decoder_thread_worker, decoder_worker);
-    return stop_worker(w->sdr_thread_worker, sdr_worker);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWorkerGuiWaitMs);
+    for (WorkerHandle *slot : {&w->digio_thread_worker, &w->decoder_thread_worker, &w->sdr_thread_worker})
+        if (*slot)
+            (*slot)->request_stop();
+    if (w->digio_thread_worker)
+        w->digio_thread_worker->wait_stopped(ms_left(deadline));
+    let_go(w->digio_thread_worker, digio_worker);
+    if (w->decoder_thread_worker)
+        w->decoder_thread_worker->wait_stopped(ms_left(deadline));
+    let_go(w->decoder_thread_worker, decoder_worker);
+    if (w->sdr_thread_worker && !w->sdr_thread_worker->wait_stopped(ms_left(deadline)))
+        return false;
+    let_go(w->sdr_thread_worker, sdr_worker);
+    return true;
 }
 
 void MainWindow::Hooks::radio_started()
@@ -138,10 +151,18 @@ RunInputs MainWindow::run_inputs()
 
 void MainWindow::RunButtonPressed()
 {
-    if (run_state.running)
-        run_stop(calls(), *hooks, run_state);
-    else
+    if (!run_state.running) {
         run_start(calls(), *hooks, run_state, run_inputs());
+        return;
+    }
+    if (run_stop(calls(), *hooks, run_state) || !sdr_thread_worker || !sdr_thread_worker->thread)
+        return;
+    // The SDR thread has not acknowledged yet: the stop is finished when its
+    // thread ends, instead of the GUI thread waiting for it.
+    connect(sdr_thread_worker->thread, &QThread::finished, this, [this] {
+        if (run_state.running)
+            run_stop(calls(), *hooks, run_state);
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void MainWindow::Rx2ButtonPressed()

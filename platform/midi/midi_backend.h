@@ -1,6 +1,6 @@
-// The MIDI device layer the program was written against (numbered input and
-// output devices, an input callback, short messages out), over RtMidi on the
-// ALSA sequencer. Tests install a back end of their own through the seam.
+// The MIDI device layer: numbered input and output devices, an input
+// callback and short messages out, over RtMidi on the ALSA sequencer. Tests
+// install a back end of their own through the seam.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-// Status codes of the device layer; the numbers are those the log lines of
-// the Windows build printed, so logs read alike.
+// Status codes of the MIDI layer, returned by every open, start, stop and
+// send and printed in the program's log lines ("OpenMidiInPort failed,
+// status=2"): 0 is success, the others name what failed.
 enum midi_status : int {
     MIDI_OK = 0,
     MIDI_ERROR = 1,

@@ -32,6 +32,13 @@ void quit_on_termination_signals(QCoreApplication &app)
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(sig, &action, nullptr);
+        sigaddset(&handled, sig);
+    }
+    // Started with them blocked (as a launcher may do), the program would not
+    // hear them at all; one that came before this point is taken now.
+    sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }

@@ -20,13 +20,21 @@ constexpr auto kStall = std::chrono::milliseconds(kHackrfStallMs);
 
 // Pairs of signed bytes, I then Q, between the SDR thread and libhackrf's.
 struct ByteRing {
-    explicit ByteRing(int queued) : count(queued) {}
     std::mutex lock;
     std::condition_variable changed;
     int8_t pairs[kHackrfRingPairs][2] = {};
-    int count;
+    int count = 0;
     int write = 0;
     int read = 0;
+
+    // Full of silence: what a transmit stream begins with.
+    void fill_with_silence()
+    {
+        std::lock_guard hold(lock);
+        std::fill(&pairs[0][0], &pairs[0][0] + 2 * kHackrfRingPairs, int8_t{0});
+        count = kHackrfRingPairs;
+        write = read = 0;
+    }
 };
 
 // Read by the SDR thread's read and write, replaced by open and close.
@@ -44,9 +52,10 @@ std::vector<double> resample_in;
 std::vector<double> resample_out;
 void *resampler = nullptr;
 
-ByteRing rx_ring{0};
-// The transmit ring starts full of silence, so the first transfers carry zeros.
-ByteRing tx_ring{kHackrfRingPairs};
+ByteRing rx_ring;
+// Each transmit stream starts with the ring full of silence, so its first
+// transfers carry zeros whatever an earlier stream left behind.
+ByteRing tx_ring;
 
 hackrf_device *handle(int channel)
 {
@@ -416,6 +425,7 @@ int hackrf_start_tx_stream(int channel, int)
     hackrf_device *device = handle(channel);
     if (!device)
         return 0;
+    tx_ring.fill_with_silence();
     const int status = hackrf_start_tx(device, hackrf_tx_callback, nullptr);
     if (status == HACKRF_SUCCESS)
         set_streaming(tx_ring, tx_streaming, true);

@@ -6,28 +6,36 @@
 #include <QSettings>
 #include <QThread>
 #include <csignal>
+#include <pthread.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Starts the program headless in its own home, lets it settle, then stops it
-// the way a desktop session or a terminal would.
+// Starts the program headless in its own home, stops it the way a desktop
+// session or a terminal would, and waits for it to end. The program starts
+// with the termination signals blocked, as a launcher may start it: the signal
+// stays pending until the program's handler is in place, so it may be sent at
+// once. A first start makes its FFT plans before its event loop takes the
+// quit, which on a loaded machine takes seconds: the bound is generous.
 void run_and_stop(const ScopedHome &home, int sig)
 {
+    constexpr int kGenerousMs = 120000;
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(QFileInfo(ORVEX_BINARY).absolutePath());
+    sigset_t termination, before;
+    sigemptyset(&termination);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&termination, s);
+    pthread_sigmask(SIG_BLOCK, &termination, &before);
     program.start(ORVEX_BINARY, {});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    // The settings folder is made at start, before the window shows.
-    for (int i = 0; i < 100 && !QFile::exists(home.path() + "/AppData/Roaming/Orvex"); ++i)
-        QThread::msleep(20);
-    QThread::msleep(300);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_TRUE(program.waitForStarted(kGenerousMs));
     ::kill(static_cast<pid_t>(program.processId()), sig);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(kGenerousMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
 

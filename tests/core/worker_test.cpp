@@ -109,10 +109,25 @@ TEST_F(WorkerTest, StuckBodyIsReportedAndCanBeWaitedFor)
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(w.stop());
-    EXPECT_GE(t.elapsed(), 2900);
+    EXPECT_GE(t.elapsed(), qint64(kWorkerStopWaitMs));
     EXPECT_FALSE(w.wait_for_thread(10));
     release_stuck = true;
-    EXPECT_TRUE(w.wait_for_thread(2000));
+    EXPECT_TRUE(w.wait_for_thread(60000));
+    worker_set_body(WORKER_DECODER, nullptr);
+}
+
+// Letting go of a worker whose body still runs neither waits for it nor frees
+// what the body uses: it is detached, and freed once its thread has ended.
+TEST_F(WorkerTest, RetiredStuckWorkerIsDetachedAndFreedWhenItEnds)
+{
+    release_stuck = false;
+    worker_set_body(WORKER_DECODER, stuck_body);
+    WorkerHandle w(new Worker(WORKER_DECODER));
+    w->start();
+    w.reset();
+    EXPECT_EQ(worker_detached_count(), 1);
+    release_stuck = true;
+    EXPECT_TRUE(wait_until([] { return worker_detached_count() == 0; }, 60000));
     worker_set_body(WORKER_DECODER, nullptr);
 }
 

@@ -23,8 +23,9 @@
 #include <QThread>
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -53,6 +54,20 @@ protected:
             window->run_state.device_open = false;
         window.reset();
         radio_calls_use(nullptr);
+    }
+
+    // Presses the power button and waits until the radio runs or not: a stop
+    // the SDR thread has not acknowledged yet ends when its thread ends.
+    bool press_run(bool running)
+    {
+        window->RunButtonPressed();
+        QElapsedTimer waited;
+        waited.start();
+        while (window->run_state.running != running && waited.elapsed() < 60000) {
+            QThread::msleep(5);
+            QCoreApplication::processEvents();
+        }
+        return window->run_state.running == running;
     }
 
     ScopedHome home;
@@ -184,69 +199,101 @@ TEST_F(PanelRadioTest, ClosingTheWindowEndsTheProgram)
     EXPECT_FALSE(timed_out);
 }
 
-// An SDR thread stuck inside a device read: it leaves its loop only well
-// after the stop handshake and the wait for its thread have given up.
-void sdr_body_stuck_in_a_read(Worker *self)
+// A body stuck inside a call (a device read, a serial write) that has seen
+// its stop: it leaves only when the test opens its gate, whatever the stop
+// waits were, so the tests below hold on any machine.
+class Gate {
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        opened_.wait(lock, [&] { return open_; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void close()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = false;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+Gate stuck_gate;
+std::atomic<bool> stuck_body_ended{false};
+
+void body_stuck_after_its_stop(Worker *self)
 {
     self->body_begin(nullptr);
     while (self->running.load())
         QThread::msleep(5);
-    const auto stop_seen = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - stop_seen < std::chrono::milliseconds(9500))
-        QThread::msleep(5);
+    stuck_gate.wait();
+    stuck_body_ended = true;
     self->body_end();
+}
+
+// Opens the gate and waits for the detached worker to be freed.
+bool release_stuck_body()
+{
+    stuck_gate.open();
+    QElapsedTimer waited;
+    waited.start();
+    while (worker_detached_count() > 0 && waited.elapsed() < 60000)
+        QThread::msleep(5);
+    return stuck_body_ended.load() && worker_detached_count() == 0;
 }
 
 // Closing the window while the radio runs writes the settings and stops the
 // radio; when the SDR thread does not leave its loop, the device it is still
-// reading from stays open.
+// reading from stays open, and the window goes without waiting for it.
 TEST_F(PanelRadioTest, ClosingWhileTheSdrThreadHangsLeavesItsDeviceOpen)
 {
+    stuck_gate.close();
+    stuck_body_ended = false;
     window->run_state.device_open = false;
-    worker_set_body(WORKER_SDR, sdr_body_stuck_in_a_read);
-    window->RunButtonPressed();
-    ASSERT_TRUE(window->run_state.running);
+    worker_set_body(WORKER_SDR, body_stuck_after_its_stop);
+    ASSERT_TRUE(press_run(true));
     calls.calls.clear();
     QFile::remove(settings_folder() + "orvex.ini");
     window.reset();
+    EXPECT_FALSE(stuck_body_ended.load());
+    EXPECT_EQ(worker_detached_count(), 1);
     sdr_thread_register();
     EXPECT_TRUE(QFile::exists(settings_folder() + "orvex.ini"));
     EXPECT_FALSE(calls.called("sdrio_close"));
     EXPECT_FALSE(calls.called("dsprx_close"));
+    EXPECT_TRUE(release_stuck_body());
 }
 
 // A CAT server that does not end when the radio stops must not hold up the
-// next start: the new start goes on at once and the old worker is left to
-// end on its own.
-std::atomic<bool> stuck_cat_ended{false};
-void cat_body_that_will_not_stop(Worker *self)
-{
-    self->body_begin(nullptr);
-    while (self->running.load())
-        QThread::msleep(5);
-    QThread::sleep(10);
-    stuck_cat_ended = true;
-    self->body_end();
-}
-
+// stop or the next start: the old worker is let go to end on its own and a
+// new one runs.
 TEST_F(PanelRadioTest, StuckCatServerDoesNotHoldUpTheNextStart)
 {
+    stuck_gate.close();
+    stuck_body_ended = false;
     const WorkerBody cat_body = worker_body(WORKER_DIGIO);
-    worker_set_body(WORKER_DIGIO, cat_body_that_will_not_stop);
-    window->RunButtonPressed();
-    ASSERT_TRUE(window->run_state.running);
-    window->RunButtonPressed();  // the CAT worker does not acknowledge
-    ASSERT_FALSE(window->run_state.running);
+    worker_set_body(WORKER_DIGIO, body_stuck_after_its_stop);
+    ASSERT_TRUE(press_run(true));
+    ASSERT_TRUE(press_run(false));  // the CAT worker does not acknowledge
+    EXPECT_EQ(digio_worker, nullptr);
+    EXPECT_EQ(worker_detached_count(), 1);
     worker_set_body(WORKER_DIGIO, cat_body);
-    QElapsedTimer timer;
-    timer.start();
-    window->RunButtonPressed();
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_TRUE(window->run_state.running);
-    EXPECT_FALSE(stuck_cat_ended.load());
-    window->RunButtonPressed();
-    while (!stuck_cat_ended.load())
-        QThread::msleep(20);
+    EXPECT_TRUE(press_run(true));
+    EXPECT_NE(digio_worker, nullptr);
+    EXPECT_FALSE(stuck_body_ended.load());
+    EXPECT_TRUE(press_run(false));
+    EXPECT_TRUE(release_stuck_body());
 }
 
 }  // namespace

@@ -63,9 +63,13 @@ public:
         for (size_t f = 0; 2 * f + 1 < samples.size(); ++f)
             left.push_back(samples[2 * f] / 32768.0);
     }
-    // Waits until `frames` more frames have come and returns them.
+    // Waits until `frames` more frames have come and returns them. What the
+    // file holds already is taken first: it was played before the caller's
+    // last change (a retune), and counting it would let audio from before the
+    // change into the frames that are meant to follow it.
     std::vector<double> next(size_t frames, int ms)
     {
+        poll();
         const size_t from = left.size();
         wait_until([&] {
             poll();
