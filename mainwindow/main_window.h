@@ -243,6 +243,7 @@ protected:
     // VFO B, moved by the XIT offset while XIT is on; sent while running.
     double tx_frequency() const;
     void send_tx_frequency();
+    void GiveUpLostRadio();
     void receive_switch_pressed(const char *slot);
     void level_slider_changed(const char *slot, int value);
     class TxRxLooks;
@@ -265,6 +266,7 @@ protected:
     ReceiveSwitches rx_switches;
     int monitor_on = 0;
     int vac_on = 0;
+    bool radio_lost_note = false;  // the status line tells of a lost radio
     int repeat_on = 0;
     int play_on = 0;
     int rewind_on = 0;

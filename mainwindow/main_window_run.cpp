@@ -80,6 +80,7 @@ bool MainWindow::Hooks::stop_workers()
 void MainWindow::Hooks::radio_started()
 {
     const int ch1 = sdr_settings.Rx[0].RxChannel;
+    w->radio_lost_note = false;
     w->SetBPF(ch1, sdr_settings.Rx[0].RxFrequency);
     // What the panel was set to while the radio was off: VFO A's offset and
     // RIT, the operator's mute and the XIT offset.

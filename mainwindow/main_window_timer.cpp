@@ -7,6 +7,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
+#include "mainwindow/sdr_thread.h"
 #include "radio/sdrio.h"
 #include "radio/sdrio_types.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kTickMs = 5;
 constexpr int kStatusPeriodMs = 1000;
+
+constexpr char kRadioLostText[] = "   Radio lost: the radio stopped sending, power is off";
 
 int status_clock = 0;
 int display_clock = 0;
@@ -35,11 +38,17 @@ void MainWindow::TimerEvent()
     if (status_clock > kStatusPeriodMs) {
         status_clock = 0;
         static CpuLoadMeter meter;
+        if (run_state.running &&
+            (sdrio_radio_lost(sdr_settings.Rx[0].RxChannel) || sdr_thread_stream_lost()))
+            GiveUpLostRadio();
         if (statusBar()->isEnabled()) {
             const double load = meter.get_cpu_load();
             if (run_state.running)
                 read_device_temperature();
-            statusBar()->showMessage(status_line_text(std::time(nullptr), device_temperature, load));
+            QString text = status_line_text(std::time(nullptr), device_temperature, load);
+            if (radio_lost_note)
+                text += QLatin1String(kRadioLostText);
+            statusBar()->showMessage(text);
         }
         // The memory's highlight goes once the keyer has sent it all.
         if (cw_keying && keyer_instance && keyer_instance->GetQueueLength() == 0)
@@ -53,6 +62,16 @@ void MainWindow::TimerEvent()
             UpdateSMeter();
         }
     }
+}
+
+// The radio stopped sending: the stream is given up, the power button shows
+// the radio off, and the status line says why until the next power-on.
+void MainWindow::GiveUpLostRadio()
+{
+    qWarning("Radio lost: no samples from the radio; the radio is switched off");
+    radio_lost_note = true;
+    RunButtonPressed();
+    statusBar()->showMessage(QString::fromLatin1(kRadioLostText).trimmed());
 }
 
 // The meters follow the panadapter's pass band; the CAT server reports the

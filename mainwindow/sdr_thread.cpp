@@ -7,12 +7,14 @@
 #include "dsp/dsptx.h"
 #include "dsp/tone.h"
 #include "mainwindow/main_window_globals.h"
+#include "mainwindow/stream_watch.h"
 #include "radio/sdrio.h"
 
 #include <QDebug>
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -147,6 +149,14 @@ double rx_audio_out[2 * kSdrThreadMaxBlock];
 double tx_dsp_in[2 * kSdrThreadMaxBlock];
 sdrio_sample tx_iq_out[kSdrThreadMaxBlock];
 CwToneKeyer cw_tone;
+StreamWatch stream_watch;
+
+int64_t monotonic_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void receive_block(Worker *self)
 {
@@ -158,8 +168,13 @@ void receive_block(Worker *self)
         QMutexLocker lock(&self->mutex);
         status = sdrio_read(rx1.RxChannel, iq_raw, rx1.RxNumSamples);
     }
+    const int pause_ms = stream_watch.read_done(status == 0, monotonic_ms());
     if (status != 0) {
-        qDebug("sdrio_read failed, status=%d", status);
+        if (stream_watch.log_this_failure())
+            qDebug("sdrio_read failed, status=%d (%d in a row)", status,
+                   stream_watch.failures_in_a_row());
+        // A driver that fails at once must not make this loop spin.
+        QThread::msleep(static_cast<unsigned long>(pause_ms));
         return;
     }
     sdr_convert_block(iq_raw, rx1.RxNumSamples, swap, div_in1, rx_dsp_in);
@@ -206,6 +221,7 @@ void SdrThread(Worker *self)
     self->body_begin("SdrThread running...");
     std::fill(std::begin(tx_dsp_in), std::end(tx_dsp_in), 0.0);
     cw_tone.reset();
+    stream_watch.reset();
     tone_init(sdr_settings.KeyerTone, sdr_settings.Tx[0].TxAudioRate, 1.0);
     while (self->body_keep_running()) {
         if (receiving)
@@ -215,6 +231,11 @@ void SdrThread(Worker *self)
         QThread::yieldCurrentThread();
     }
     self->body_end();
+}
+
+bool sdr_thread_stream_lost()
+{
+    return stream_watch.lost(monotonic_ms());
 }
 
 void sdr_thread_register()

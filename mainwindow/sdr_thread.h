@@ -50,6 +50,10 @@ void sdr_thread_set_decoder_feed(DecoderFeed feed);
 // Called by the thread with the receive audio (stereo) in the CW modes.
 void sdr_thread_feed_decoder(const double *audio, int frames);
 
+// True once the first receiver's reads have failed, without a good one, for
+// longer than a radio that still sends would allow.
+bool sdr_thread_stream_lost();
+
 // The body of the WORKER_SDR worker; entered into the worker table once.
 void SdrThread(Worker *self);
 void sdr_thread_register();

@@ -12,6 +12,7 @@
 #include "mainwindow/spectrum_plot.h"
 #include "platform/adapters/adapter_list.h"
 #include "radio/drivers/hermes.h"
+#include "radio/drivers/hermes_frames.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/support/test_home.h"
 #include "tests/dsp/signal_measure.h"
@@ -19,14 +20,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStatusBar>
 #include <QTest>
 
 #include <netinet/in.h>
 
+#include <complex>
 #include <functional>
+#include <numbers>
 #include <memory>
 
 namespace {
@@ -90,6 +95,14 @@ class RecordingWindow : public MainWindow {
 public:
     void arm_recording() { record_on = 1; }
     double demod_hz() const { return vfo_a.demod_hz; }
+    double tx_hz() const { return vfo_b.centre_hz; }
+    bool radio_running() const { return run_state.running; }
+    void press(const char *button)
+    {
+        auto *b = findChild<QAbstractButton *>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
 };
 
 // A speaker that takes every buffer at once, with no file behind it.
@@ -246,6 +259,276 @@ TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
     EXPECT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
     run->click();
     EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    window.reset();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kTxIqRate = 48000.0;
+
+bool ptt(const hermes_sim::TxFrame &f)
+{
+    return (f.c0[0] & 1) != 0;
+}
+
+// The frequency of the tone in the transmit frames with the PTT bit, as the
+// radio hears it: the complex sample I + jQ, so a tone above the dial comes
+// out positive. Measured from the phase step between neighbouring samples
+// inside each frame; 0 with no tone in them.
+double tx_tone_hz(const std::vector<hermes_sim::TxFrame> &frames)
+{
+    std::complex<double> sum = 0.0;
+    for (const hermes_sim::TxFrame &f : frames) {
+        if (!ptt(f))
+            continue;
+        for (int n = 1; n < 2 * kHermesTxSamplesPerArea; ++n) {
+            const std::complex<double> a(f.i[n - 1], f.q[n - 1]);
+            const std::complex<double> b(f.i[n], f.q[n]);
+            sum += b * std::conj(a);
+        }
+    }
+    return std::abs(sum) < 1e3 ? 0.0 : std::arg(sum) * kTxIqRate / (2 * std::numbers::pi);
+}
+
+int keyed_frames(const std::vector<hermes_sim::TxFrame> &frames)
+{
+    int n = 0;
+    for (const hermes_sim::TxFrame &f : frames)
+        n += ptt(f);
+    return n;
+}
+
+// The value of the last command with this code (MOX bit ignored) in a keyed frame.
+bool keyed_command(const std::vector<hermes_sim::TxFrame> &frames, uint8_t code, uint32_t *value)
+{
+    bool found = false;
+    for (const hermes_sim::TxFrame &f : frames)
+        if (ptt(f) && (f.c0[1] & 0xFE) == code) {
+            *value = f.value[1];
+            found = true;
+        }
+    return found;
+}
+
+class PanelTransmitEndToEnd : public RadioEndToEnd {
+protected:
+    static constexpr double kDriveDb = 40.0;
+
+    void SetUp() override
+    {
+        RadioEndToEnd::SetUp();
+        BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
+        band.TxGain = kDriveDb;
+        sdr_settings.Tx[0].TxEnabled = true;
+        settings_save("orvex.ini", sdr_settings);
+    }
+
+    // Waits for keyed frames carrying a tone and returns them.
+    std::vector<hermes_sim::TxFrame> keyed(int count)
+    {
+        std::vector<hermes_sim::TxFrame> frames;
+        wait_until([&] {
+            frames = radio->tx_frames();
+            return keyed_frames(frames) >= count && tx_tone_hz(frames) != 0.0;
+        }, 8000);
+        return frames;
+    }
+};
+
+// MOX keys the radio at the drive level, Tune sends the carrier on the
+// mode's side of the dial, and after each the receiver hears again.
+TEST_F(PanelTransmitEndToEnd, MoxAndTuneKeyTheRadioAndReceiveComesBack)
+{
+    auto window = std::make_unique<RecordingWindow>();
+    window->show();
+    window->arm_recording();
+    window->press("RunButton");
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
+    const size_t quarter_second = static_cast<size_t>(kAudioRate / 4);
+    speaker.next(quarter_second, 8000);
+
+    radio->clear_records();
+    window->press("MoxButton");
+    EXPECT_FALSE(receiving);
+    std::vector<hermes_sim::TxFrame> frames;
+    ASSERT_TRUE(wait_until([&] {
+        frames = radio->tx_frames();
+        uint32_t drive = 0;
+        return keyed_frames(frames) > 0 && keyed_command(frames, HERMES_DRIVE_PA_LEVELS, &drive);
+    }, 8000)) << frames.size() << " frames";
+    uint32_t drive = 0;
+    ASSERT_TRUE(keyed_command(frames, HERMES_DRIVE_PA_LEVELS, &drive));
+    EXPECT_EQ(drive >> 24, hermes_drive_level(kDriveDb));
+    uint32_t tx_hz = 0;
+    if (keyed_command(frames, HERMES_VFO_FREQ_TX1, &tx_hz)) {
+        EXPECT_EQ(tx_hz, static_cast<uint32_t>(window->tx_hz()));
+    }
+    window->press("MoxButton");
+    EXPECT_TRUE(receiving);
+
+    // Tune: +1000 Hz in USB, -1000 Hz in LSB, at the transmitter's I/Q.
+    for (const auto &[mode, offset] : {std::pair{"USB_Button", 1000.0}, std::pair{"LSB_Button", -1000.0}}) {
+        SCOPED_TRACE(mode);
+        window->press(mode);
+        radio->clear_records();
+        window->press("TuneButton");
+        frames = keyed(40);
+        EXPECT_NEAR(tx_tone_hz(frames), offset, 20.0);
+        window->press("TuneButton");
+        EXPECT_TRUE(receiving);
+        EXPECT_EQ(tune_on, 0);
+    }
+
+    // Receive is back: the tone plays again, and nothing is keyed any more.
+    window->press("USB_Button");
+    speaker.next(quarter_second, 8000);
+    radio->clear_records();
+    const std::vector<double> audio = speaker.next(2 * quarter_second, 8000);
+    ASSERT_GE(audio.size(), 2 * quarter_second);
+    EXPECT_GT(db(tone_amplitude(audio, kToneOffsetHz, kAudioRate)), -60.0);
+    EXPECT_EQ(keyed_frames(radio->tx_frames()), 0);
+
+    window->press("RunButton");
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    window.reset();
+}
+
+// RIT moves what the receiver hears; XIT moves where the transmitter goes.
+TEST_F(PanelTransmitEndToEnd, RitMovesTheHeardToneAndXitTheTransmitter)
+{
+    constexpr double kRitHz = 300.0;
+    auto window = std::make_unique<RecordingWindow>();
+    window->show();
+    window->arm_recording();
+    window->press("RunButton");
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
+    const size_t half_second = static_cast<size_t>(kAudioRate / 2);
+
+    window->press("RitButton");
+    window->RitFreqValueChanged(kRitHz);
+    speaker.next(half_second / 2, 8000);
+    std::vector<double> audio = speaker.next(half_second, 8000);
+    ASSERT_GE(audio.size(), half_second);
+    const double moved = db(tone_amplitude(audio, kToneOffsetHz - kRitHz, kAudioRate));
+    EXPECT_GT(moved, -60.0);
+    EXPECT_GT(moved, db(tone_amplitude(audio, kToneOffsetHz, kAudioRate)) + 20.0);
+
+    window->press("XitButton");
+    radio->clear_records();
+    window->press("MoxButton");
+    std::vector<hermes_sim::TxFrame> frames;
+    uint32_t tx_hz = 0;
+    EXPECT_TRUE(wait_until([&] {
+        frames = radio->tx_frames();
+        return keyed_command(frames, HERMES_VFO_FREQ_TX1, &tx_hz);
+    }, 8000));
+    EXPECT_EQ(tx_hz, static_cast<uint32_t>(window->tx_hz() + kRitHz));
+    window->press("MoxButton");
+    window->press("RunButton");
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    window.reset();
+}
+
+// The sizes in a WAV header: RIFF chunk and data chunk, little-endian.
+uint32_t le32(const QByteArray &b, int at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// REC off and power off both finish the file: its header holds the sizes
+// of the audio in it.
+TEST_F(RadioEndToEnd, RecordingHeaderMatchesItsData)
+{
+    auto window = std::make_unique<RecordingWindow>();
+    window->show();
+    window->press("RecordButton");  // armed before power-on
+    window->press("RunButton");
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    const QString path = home.settingsFolder() + "/audio.wav";
+    SpeakerTap speaker(path);
+    ASSERT_GE(speaker.next(static_cast<size_t>(kAudioRate / 2), 8000).size(), size_t(kAudioRate / 2));
+
+    for (const char *how : {"RecordButton", "RunButton"}) {
+        SCOPED_TRACE(how);
+        window->press(how);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray wav = file.readAll();
+        ASSERT_GT(wav.size(), 44 + 4 * 1000);
+        EXPECT_EQ(le32(wav, 4), uint32_t(wav.size() - 8));
+        EXPECT_EQ(le32(wav, 40), uint32_t(wav.size() - 44));
+        if (std::string(how) == "RecordButton") {
+            window->press("RecordButton");  // a new recording of the same run
+            SpeakerTap again(path);
+            ASSERT_GE(again.next(static_cast<size_t>(kAudioRate / 4), 8000).size(), size_t(kAudioRate / 4));
+        }
+    }
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    window.reset();
+}
+
+// A wider window while the radio runs: the analyzer delivers the new width,
+// so the S-meter still reads the tone.
+TEST_F(RadioEndToEnd, ResizeWhileRunningKeepsTheSMeterReading)
+{
+    auto window = std::make_unique<RecordingWindow>();
+    window->resize(1400, 900);
+    window->show();
+    window->press("RunButton");
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
+    PeakInfo peak{};
+    // Past the start's transient: the tone's steady level.
+    const uint64_t frames_at_start = radio->frames_sent();
+    ASSERT_TRUE(wait_until([&] { return radio->frames_sent() > frames_at_start + 400; }, 8000));
+    ASSERT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return peak.peak_level > -100.0 && peak.peak_level < -3.0;
+    }, 5000)) << peak.peak_level;
+    const double before = peak.peak_level;
+
+    window->resize(1900, 900);
+    QApplication::processEvents();
+    int top = 0, bottom = 0, width = 0, height = 0;
+    spectrum->GetSpectrumGeometry(&top, &bottom, &width, &height);
+    ASSERT_GT(width, 1700);
+    // Frames drawn after the resize still find the tone at its level.
+    const uint64_t frames_then = radio->frames_sent();
+    ASSERT_TRUE(wait_until([&] { return radio->frames_sent() > frames_then + 400; }, 8000));
+    EXPECT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return std::abs(peak.peak_level - before) < 6.0;
+    }, 3000)) << before << " then " << peak.peak_level;
+    window->press("RunButton");
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    window.reset();
+}
+
+// The radio stops sending in the middle of the stream: the window gives the
+// stream up, the power button shows the radio off, and the status line
+// says so.
+TEST_F(RadioEndToEnd, RadioThatStopsSendingIsShownLost)
+{
+    auto window = std::make_unique<RecordingWindow>();
+    window->show();
+    window->press("RunButton");
+    ASSERT_TRUE(wait_until([&] { return radio->streaming() && radio->frames_sent() > 200; }, 5000));
+    ASSERT_TRUE(window->radio_running());
+    radio->set_fault(hermes_sim::Fault::Silence);
+    EXPECT_TRUE(wait_until([&] { return !window->radio_running(); }, 20000));
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains("Radio lost"))
+        << window->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(sdr_worker, nullptr);
+    // Back on once the radio sends again: the note goes.
+    radio->set_fault(hermes_sim::Fault::None);
+    window->press("RunButton");
+    EXPECT_TRUE(wait_until([&] { return window->radio_running() && radio->streaming(); }, 5000));
+    window->press("RunButton");
     window.reset();
 }
 
