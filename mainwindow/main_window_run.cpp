@@ -48,6 +48,7 @@ unsigned long ms_left(Clock::time_point deadline)
 
 void MainWindow::Hooks::start_workers()
 {
+    sdr_thread_stream_watch_reset();
     start_worker(w->sdr_thread_worker, WORKER_SDR, sdr_worker);
     start_worker(w->digio_thread_worker, WORKER_DIGIO, digio_worker);
     // The CW decoder's worker runs only where its body is part of the program.

@@ -221,7 +221,6 @@ void SdrThread(Worker *self)
     self->body_begin("SdrThread running...");
     std::fill(std::begin(tx_dsp_in), std::end(tx_dsp_in), 0.0);
     cw_tone.reset();
-    stream_watch.reset();
     tone_init(sdr_settings.KeyerTone, sdr_settings.Tx[0].TxAudioRate, 1.0);
     while (self->body_keep_running()) {
         if (receiving)
@@ -236,6 +235,11 @@ void SdrThread(Worker *self)
 bool sdr_thread_stream_lost()
 {
     return stream_watch.lost(monotonic_ms());
+}
+
+void sdr_thread_stream_watch_reset()
+{
+    stream_watch.reset();
 }
 
 void sdr_thread_register()

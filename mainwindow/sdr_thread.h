@@ -53,6 +53,8 @@ void sdr_thread_feed_decoder(const double *audio, int frames);
 // True once the first receiver's reads have failed, without a good one, for
 // longer than a radio that still sends would allow.
 bool sdr_thread_stream_lost();
+// Forgets the reads of an earlier run; called before the thread starts.
+void sdr_thread_stream_watch_reset();
 
 // The body of the WORKER_SDR worker; entered into the worker table once.
 void SdrThread(Worker *self);

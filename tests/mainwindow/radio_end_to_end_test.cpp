@@ -29,6 +29,7 @@
 
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <complex>
 #include <functional>
 #include <numbers>
@@ -275,21 +276,28 @@ bool ptt(const hermes_sim::TxFrame &f)
 
 // The frequency of the tone in the transmit frames with the PTT bit, as the
 // radio hears it: the complex sample I + jQ, so a tone above the dial comes
-// out positive. Measured from the phase step between neighbouring samples
-// inside each frame; 0 with no tone in them.
+// out positive. Each frame's phase step between neighbouring samples gives
+// one estimate, and the median of them stands, so a frame that holds a gap
+// in the stream does not move it; 0 with no tone in them.
 double tx_tone_hz(const std::vector<hermes_sim::TxFrame> &frames)
 {
-    std::complex<double> sum = 0.0;
+    std::vector<double> estimates;
     for (const hermes_sim::TxFrame &f : frames) {
         if (!ptt(f))
             continue;
+        std::complex<double> sum = 0.0;
         for (int n = 1; n < 2 * kHermesTxSamplesPerArea; ++n) {
             const std::complex<double> a(f.i[n - 1], f.q[n - 1]);
             const std::complex<double> b(f.i[n], f.q[n]);
             sum += b * std::conj(a);
         }
+        if (std::abs(sum) > 1e3)
+            estimates.push_back(std::arg(sum) * kTxIqRate / (2 * std::numbers::pi));
     }
-    return std::abs(sum) < 1e3 ? 0.0 : std::arg(sum) * kTxIqRate / (2 * std::numbers::pi);
+    if (estimates.empty())
+        return 0.0;
+    std::nth_element(estimates.begin(), estimates.begin() + estimates.size() / 2, estimates.end());
+    return estimates[estimates.size() / 2];
 }
 
 int keyed_frames(const std::vector<hermes_sim::TxFrame> &frames)
