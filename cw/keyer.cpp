@@ -189,3 +189,21 @@ int KeyerClass::GetQueueLength()
     QMutexLocker lock(&keyer_mutex);
     return keyer_queue.count;
 }
+
+int KeyerClass::GetQueueRoom()
+{
+    QMutexLocker lock(&keyer_mutex);
+    return kKeyerQueueSize - keyer_queue.count;
+}
+
+int KeyerClass::CharCodeCount(char c)
+{
+    const int row = morse_row(c);
+    if (row < 0)
+        return 0;
+    const int elements = int(std::strlen(keyer_morse_table[row].elements));
+    int n = 0;
+    for (int i = 0; i < elements; ++i)
+        n += keyer_morse_table[row].elements[i] == '3' ? 1 : 2;
+    return c == '.' || c == '-' ? n : n + 1;
+}

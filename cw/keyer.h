@@ -31,6 +31,11 @@ public:
     int GetNextElement();
     void Flush();
     int GetQueueLength();
+    // Codes the queue can still take.
+    int GetQueueRoom();
+    // Codes one character queues (0 for a byte without Morse code), so a
+    // caller can send only the part of a text that fits whole.
+    static int CharCodeCount(char c);
 
     // Lengths in samples at the current speed; plain reads for the SDR thread.
     int GetDitSamples() const { return dit_s.load(std::memory_order_relaxed); }

@@ -17,6 +17,7 @@
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/main_window_hooks.h"
+#include "mainwindow/main_window_launchers.h"
 #include "mainwindow/sdr_thread.h"
 
 #include <QCloseEvent>
@@ -173,6 +174,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (diversity_pane)
         diversity_pane->hide();
+    close_cw_keyboard();
     if (midi_console) {
         midi_console->hide();
         midi_console->deleteLater();

@@ -167,6 +167,7 @@ public slots:
     void CW15_ButtonPressed();
     void CW16_ButtonPressed();
     void CwKeyboardButtonPressed();
+    void CwKeyboardClosed();
     void CwDecoderButtonPressed();
 
     void CenterFrequency(double freq);

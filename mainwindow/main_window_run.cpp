@@ -6,6 +6,7 @@
 #include "mainwindow/diversity_pane.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_hooks.h"
+#include "mainwindow/main_window_launchers.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/sdr_thread.h"
@@ -98,9 +99,10 @@ void MainWindow::Hooks::radio_stopped()
 {
     w->ui->Spectrum->Stop();
     power_look(w->power_off_icon);
-    // The CW decoder and keyboard windows are not part of the program yet;
-    // their feed is cleared so no block reaches a window that went away.
+    // The CW decoder window is not part of the program yet; its feed is
+    // cleared so no block reaches a window that went away.
     sdr_thread_set_decoder_feed(nullptr);
+    close_cw_keyboard();
 }
 
 void MainWindow::Hooks::returned_to_receive()

@@ -1,10 +1,10 @@
 #include "cw/keyer.h"
+#include "keyed_text.h"
 
 #include "core/settings.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,72 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SK_from_dits_dahs", "...-.-", {D, G, D, G, D, G, H, G, D, G, H, G}}));
 
 // --- keying a memory end to end ---
-
-// What the SDR thread does with the queue: each code becomes tone or silence
-// for the length its getter gives when the element starts.
-struct KeyedRun {
-    bool tone;
-    long samples;
-};
-
-std::vector<KeyedRun> key_queue(KeyerClass &keyer)
-{
-    std::vector<KeyedRun> runs;
-    for (int code = keyer.GetNextElement(); code != -1; code = keyer.GetNextElement()) {
-        long n = 0;
-        switch (code) {
-        case Dit: n = keyer.GetDitSamples(); break;
-        case Dah: n = keyer.GetDahSamples(); break;
-        case ElementGap: n = keyer.GetElementGapSamples(); break;
-        case CharGap: n = keyer.GetCharGapSamples(); break;
-        case WordGap: n = keyer.GetWordGapSamples(); break;
-        default: ADD_FAILURE() << "unknown code " << code; break;
-        }
-        const bool tone = code == Dit || code == Dah;
-        if (!runs.empty() && runs.back().tone == tone)
-            runs.back().samples += n;
-        else
-            runs.push_back({tone, n});
-    }
-    return runs;
-}
-
-// Reads keyed runs back into text with the gaps the keyer is meant to make:
-// an element gap inside a character, element and character gap between
-// characters, and between words a word gap inside two character gaps.
-std::string decode(const std::vector<KeyedRun> &runs, const KeyerClass &k)
-{
-    const long dit = k.GetDitSamples(), dah = k.GetDahSamples();
-    const long in_char = k.GetElementGapSamples();
-    const long between_chars = in_char + k.GetCharGapSamples();
-    const long between_words = between_chars + k.GetWordGapSamples() + k.GetCharGapSamples();
-    static const std::map<std::string, char> morse = {
-        {"-.-.", 'C'}, {"--.-", 'Q'}, {"-..", 'D'}, {".", 'E'}, {"-.-", 'K'},
-        {".----", '1'}, {".-", 'A'}, {"-...", 'B'}, {"..---", '2'}};
-    std::string text, symbol;
-    auto end_char = [&] {
-        if (symbol.empty())
-            return;
-        const auto it = morse.find(symbol);
-        text += it == morse.end() ? '#' : it->second;
-        symbol.clear();
-    };
-    for (const KeyedRun &r : runs) {
-        if (r.tone) {
-            EXPECT_TRUE(r.samples == dit || r.samples == dah) << r.samples;
-            symbol += r.samples == dit ? '.' : '-';
-        } else if (r.samples == between_chars) {
-            end_char();
-        } else if (r.samples == between_words) {
-            end_char();
-            text += ' ';
-        } else {
-            EXPECT_EQ(r.samples, in_char) << "gap inside a character";
-        }
-    }
-    end_char();
-    return text;
-}
 
 struct MemoryCase {
     double rate;
@@ -332,6 +266,28 @@ TEST(KeyerQueue, ProducerAndConsumerOnTwoThreadsLoseNothing)
     consumer.join();
     for (size_t i = 0; i < got.size(); i += 3)
         ASSERT_EQ((std::vector<int>(got.begin() + i, got.begin() + i + 3)), e) << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyerQueue, CodeCountOfEveryByteIsWhatItQueues)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char text[2] = {char(b), '\0'};
+        EXPECT_EQ(KeyerClass::CharCodeCount(char(b)), int(codes_of(text).size())) << b;
+    }
+}
+
+TEST(KeyerQueue, RoomIsWhatTheRingHasLeft)
+{
+    KeyerClass keyer(48000.0, 18);
+    EXPECT_EQ(keyer.GetQueueRoom(), kKeyerQueueSize);
+    keyer.SendString("A E");
+    EXPECT_EQ(keyer.GetQueueRoom(), kKeyerQueueSize - 10);
+    keyer.GetNextElement();
+    EXPECT_EQ(keyer.GetQueueRoom(), kKeyerQueueSize - 9);
 }
 
 }  // namespace

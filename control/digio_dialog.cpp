@@ -1,0 +1,121 @@
+#include "control/digio_dialog.h"
+
+#include "control/digio_dialog_form.h"
+#include "core/settings.h"
+
+#include <QDebug>
+
+namespace {
+
+int channels_of(int index) { return index == 0 ? 1 : 2; }
+int bits_of(int index) { return index == 1 ? 24 : index == 2 ? 32 : 16; }
+int rate_of(int index) { return index == 0 ? 48000 : index == 1 ? 96000 : 192000; }
+
+}  // namespace
+
+DigioDialog::DigioDialog(QWidget *parent) : DigioDialog(parent, sound_devices()) {}
+
+DigioDialog::DigioDialog(QWidget *parent, const std::vector<SoundDevice> &devices)
+    : QDialog(parent), ui(new Ui::DigioDialog)
+{
+    DigioOptions &d = digio_options;
+    ui->setupUi(this);
+
+    ui->AudioInEnable->setChecked(d.AudioInEnabled != 0);
+    ui->AudioOutEnable->setChecked(d.AudioOutEnabled != 0);
+    ui->AudioNumChannels->setCurrentIndex(d.AudioNumChannels == 1 ? 0 : 1);
+    ui->AudioBitsPerSample->setCurrentIndex(d.AudioBitsPerSample == 24 ? 1 : d.AudioBitsPerSample == 32 ? 2 : 0);
+    ui->AudioSampleRate->setCurrentIndex(d.AudioSampleRate == 48000 ? 0 : d.AudioSampleRate == 96000 ? 1 : 2);
+    connect(ui->AudioInEnable, SIGNAL(clicked()), this, SLOT(AudioInEnableChanged()));
+    connect(ui->AudioOutEnable, SIGNAL(clicked()), this, SLOT(AudioOutEnableChanged()));
+    connect(ui->AudioNumChannels, SIGNAL(currentIndexChanged(int)), this, SLOT(NumChannelsChanged(int)));
+    connect(ui->AudioBitsPerSample, SIGNAL(currentIndexChanged(int)), this, SLOT(BitsPerSampleChanged(int)));
+    connect(ui->AudioSampleRate, SIGNAL(currentIndexChanged(int)), this, SLOT(SampleRateChanged(int)));
+
+    // An index outside a list shows no choice; the stored value stays.
+    for (int option = 0; option < kSerialOptionCount; ++option) {
+        QComboBox *combo = ui->serial_combo(SerialOption(option));
+        const int index = d.Serial.*serial_option_field(SerialOption(option));
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
+    ui->PortEnable->setChecked(d.Serial.PortEnabled);
+    connect(ui->PortEnable, SIGNAL(clicked()), this, SLOT(PortEnableChanged()));
+    connect(ui->PortComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(PortChanged(int)));
+    connect(ui->BaudComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(BaudRateChanged(int)));
+    connect(ui->DataBitsComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(DataBitsChanged(int)));
+    connect(ui->StopBitsComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(StopBitsChanged(int)));
+    connect(ui->ParityComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(ParityChanged(int)));
+    connect(ui->FlowComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(FlowControlChanged(int)));
+
+    list_devices(devices);
+    d.AudioInDevice[sizeof(d.AudioInDevice) - 1] = '\0';
+    d.AudioOutDevice[sizeof(d.AudioOutDevice) - 1] = '\0';
+    ui->AudioInDevice->setCurrentIndex(digio_device_shown(input_names, d.AudioInDevice, d.AudioInDeviceNum));
+    ui->AudioOutDevice->setCurrentIndex(digio_device_shown(output_names, d.AudioOutDevice, d.AudioOutDeviceNum));
+    connect(ui->AudioInDevice, SIGNAL(currentIndexChanged(int)), this, SLOT(AudioInDeviceChanged(int)));
+    connect(ui->AudioOutDevice, SIGNAL(currentIndexChanged(int)), this, SLOT(AudioOutDeviceChanged(int)));
+}
+
+void DigioDialog::list_devices(const std::vector<SoundDevice> &devices)
+{
+    DigioOptions &d = digio_options;
+    d.AudioInDeviceCount = 0;
+    d.AudioOutDeviceCount = 0;
+    for (const SoundDevice &device : devices) {
+        // The list shows the name as text; the record keeps PortAudio's bytes.
+        const QString shown = QString::fromUtf8(device.name);
+        if (device.input_channels > 0) {
+            ui->AudioInDevice->addItem(shown);
+            input_names.push_back(device.name);
+            ++d.AudioInDeviceCount;
+            qDebug("Input Device (%d): name=%s api=%d inp_chan:%d def_rate:%6.2f ll:%g hl:%g",
+                   device.index, device.name.constData(), device.host_api, device.input_channels,
+                   device.default_rate, device.low_latency, device.high_latency);
+        }
+        if (device.output_channels > 0) {
+            ui->AudioOutDevice->addItem(shown);
+            output_names.push_back(device.name);
+            ++d.AudioOutDeviceCount;
+            qDebug("Output Device (%d): name=%s api=%d out_chan:%d def_rate:%6.2f ll:%g hl:%g",
+                   device.index, device.name.constData(), device.host_api, device.output_channels,
+                   device.default_rate, device.low_latency, device.high_latency);
+        }
+    }
+}
+
+DigioDialog::~DigioDialog()
+{
+    DigioOptions &d = digio_options;
+    digio_device_store(input_names, input_picked, d.AudioInDevice, d.AudioInDeviceNum);
+    digio_device_store(output_names, output_picked, d.AudioOutDevice, d.AudioOutDeviceNum);
+    d.AudioNumChannels = channels_of(ui->AudioNumChannels->currentIndex());
+    d.AudioBitsPerSample = bits_of(ui->AudioBitsPerSample->currentIndex());
+    d.AudioSampleRate = rate_of(ui->AudioSampleRate->currentIndex());
+    delete ui;
+}
+
+void DigioDialog::AudioInEnableChanged() { digio_options.AudioInEnabled = ui->AudioInEnable->isChecked() ? 1 : 0; }
+void DigioDialog::AudioOutEnableChanged() { digio_options.AudioOutEnabled = ui->AudioOutEnable->isChecked() ? 1 : 0; }
+
+void DigioDialog::AudioInDeviceChanged(int index)
+{
+    digio_options.AudioInDeviceNum = index;
+    input_picked = true;
+}
+
+void DigioDialog::AudioOutDeviceChanged(int index)
+{
+    digio_options.AudioOutDeviceNum = index;
+    output_picked = true;
+}
+
+void DigioDialog::NumChannelsChanged(int index) { digio_options.AudioNumChannels = channels_of(index); }
+void DigioDialog::BitsPerSampleChanged(int index) { digio_options.AudioBitsPerSample = bits_of(index); }
+void DigioDialog::SampleRateChanged(int index) { digio_options.AudioSampleRate = rate_of(index); }
+void DigioDialog::PortEnableChanged() { digio_options.Serial.PortEnabled = ui->PortEnable->isChecked(); }
+void DigioDialog::PortChanged(int index) { digio_options.Serial.Port = index; }
+void DigioDialog::BaudRateChanged(int index) { digio_options.Serial.BaudRate = index; }
+void DigioDialog::DataBitsChanged(int index) { digio_options.Serial.DataBits = index; }
+void DigioDialog::StopBitsChanged(int index) { digio_options.Serial.StopBits = index; }
+void DigioDialog::ParityChanged(int index) { digio_options.Serial.Parity = index; }
+void DigioDialog::FlowControlChanged(int index) { digio_options.Serial.FlowControl = index; }

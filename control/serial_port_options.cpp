@@ -1,0 +1,40 @@
+#include "control/serial_port_options.h"
+
+QStringList serial_option_items(SerialOption option)
+{
+    switch (option) {
+    case kSerialPort: {
+        QStringList ports;
+        for (int k = 1; k <= 16; ++k)
+            ports << QStringLiteral("COM%1").arg(k);
+        return ports;
+    }
+    case kSerialBaud:
+        return {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600"};
+    case kSerialDataBits:
+        return {"7", "8"};
+    case kSerialStopBits:
+        return {"1", "1.5", "2"};
+    case kSerialParity:
+        return {"None", "Odd", "Even", "Mark", "Space"};
+    case kSerialFlow:
+        return {"None", "Hardware", "Software", "Custom"};
+    case kSerialOptionCount:
+        break;
+    }
+    return {};
+}
+
+int SerialPortSettings::*serial_option_field(SerialOption option)
+{
+    switch (option) {
+    case kSerialPort: return &SerialPortSettings::Port;
+    case kSerialBaud: return &SerialPortSettings::BaudRate;
+    case kSerialDataBits: return &SerialPortSettings::DataBits;
+    case kSerialStopBits: return &SerialPortSettings::StopBits;
+    case kSerialParity: return &SerialPortSettings::Parity;
+    case kSerialFlow: return &SerialPortSettings::FlowControl;
+    case kSerialOptionCount: break;
+    }
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+// "CwKeyer.ini": the CW keyboard's twelve macros and the station data its
+// keywords stand for. Plain functions, no widget, so the reader can be driven
+// from anywhere (a fuzz target, the keyboard window).
+#pragma once
+
+#include <QString>
+
+constexpr int kKeyerMacroCount = 12;
+
+// Station data in the order of the file's "CONFIG" group.
+enum KeyerStation {
+    kStationCall,
+    kStationGrid,
+    kStationName,
+    kStationLocation,
+    kStationRig,
+    kStationWeather,
+    kStationInfo,
+    kStationAntenna,
+    kKeyerStationCount
+};
+
+struct KeyerStationKey {
+    const char *key;  // in group "CONFIG"
+    int limit;        // characters the field holds
+};
+
+extern const KeyerStationKey keyer_station_keys[kKeyerStationCount];
+constexpr int kKeyerMacroLimit = 80;
+
+struct KeyerFileData {
+    QString macros[kKeyerMacroCount];  // "KEYER" "F1" .. "F12"
+    QString station[kKeyerStationCount];
+};
+
+// The defaults: five macros, empty station data.
+KeyerFileData keyer_file_defaults();
+
+// Every key read with its default; a value longer than its field is cut to
+// the field's limit at a character boundary.
+KeyerFileData keyer_file_read(const QString &path);
+
+// Writes the whole file to a temporary file beside it and renames that over
+// the old one, so an interrupted write leaves the old file whole. False (and
+// a log line) when the file could not be written; the old file then stays.
+bool keyer_file_write(const QString &path, const KeyerFileData &data);

@@ -1,0 +1,142 @@
+// "CwKeyer.ini": defaults, round trip of awkward texts, field limits, and a
+// write that never leaves a broken file behind.
+#include "cw/keyer_file.h"
+
+#include "tests/support/log_capture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyerFileTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.path() + "/CwKeyer.ini"; }
+    QByteArray bytes() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void put(const QByteArray &content, const QString &where)
+    {
+        QFile file(where);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    QTemporaryDir dir;
+};
+
+void expect_same(const KeyerFileData &a, const KeyerFileData &b)
+{
+    for (int i = 0; i < kKeyerMacroCount; ++i)
+        EXPECT_EQ(a.macros[i], b.macros[i]) << "F" << i + 1;
+    for (int i = 0; i < kKeyerStationCount; ++i)
+        EXPECT_EQ(a.station[i], b.station[i]) << keyer_station_keys[i].key;
+}
+
+TEST_F(KeyerFileTest, MissingFileGivesTheFiveDefaultMacrosAndNoStationData)
+{
+    const KeyerFileData data = keyer_file_read(path());
+    EXPECT_EQ(data.macros[0], "CQ CQ CQ DE %CALL %CALL %CALL CQ CQ CQ DE %CALL %CALL %CALL");
+    EXPECT_EQ(data.macros[1], "%DX %DX %DX DE %CALL %CALL %CALL");
+    EXPECT_EQ(data.macros[2], "UR RST %RST %RST %RST");
+    EXPECT_EQ(data.macros[3], "NAME IS %NAME %NAME");
+    EXPECT_EQ(data.macros[4], "QTH IS %QTH");
+    for (int i = 5; i < kKeyerMacroCount; ++i)
+        EXPECT_TRUE(data.macros[i].isEmpty()) << i;
+    for (const QString &value : data.station)
+        EXPECT_TRUE(value.isEmpty());
+}
+
+TEST_F(KeyerFileTest, AwkwardTextsRoundTripUnderTheirOwnKeys)
+{
+    const QStringList awkward = {
+        QString::fromUtf8("Jürgen, Köln; QTH=Straße"),
+        "a,b", ";", "=", "x = y; z", "\"quoted\"", "back\\slash", "  spaced  ", "%CALL,%NAME",
+        QString::fromUtf8("日本語 \xf0\x9f\x93\xbb"), "[KEYER]", "#not a comment"};
+    KeyerFileData data;
+    for (int i = 0; i < kKeyerMacroCount; ++i)
+        data.macros[i] = awkward[i % awkward.size()] + QString::number(i + 1);
+    for (int i = 0; i < kKeyerStationCount; ++i)
+        data.station[i] = awkward[(i + 3) % awkward.size()].left(keyer_station_keys[i].limit);
+    ASSERT_TRUE(keyer_file_write(path(), data));
+    expect_same(keyer_file_read(path()), data);
+
+    // The groups and keys other programs and later versions find.
+    QSettings file(path(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("KEYER/F11").toString(), data.macros[10]);
+    EXPECT_EQ(file.value("KEYER/F12").toString(), data.macros[11]);
+    EXPECT_EQ(file.value("CONFIG/Call").toString(), data.station[kStationCall]);
+    EXPECT_EQ(file.value("CONFIG/Antenna").toString(), data.station[kStationAntenna]);
+    QStringList groups = file.childGroups();
+    groups.sort();
+    EXPECT_EQ(groups, QStringList({"CONFIG", "KEYER"}));
+}
+
+TEST_F(KeyerFileTest, ValuesLongerThanTheirFieldsAreCutWhenRead)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x93\xbb");  // two UTF-16 units
+    QSettings file(path(), QSettings::IniFormat);
+    file.setValue("KEYER/F1", QString(100, 'M'));
+    file.setValue("CONFIG/Call", QString(25, 'C'));
+    file.setValue("CONFIG/Grid", QString(19, 'G') + emoji);  // the pair would straddle 20
+    file.setValue("CONFIG/Antenna", QString(80, 'A'));
+    file.setValue("CONFIG/Info", QString(81, 'I'));
+    file.sync();
+    const KeyerFileData data = keyer_file_read(path());
+    EXPECT_EQ(data.macros[0], QString(80, 'M'));
+    EXPECT_EQ(data.station[kStationCall], QString(20, 'C'));
+    EXPECT_EQ(data.station[kStationGrid], QString(19, 'G'));
+    EXPECT_EQ(data.station[kStationAntenna], QString(80, 'A'));
+    EXPECT_EQ(data.station[kStationInfo], QString(80, 'I'));
+}
+
+TEST_F(KeyerFileTest, WriteReplacesTheFileWholeAndNeverRewritesItInPlace)
+{
+    KeyerFileData first = keyer_file_defaults();
+    first.station[kStationCall] = "K1ABC";
+    ASSERT_TRUE(keyer_file_write(path(), first));
+    const QByteArray first_bytes = bytes();
+
+    // A reader of the old file (or a crash half-way through the next write)
+    // still sees the old file whole: the new one only takes its name.
+    QFile old_file(path());
+    ASSERT_TRUE(old_file.open(QIODevice::ReadOnly));
+    KeyerFileData second = first;
+    second.macros[5] = QString(80, 'Z');
+    ASSERT_TRUE(keyer_file_write(path(), second));
+    EXPECT_EQ(old_file.readAll(), first_bytes);
+    expect_same(keyer_file_read(path()), second);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"CwKeyer.ini"}));
+}
+
+TEST_F(KeyerFileTest, WhatAnInterruptedWriteLeftDoesNotMixIntoTheNextOne)
+{
+    put("[KEYER]\nF7=left over\n[CONFIG]\nRig=half wri", path() + ".new");
+    const KeyerFileData data = keyer_file_defaults();
+    ASSERT_TRUE(keyer_file_write(path(), data));
+    expect_same(keyer_file_read(path()), data);
+    EXPECT_FALSE(QFile::exists(path() + ".new"));
+}
+
+TEST_F(KeyerFileTest, FailedWriteKeepsTheOldFileAndSaysSo)
+{
+    KeyerFileData first = keyer_file_defaults();
+    first.station[kStationName] = "Anna";
+    ASSERT_TRUE(keyer_file_write(path(), first));
+    const QByteArray first_bytes = bytes();
+    // The temporary file's place is taken by a folder that cannot be removed.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("CwKeyer.ini.new/inside"));
+
+    LogCapture log;
+    KeyerFileData second = first;
+    second.station[kStationName] = "Bert";
+    EXPECT_FALSE(keyer_file_write(path(), second));
+    EXPECT_TRUE(log.has("CwKeyer.ini not written"));
+    EXPECT_EQ(bytes(), first_bytes);
+}
+
+}  // namespace
