@@ -32,20 +32,10 @@ DigioDialog::DigioDialog(QWidget *parent, const std::vector<SoundDevice> &device
     connect(ui->AudioBitsPerSample, SIGNAL(currentIndexChanged(int)), this, SLOT(BitsPerSampleChanged(int)));
     connect(ui->AudioSampleRate, SIGNAL(currentIndexChanged(int)), this, SLOT(SampleRateChanged(int)));
 
-    // An index outside a list shows no choice; the stored value stays.
-    for (int option = 0; option < kSerialOptionCount; ++option) {
-        QComboBox *combo = ui->serial_combo(SerialOption(option));
-        const int index = d.Serial.*serial_option_field(SerialOption(option));
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-    }
+    serial_options_show(d.Serial, ui->serial_combos());
     ui->PortEnable->setChecked(d.Serial.PortEnabled);
     connect(ui->PortEnable, SIGNAL(clicked()), this, SLOT(PortEnableChanged()));
-    connect(ui->PortComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(PortChanged(int)));
-    connect(ui->BaudComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(BaudRateChanged(int)));
-    connect(ui->DataBitsComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(DataBitsChanged(int)));
-    connect(ui->StopBitsComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(StopBitsChanged(int)));
-    connect(ui->ParityComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(ParityChanged(int)));
-    connect(ui->FlowComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(FlowControlChanged(int)));
+    serial_options_connect(ui->serial_combos(), this);
 
     list_devices(devices);
     d.AudioInDevice[sizeof(d.AudioInDevice) - 1] = '\0';

@@ -123,14 +123,17 @@ void Ui_DigioDialog::retranslateUi(QDialog *DigioDialog)
         format_combos[i]->clear();
         format_combos[i]->addItems(format_items[i]);
     }
+    const SerialCombos combos = serial_combos();
     for (int option = 0; option < kSerialOptionCount; ++option) {
-        QComboBox *combo = serial_combo(SerialOption(option));
-        combo->clear();
-        combo->addItems(serial_option_items(SerialOption(option)));
+        combos[size_t(option)]->clear();
+        combos[size_t(option)]->addItems(serial_option_items(SerialOption(option)));
     }
 }
 
-QComboBox *Ui_DigioDialog::serial_combo(SerialOption option) const
+SerialCombos Ui_DigioDialog::serial_combos() const
 {
-    return option >= 0 && option < kSerialOptionCount ? this->*kPortCombos[option].member : nullptr;
+    SerialCombos combos;
+    for (int option = 0; option < kSerialOptionCount; ++option)
+        combos[size_t(option)] = this->*kPortCombos[option].member;
+    return combos;
 }

@@ -47,7 +47,7 @@ public:
     void setupUi(QDialog *DigioDialog);
     void retranslateUi(QDialog *DigioDialog);
 
-    QComboBox *serial_combo(SerialOption option) const;
+    SerialCombos serial_combos() const;
 };
 
 namespace Ui {

@@ -15,24 +15,14 @@ RigControlDialog::RigControlDialog(QWidget *parent, const QString &folder)
     ui->setupUi(this);
     list_files(folder);
 
-    // An index outside a list shows no choice; the stored value stays.
-    for (int option = 0; option < kSerialOptionCount; ++option) {
-        QComboBox *combo = ui->serial_combo(SerialOption(option));
-        const int index = cat_options.Serial.*serial_option_field(SerialOption(option));
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-    }
+    serial_options_show(cat_options.Serial, ui->serial_combos());
     ui->PortEnable->setChecked(cat_options.Serial.PortEnabled);
     ui->DebugButton->setChecked(cat_options.OmniRigDebug != 0);
 
     connect(ui->DebugButton, SIGNAL(clicked()), this, SLOT(DebugChanged()));
     connect(ui->tableWidget, SIGNAL(itemClicked(QTableWidgetItem*)), this, SLOT(rigSelected(QTableWidgetItem*)));
     connect(ui->PortEnable, SIGNAL(clicked()), this, SLOT(PortEnableChanged()));
-    connect(ui->PortComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(PortChanged(int)));
-    connect(ui->BaudComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(BaudRateChanged(int)));
-    connect(ui->DataBitsComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(DataBitsChanged(int)));
-    connect(ui->StopBitsComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(StopBitsChanged(int)));
-    connect(ui->ParityComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(ParityChanged(int)));
-    connect(ui->FlowComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(FlowControlChanged(int)));
+    serial_options_connect(ui->serial_combos(), this);
 }
 
 RigControlDialog::~RigControlDialog()

@@ -98,15 +98,18 @@ void Ui_RigControlDialog::retranslateUi(QDialog *RigControlDialog)
     form_texts(this, context, kPortLabels);
     form_texts(this, context, kPortChecks);
     form_texts(this, context, kDialogButtons);
+    const SerialCombos combos = serial_combos();
     for (int option = 0; option < kSerialOptionCount; ++option) {
-        QComboBox *combo = serial_combo(SerialOption(option));
-        combo->clear();
-        combo->addItems(serial_option_items(SerialOption(option)));
+        combos[size_t(option)]->clear();
+        combos[size_t(option)]->addItems(serial_option_items(SerialOption(option)));
     }
     PortComboBox->setCurrentText(QStringLiteral("COM1"));
 }
 
-QComboBox *Ui_RigControlDialog::serial_combo(SerialOption option) const
+SerialCombos Ui_RigControlDialog::serial_combos() const
 {
-    return option >= 0 && option < kSerialOptionCount ? this->*kPortCombos[option].member : nullptr;
+    SerialCombos combos;
+    for (int option = 0; option < kSerialOptionCount; ++option)
+        combos[size_t(option)] = this->*kPortCombos[option].member;
+    return combos;
 }

@@ -38,7 +38,7 @@ public:
     void setupUi(QDialog *RigControlDialog);
     void retranslateUi(QDialog *RigControlDialog);
 
-    QComboBox *serial_combo(SerialOption option) const;
+    SerialCombos serial_combos() const;
 };
 
 namespace Ui {

@@ -1,5 +1,7 @@
 #include "control/serial_port_options.h"
 
+#include <QComboBox>
+
 QStringList serial_option_items(SerialOption option)
 {
     switch (option) {
@@ -37,4 +39,22 @@ int SerialPortSettings::*serial_option_field(SerialOption option)
     case kSerialOptionCount: break;
     }
     return nullptr;
+}
+
+void serial_options_show(const SerialPortSettings &settings, const SerialCombos &combos)
+{
+    for (int option = 0; option < kSerialOptionCount; ++option) {
+        QComboBox *combo = combos[size_t(option)];
+        const int index = settings.*serial_option_field(SerialOption(option));
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
+}
+
+void serial_options_connect(const SerialCombos &combos, QObject *receiver)
+{
+    const char *const slot_names[kSerialOptionCount] = {
+        SLOT(PortChanged(int)),     SLOT(BaudRateChanged(int)), SLOT(DataBitsChanged(int)),
+        SLOT(StopBitsChanged(int)), SLOT(ParityChanged(int)),   SLOT(FlowControlChanged(int))};
+    for (int option = 0; option < kSerialOptionCount; ++option)
+        QObject::connect(combos[size_t(option)], SIGNAL(currentIndexChanged(int)), receiver, slot_names[option]);
 }
