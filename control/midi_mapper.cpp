@@ -39,7 +39,21 @@ struct PendingBinding {
     char function[kMidiMapTextSize] = "";
     char status[kMidiMapTextSize] = "";
     char midino[kMidiMapTextSize] = "";
+    char encoding[kMidiMapTextSize] = "";
 };
+
+// A binding without the element is two's complement, as most controllers send;
+// a text naming neither is logged and taken as that too.
+uint8_t jog_encoding(const char *file_name, const char *label, const char *text)
+{
+    if (text[0] == '\0' || std::strcmp(text, "TwosComplement") == 0)
+        return MidiJogTwosComplement;
+    if (std::strcmp(text, "BinaryOffset") == 0)
+        return MidiJogBinaryOffset;
+    qDebug("MIDI map %s: binding %s has the unknown encoding \"%s\"; TwosComplement taken",
+           file_name, label, text);
+    return MidiJogTwosComplement;
+}
 
 }  // namespace
 
@@ -97,6 +111,8 @@ void MidiMapper::LoadMapFile(const char *file_name)
             target = pending.status;
         else if (element == u"midino")
             target = pending.midino;
+        else if (element == u"encoding")
+            target = pending.encoding;
         else if (element == u"key")
             pending = PendingBinding{};
         else
@@ -121,6 +137,7 @@ void MidiMapper::LoadMapFile(const char *file_name)
         entry.status = midi_map_byte(pending.status);
         entry.midino = midi_map_byte(pending.midino);
         copy_text(entry.label, kMidiLabelSize, QString::fromLatin1(pending.label));
+        entry.encoding = jog_encoding(file_name, pending.label, pending.encoding);
         entry.function = MidiFunctionNone;
         for (int i = 0; i < kMidiFunctionCount; ++i) {
             if (std::strcmp(pending.function, function_names[i]) == 0) {
@@ -137,12 +154,29 @@ void MidiMapper::LoadMapFile(const char *file_name)
     file.close();
 }
 
-int MidiMapper::GetFunctionCode(int status, int number) const
+const MidiMapEntry *MidiMapper::GetEntry(int status, int number) const
 {
     const uint8_t s = uint8_t(status & 0xFF), n = uint8_t(number & 0xFF);
     for (int i = 0; i < entry_count; ++i) {
         if (entries[i].status == s && entries[i].midino == n)
-            return entries[i].function;
+            return &entries[i];
     }
-    return MidiFunctionNone;
+    return nullptr;
+}
+
+int MidiMapper::GetFunctionCode(int status, int number) const
+{
+    const MidiMapEntry *entry = GetEntry(status, number);
+    return entry ? entry->function : MidiFunctionNone;
+}
+
+int midi_jog_ticks(uint8_t value, int encoding)
+{
+    const int v = value & 0x7F;
+    if (encoding == MidiJogBinaryOffset)
+        return v - 64;
+    // Two's complement of seven bits; 64 would be a turn of -64 or +64 alike.
+    if (v == 0 || v == 64)
+        return 0;
+    return v < 64 ? v : v - 128;
 }

@@ -19,11 +19,22 @@ constexpr int kMidiMapMaxEntries = 100;
 constexpr int kMidiMapTextSize = 64;   // name, author and the texts of a binding
 constexpr int kMidiLabelSize = 12;
 
+// How a wheel writes its relative turn into the value byte of a control
+// change, as the binding's optional "encoding" element names it:
+// "TwosComplement" (the default: 1 one step up, 127 one step down) or
+// "BinaryOffset" (65 one step up, 63 one step down, 64 no turn). Like the
+// status, it is read before the binding's "midino".
+enum MidiJogEncoding : uint8_t {
+    MidiJogTwosComplement = 0,
+    MidiJogBinaryOffset = 1,
+};
+
 struct MidiMapEntry {
     char label[kMidiLabelSize];
     int function;
     uint8_t status;
     uint8_t midino;
+    uint8_t encoding;  // a MidiJogEncoding
 };
 
 class MidiMapper : public QObject {
@@ -35,6 +46,8 @@ public:
     void LoadMapFile(const char *file_name);
     // The function of the first binding for this status byte and number; -1 when none.
     int GetFunctionCode(int status, int number) const;
+    // That first binding itself; null when none.
+    const MidiMapEntry *GetEntry(int status, int number) const;
 
     int entry_count = 0;
     MidiMapEntry entries[kMidiMapMaxEntries];
@@ -48,3 +61,7 @@ private:
 
 // "0x" and two upper-case hex digits; a position without such a digit counts 0.
 uint8_t midi_map_byte(const char *text);
+
+// The wheel's turn in a control change's value byte: steps up (positive) or
+// down (negative), 0 for no turn.
+int midi_jog_ticks(uint8_t value, int encoding);

@@ -191,6 +191,8 @@ void MainWindow::StartMidi()
     qDebug("Author: %s", midi_mapper->author);
     qDebug("Device Name: %s", midi_mapper->name);
     midi_device = new MidiDeviceClass(nullptr);
+    connect(midi_device, &MidiDeviceClass::midiMessageReceived, this,
+            &MainWindow::MidiMessageHandler);
     midi_device->OpenMidiInPort(0);
     if (midi_device->InputOpen())
         qDebug("MidiIn device opened successfully");

@@ -5,6 +5,7 @@
 #include "mainwindow/receive_controls.h"
 #include "mainwindow/run_control.h"
 #include "mainwindow/smeter_display.h"
+#include "mainwindow/midi_surface.h"
 #include "mainwindow/vfo.h"
 
 #include <QMainWindow>
@@ -36,6 +37,10 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // Takes one message from the MIDI device and acts on it; queued on the
+    // GUI thread once for every message the device signals.
+    void MidiMessageHandler();
 
 public slots:
     void LoadIcons();
@@ -249,6 +254,8 @@ protected:
     void level_slider_changed(const char *slot, int value);
     class TxRxLooks;
     friend class TxRxLooks;
+    class MidiControls;
+    friend class MidiControls;
     template <typename Step>
     void with_txrx(Step step);
     void set_keypad_look(QWidget *on, std::initializer_list<QWidget *> all);
@@ -291,6 +298,7 @@ protected:
     MidiDeviceClass *midi_device = nullptr;
     MidiMapper *midi_mapper = nullptr;
     MidiConsole *midi_console = nullptr;
+    MidiSurfaceState midi_surface;
     // The radio's workers; released once their threads have ended.
     WorkerHandle sdr_thread_worker;
     WorkerHandle digio_thread_worker;

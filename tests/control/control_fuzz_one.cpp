@@ -45,7 +45,7 @@ bool midi_map_fuzz_one(const uint8_t *data, size_t size)
     for (int i = 0; i < map.entry_count; ++i) {
         const MidiMapEntry &e = map.entries[i];
         if (strnlen(e.label, kMidiLabelSize) == kMidiLabelSize || e.function < -1 ||
-            e.function >= kMidiFunctionCount)
+            e.function >= kMidiFunctionCount || e.encoding > MidiJogBinaryOffset)
             return false;
     }
     return true;

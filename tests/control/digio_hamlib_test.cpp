@@ -14,9 +14,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -82,24 +82,29 @@ protected:
 // close switches auto-information off once and leaves nothing unread.
 TEST_F(CatServerWithHamlib, SetsReachTheWindowReadBackAndEachCloseLeavesTheLineClean)
 {
-    // Stands in for the window: applies the frequency, as its setter does.
+    // Stands in for the window on the GUI thread, where the signals arrive
+    // queued: notes what comes and applies the frequency, as its setter does.
     QObject window;
-    QObject::connect(digio.get(), &DigioClass::VfoAFrequencyChanged, &window,
-                     [&](double hz) { digio->SetVfoAFrequency(hz); });
-    QSignalSpy frequency(digio.get(), &DigioClass::VfoAFrequencyChanged);
-    QSignalSpy mode(digio.get(), &DigioClass::VfoAModeChanged);
-    QSignalSpy band(digio.get(), &DigioClass::BandChange);
-    QSignalSpy txrx(digio.get(), &DigioClass::SetTxRx);
+    std::vector<double> frequency;
+    std::vector<int> mode, band, txrx;
+    QObject::connect(digio.get(), &DigioClass::VfoAFrequencyChanged, &window, [&](double hz) {
+        frequency.push_back(hz);
+        digio->SetVfoAFrequency(hz);
+    });
+    QObject::connect(digio.get(), &DigioClass::VfoAModeChanged, &window,
+                     [&](int m) { mode.push_back(m); });
+    QObject::connect(digio.get(), &DigioClass::BandChange, &window,
+                     [&](int d) { band.push_back(d); });
+    QObject::connect(digio.get(), &DigioClass::SetTxRx, &window,
+                     [&](int t) { txrx.push_back(t); });
 
     EXPECT_EQ(rigctl({"F", "7074000", "M", "LSB", "0", "G", "BAND_UP", "T", "1"}), "");
-    ASSERT_TRUE(wait_for([&] { return digio->VfoAFrequency() == 7074000.0; }, kWaitMs));
-    ASSERT_TRUE(wait_for([&] { return txrx.count() == 1; }, kWaitMs));
-    EXPECT_EQ(frequency.count(), 1);
-    ASSERT_EQ(mode.count(), 1);
-    EXPECT_EQ(mode[0][0].toInt(), 0);  // LSB
-    ASSERT_EQ(band.count(), 1);
-    EXPECT_EQ(band[0][0].toInt(), 1);
-    EXPECT_EQ(txrx[0][0].toInt(), 1);
+    ASSERT_TRUE(wait_for([&] { return txrx.size() == 1; }, kWaitMs)) << bridge.from_client();
+    EXPECT_EQ(frequency, std::vector<double>{7074000.0}) << bridge.from_client();
+    EXPECT_EQ(digio->VfoAFrequency(), 7074000.0);
+    EXPECT_EQ(mode, std::vector<int>{0});  // LSB
+    EXPECT_EQ(band, std::vector<int>{1});
+    EXPECT_EQ(txrx, std::vector<int>{1});
 
     // A new client knows nothing of the last one: every value comes from the
     // server. The SA reply says satellite mode, in which the client takes VFO B

@@ -205,4 +205,44 @@ TEST_F(MidiMap, DamagedFilesNeverOverrunTheMap)
     }
 }
 
+// A wheel's value byte in the encoding its binding names: the sign is the
+// direction of the turn, the size the number of steps.
+TEST_F(MidiMap, EachWheelBindingReadsTheEncodingItNames)
+{
+    write_map("jog.midi.xml",
+              "<map><key>a</key><function>VfoAControl</function><status>0xB0</status>"
+              "<midino>0x06</midino>"
+              "<key>b</key><function>VfoBControl</function><encoding>BinaryOffset</encoding>"
+              "<status>0xB1</status><midino>0x06</midino>"
+              "<key>c</key><label>Odd</label><function>RitControl</function>"
+              "<encoding>SignedBit</encoding><status>0xB2</status><midino>0x06</midino></map>");
+    MidiMapper map;
+    LogCapture log;
+    map.LoadMapFile("jog.midi.xml");
+    ASSERT_EQ(map.entry_count, 3);
+    EXPECT_EQ(map.GetEntry(0xB0, 0x06)->encoding, MidiJogTwosComplement);
+    EXPECT_EQ(map.GetEntry(0xB1, 0x06)->encoding, MidiJogBinaryOffset);
+    EXPECT_EQ(map.GetEntry(0xB2, 0x06)->encoding, MidiJogTwosComplement);
+    EXPECT_TRUE(log.has("binding Odd has the unknown encoding \"SignedBit\"")) << log.lines().join("\n").toStdString();
+    EXPECT_EQ(map.GetEntry(0xB3, 0x06), nullptr);
+
+    struct Tick {
+        uint8_t value;
+        int encoding;
+        int ticks;
+    };
+    const Tick ticks[] = {
+        {1, MidiJogTwosComplement, 1},    {2, MidiJogTwosComplement, 2},
+        {63, MidiJogTwosComplement, 63},  {127, MidiJogTwosComplement, -1},
+        {126, MidiJogTwosComplement, -2}, {65, MidiJogTwosComplement, -63},
+        {0, MidiJogTwosComplement, 0},    {64, MidiJogTwosComplement, 0},
+        {65, MidiJogBinaryOffset, 1},     {66, MidiJogBinaryOffset, 2},
+        {63, MidiJogBinaryOffset, -1},    {62, MidiJogBinaryOffset, -2},
+        {64, MidiJogBinaryOffset, 0},     {127, MidiJogBinaryOffset, 63},
+        {0, MidiJogBinaryOffset, -64},    {0x81, MidiJogTwosComplement, 1},  // seven bits
+    };
+    for (const Tick &t : ticks)
+        EXPECT_EQ(midi_jog_ticks(t.value, t.encoding), t.ticks) << int(t.value) << " " << t.encoding;
+}
+
 }  // namespace

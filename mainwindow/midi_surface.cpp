@@ -1,0 +1,113 @@
+#include "mainwindow/midi_surface.h"
+
+#include <QDebug>
+#include <QString>
+
+namespace {
+
+constexpr int kJogTicksPerStep = 10;
+constexpr int kLastVfoDigit = 8;
+constexpr int kLastRitDigit = 3;
+
+// A lower index is a larger step; the new index is logged even at a limit.
+void step(MidiSurfaceState &s, MidiPanel &panel, int &index, int change, int last,
+          const char *format)
+{
+    const int next = index + change;
+    if (next >= 0 && next <= last)
+        index = next;
+    if (s.debug)
+        panel.step_log(qPrintable(QString::asprintf(format, index)));
+}
+
+void vfo_a_step_up(MidiSurfaceState &s, MidiPanel &p) { step(s, p, s.vfo_a_step, -1, kLastVfoDigit, "VfoAStep is: %d"); }
+void vfo_a_step_dn(MidiSurfaceState &s, MidiPanel &p) { step(s, p, s.vfo_a_step, +1, kLastVfoDigit, "VfoAStep is: %d"); }
+void vfo_b_step_up(MidiSurfaceState &s, MidiPanel &p) { step(s, p, s.vfo_b_step, -1, kLastVfoDigit, "VfoBStep is: %d"); }
+void vfo_b_step_dn(MidiSurfaceState &s, MidiPanel &p) { step(s, p, s.vfo_b_step, +1, kLastVfoDigit, "VfoBStep is: %d"); }
+void rit_step_up(MidiSurfaceState &s, MidiPanel &p) { step(s, p, s.rit_step, -1, kLastRitDigit, "RitStep is: %d"); }
+void rit_step_dn(MidiSurfaceState &s, MidiPanel &p) { step(s, p, s.rit_step, +1, kLastRitDigit, "RitStep is: %d"); }
+void band_up(MidiSurfaceState &, MidiPanel &p) { p.band_up(); }
+void band_down(MidiSurfaceState &, MidiPanel &p) { p.band_down(); }
+void rit_enable(MidiSurfaceState &, MidiPanel &p) { p.rit_pressed(); }
+void xit_enable(MidiSurfaceState &, MidiPanel &p) { p.xit_pressed(); }
+
+// Ten ticks one way make one step of the marked digit.
+void vfo_wheel(MidiPanel &p, int display, int digit, int &jog, int ticks)
+{
+    p.mark_digit(display, digit);
+    jog += ticks;
+    if (jog <= -kJogTicksPerStep || jog >= kJogTicksPerStep) {
+        p.digit_change(jog < 0 ? -1 : +1);
+        jog = 0;
+    }
+}
+
+void vfo_a_control(MidiSurfaceState &s, MidiPanel &p, int ticks, int)
+{
+    vfo_wheel(p, MidiDisplayVfoA, s.vfo_a_step, s.vfo_a_jog, ticks);
+}
+void vfo_b_control(MidiSurfaceState &s, MidiPanel &p, int ticks, int)
+{
+    vfo_wheel(p, MidiDisplayVfoB, s.vfo_b_step, s.vfo_b_jog, ticks);
+}
+// The RIT wheel steps at once, one step per message that turns it.
+void rit_control(MidiSurfaceState &s, MidiPanel &p, int ticks, int)
+{
+    p.mark_digit(MidiDisplayRit, s.rit_step);
+    if (ticks != 0)
+        p.digit_change(ticks < 0 ? -1 : +1);
+}
+void volume_control(MidiSurfaceState &, MidiPanel &p, int, int value) { p.volume(value); }
+
+}  // namespace
+
+// ModeUp, ModeDown and FilterControl have no panel action.
+const std::array<MidiAction, kMidiFunctionCount> midi_actions = {{
+    /* VfoAStepUp */ {vfo_a_step_up, nullptr},
+    /* VfoAStepDn */ {vfo_a_step_dn, nullptr},
+    /* VfoBStepUp */ {vfo_b_step_up, nullptr},
+    /* VfoBStepDn */ {vfo_b_step_dn, nullptr},
+    /* VfoAControl */ {nullptr, vfo_a_control},
+    /* VfoBControl */ {nullptr, vfo_b_control},
+    /* BandUp */ {band_up, nullptr},
+    /* BandDown */ {band_down, nullptr},
+    /* ModeUp */ {nullptr, nullptr},
+    /* ModeDown */ {nullptr, nullptr},
+    /* RitEnable */ {rit_enable, nullptr},
+    /* XitEnable */ {xit_enable, nullptr},
+    /* RitStepUp */ {rit_step_up, nullptr},
+    /* RitStepDn */ {rit_step_dn, nullptr},
+    /* RitControl */ {nullptr, rit_control},
+    /* VolumeControl */ {nullptr, volume_control},
+    /* FilterControl */ {nullptr, nullptr},
+}};
+
+void midi_surface_handle(MidiSurfaceState &state, MidiPanel &panel, const MidiMapper &map,
+                         uint8_t status, uint8_t data1, uint8_t data2)
+{
+    const int channel = status & 0x0F;
+    const char *kind_name = nullptr;
+    switch (status & 0xF0) {
+    case 0x80:
+        return;  // note off: the press is the note on
+    case 0x90:
+    case 0xB0: {
+        const MidiMapEntry *entry = map.GetEntry(status, data1);
+        if (!entry || entry->function < 0 || entry->function >= kMidiFunctionCount)
+            return;
+        const MidiAction &action = midi_actions[size_t(entry->function)];
+        // The velocity of a note on plays no part: velocity 0 presses too.
+        if ((status & 0xF0) == 0x90 && action.button)
+            action.button(state, panel);
+        else if ((status & 0xF0) == 0xB0 && action.wheel)
+            action.wheel(state, panel, midi_jog_ticks(data2, entry->encoding), data2 & 0x7F);
+        return;
+    }
+    case 0xA0: kind_name = "MIDI_Aftertouch"; break;
+    case 0xC0: kind_name = "MIDI_PGM_Change"; break;
+    case 0xD0: kind_name = "MIDI_Chan_Pressure"; break;
+    case 0xE0: kind_name = "MIDI_Pitch_Wheel"; break;
+    default: kind_name = "MIDI_Unknown"; break;
+    }
+    qDebug("%s: chan: %d control: %02x data: %02x", kind_name, channel, data1, data2);
+}
