@@ -44,10 +44,17 @@ void RigControlDialog::list_files(const QString &folder)
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setColumnWidth(0, 160);
     table->setColumnWidth(1, 100);
+    // The cells are not editable: a file name is chosen, never typed.
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const auto cell = [](const QString &text) {
+        auto *item = new QTableWidgetItem(text);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        return item;
+    };
     for (int i = 0; i < files.size(); ++i) {
         table->setRowCount(i + 1);
-        table->setItem(i, 0, new QTableWidgetItem(files[i].fileName()));
-        table->setItem(i, 1, new QTableWidgetItem(QString::asprintf("%lld", qlonglong(files[i].size()))));
+        table->setItem(i, 0, cell(files[i].fileName()));
+        table->setItem(i, 1, cell(QString::asprintf("%lld", qlonglong(files[i].size()))));
     }
 }
 

@@ -29,6 +29,14 @@ QString cut(const QString &text, int limit)
     return text.left(n);
 }
 
+// A text typed into the file by hand with a bare comma reads as a list.
+QString text_of(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
 }  // namespace
 
 KeyerFileData keyer_file_defaults()
@@ -50,12 +58,11 @@ KeyerFileData keyer_file_read(const QString &path)
         qDebug().noquote() << QStringLiteral("%1 could not be read whole, defaults fill in").arg(path);
     file.beginGroup(QStringLiteral("KEYER"));
     for (int i = 0; i < kKeyerMacroCount; ++i)
-        data.macros[i] = cut(file.value(macro_key(i), data.macros[i]).toString(), kKeyerMacroLimit);
+        data.macros[i] = cut(text_of(file.value(macro_key(i), data.macros[i])), kKeyerMacroLimit);
     file.endGroup();
     file.beginGroup(QStringLiteral("CONFIG"));
     for (int i = 0; i < kKeyerStationCount; ++i)
-        data.station[i] = cut(file.value(QLatin1String(keyer_station_keys[i].key), data.station[i])
-                                  .toString(),
+        data.station[i] = cut(text_of(file.value(QLatin1String(keyer_station_keys[i].key), data.station[i])),
                               keyer_station_keys[i].limit);
     file.endGroup();
     return data;

@@ -78,6 +78,7 @@ TEST_F(DigioDialogTest, FormMatchesItsObjectTable)
     EXPECT_EQ(dialog->size(), QSize(789, 369));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     expect_form_matches(dialog.get(), read_catalogue(QStringLiteral(ORVEX_CATALOGUE_DIR "/digio_dialog_catalogue.txt")));
+    EXPECT_TRUE(dialog->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/digio_dialog.png")));
     EXPECT_EQ(items("BaudComboBox"),
               QStringList({"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600"}));
     EXPECT_EQ(items("PortComboBox").size(), 16);

@@ -87,6 +87,7 @@ TEST_F(RigControlDialogTest, FormMatchesItsObjectTable)
     EXPECT_EQ(dialog->size(), QSize(620, 370));
     expect_form_matches(dialog.get(),
                         read_catalogue(QStringLiteral(ORVEX_CATALOGUE_DIR "/rig_control_dialog_catalogue.txt")));
+    EXPECT_TRUE(dialog->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/rig_control_dialog.png")));
     EXPECT_EQ(table()->columnCount(), 2);
     EXPECT_EQ(table()->horizontalHeaderItem(0)->text(), "Filename");
     EXPECT_EQ(table()->horizontalHeaderItem(1)->text(), "Size");
@@ -135,6 +136,20 @@ TEST_F(RigControlDialogTest, ClickingARowChoosesItsFileName)
     click_cell(row_of(exact), 0);
     EXPECT_EQ(QString::fromUtf8(cat_options.OmniRigFilename), exact);
     EXPECT_EQ(find<QLabel>("RigFileNote")->text(), "");
+}
+
+TEST_F(RigControlDialogTest, FileNamesCannotBeTypedOver)
+{
+    open();
+    const int row = row_of("B.ini");
+    QTableWidgetItem *name = table()->item(row, 0);
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, table()->visualItemRect(name).center());
+    QTest::keyClicks(table()->viewport(), "../../etc/passwd");
+    QTest::keyClick(table()->viewport(), Qt::Key_Return);
+    EXPECT_EQ(name->text(), "B.ini");
+    EXPECT_FALSE(name->flags() & Qt::ItemIsEditable);
+    click_cell(row, 0);
+    EXPECT_STREQ(cat_options.OmniRigFilename, "B.ini");
 }
 
 TEST_F(RigControlDialogTest, NameLongerThanTheFieldIsRefusedWithALine)

@@ -75,6 +75,10 @@ TEST_F(KeyboardTest, FormsMatchTheirObjectTables)
     ASSERT_NE(cw_config_dialog, nullptr);
     expect_form_matches(cw_config_dialog,
                         read_catalogue(QStringLiteral(ORVEX_CATALOGUE_DIR "/cw_config_catalogue.txt")));
+    // Pictures for a person to look at.
+    cw_config_dialog->show();
+    EXPECT_TRUE(window->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/cw_keyboard.png")));
+    EXPECT_TRUE(cw_config_dialog->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/cw_config_dialog.png")));
 }
 
 TEST_F(KeyboardTest, WindowAndDialogLooksAndLimits)

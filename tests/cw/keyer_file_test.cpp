@@ -139,4 +139,28 @@ TEST_F(KeyerFileTest, FailedWriteKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(bytes(), first_bytes);
 }
 
+TEST_F(KeyerFileTest, BrokenFilesGiveDefaultsAndValuesWithinTheirFields)
+{
+    const QByteArray broken[] = {
+        QByteArray("\x00\xff\xfe[KEYER\nF1=\"unterminated\n\x01\x02", 22),
+        "[KEYER]\nF1=" + QByteArray(100000, 'Q') + "\n[CONFIG]\nCall=" + QByteArray(5000, 'C'),
+        "[CONFIG]\nCall=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\0)\nGrid=a,b,c\n",
+        QByteArray(3000, '['),
+    };
+    for (const QByteArray &content : broken) {
+        put(content, path());
+        const KeyerFileData data = keyer_file_read(path());
+        for (const QString &macro : data.macros)
+            EXPECT_LE(macro.size(), kKeyerMacroLimit);
+        for (int i = 0; i < kKeyerStationCount; ++i)
+            EXPECT_LE(data.station[i].size(), keyer_station_keys[i].limit);
+    }
+    EXPECT_EQ(keyer_file_read(path()).macros[2], "UR RST %RST %RST %RST");
+
+    // Commas typed into the file by hand, without quotes, stay in the text.
+    put("[KEYER]\nF6=TU, 73 ,GL\n[CONFIG]\nRig=IC-7300, 100 W\n", path());
+    EXPECT_EQ(keyer_file_read(path()).macros[5], "TU, 73, GL");
+    EXPECT_EQ(keyer_file_read(path()).station[kStationRig], "IC-7300, 100 W");
+}
+
 }  // namespace

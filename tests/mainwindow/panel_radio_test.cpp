@@ -11,6 +11,7 @@
 #include "mainwindow/mode_table.h"
 #include "mainwindow/sdr_thread.h"
 #include "core/worker.h"
+#include "cw/cw_keyboard.h"
 #include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,23 @@ TEST_F(PanelRadioTest, StuckCatServerDoesNotHoldUpTheNextStart)
     EXPECT_FALSE(stuck_body_ended.load());
     EXPECT_TRUE(press_run(false));
     EXPECT_TRUE(release_stuck_body());
+}
+
+// The keyboard window goes with the radio (writing its macro file), and the
+// button opens a new one afterwards.
+TEST_F(PanelRadioTest, StoppingTheRadioClosesTheCwKeyboard)
+{
+    window->CwKeyboardButtonPressed();
+    ASSERT_NE(keyboard_form, nullptr);
+    ASSERT_TRUE(press_run(true));
+    EXPECT_NE(keyboard_form, nullptr) << "starting leaves it open";
+    ASSERT_TRUE(press_run(false));
+    EXPECT_EQ(keyboard_form, nullptr);
+    EXPECT_TRUE(QFile::exists(home.settingsFolder() + "CwKeyer.ini"));
+    window->CwKeyboardButtonPressed();
+    EXPECT_NE(keyboard_form, nullptr);
+    window->CwKeyboardButtonPressed();
+    EXPECT_EQ(keyboard_form, nullptr);
 }
 
 }  // namespace
