@@ -3,6 +3,23 @@
 #include <gtest/gtest.h>
 #include <map>
 
+char morse_char(const std::string &symbol)
+{
+    // International Morse code, written out by hand.
+    static const std::map<std::string, char> morse = {
+        {".-", 'A'},    {"-...", 'B'},  {"-.-.", 'C'},  {"-..", 'D'},   {".", 'E'},
+        {"..-.", 'F'},  {"--.", 'G'},   {"....", 'H'},  {"..", 'I'},    {".---", 'J'},
+        {"-.-", 'K'},   {".-..", 'L'},  {"--", 'M'},    {"-.", 'N'},    {"---", 'O'},
+        {".--.", 'P'},  {"--.-", 'Q'},  {".-.", 'R'},   {"...", 'S'},   {"-", 'T'},
+        {"..-", 'U'},   {"...-", 'V'},  {".--", 'W'},   {"-..-", 'X'},  {"-.--", 'Y'},
+        {"--..", 'Z'},  {"-----", '0'}, {".----", '1'}, {"..---", '2'}, {"...--", '3'},
+        {"....-", '4'}, {".....", '5'}, {"-....", '6'}, {"--...", '7'}, {"---..", '8'},
+        {"----.", '9'}, {"-..-.", '/'}, {"..--..", '?'}, {"--..--", ','}, {"-...-", '='},
+        {".-.-.", '+'}};
+    const auto it = morse.find(symbol);
+    return it == morse.end() ? '#' : it->second;
+}
+
 std::vector<KeyedRun> key_queue(KeyerClass &keyer)
 {
     std::vector<KeyedRun> runs;
@@ -31,23 +48,11 @@ std::string decode(const std::vector<KeyedRun> &runs, const KeyerClass &k)
     const long in_char = k.GetElementGapSamples();
     const long between_chars = in_char + k.GetCharGapSamples();
     const long between_words = between_chars + k.GetWordGapSamples() + k.GetCharGapSamples();
-    // International Morse code, written out by hand.
-    static const std::map<std::string, char> morse = {
-        {".-", 'A'},    {"-...", 'B'},  {"-.-.", 'C'},  {"-..", 'D'},   {".", 'E'},
-        {"..-.", 'F'},  {"--.", 'G'},   {"....", 'H'},  {"..", 'I'},    {".---", 'J'},
-        {"-.-", 'K'},   {".-..", 'L'},  {"--", 'M'},    {"-.", 'N'},    {"---", 'O'},
-        {".--.", 'P'},  {"--.-", 'Q'},  {".-.", 'R'},   {"...", 'S'},   {"-", 'T'},
-        {"..-", 'U'},   {"...-", 'V'},  {".--", 'W'},   {"-..-", 'X'},  {"-.--", 'Y'},
-        {"--..", 'Z'},  {"-----", '0'}, {".----", '1'}, {"..---", '2'}, {"...--", '3'},
-        {"....-", '4'}, {".....", '5'}, {"-....", '6'}, {"--...", '7'}, {"---..", '8'},
-        {"----.", '9'}, {"-..-.", '/'}, {"..--..", '?'}, {"--..--", ','}, {"-...-", '='},
-        {".-.-.", '+'}};
     std::string text, symbol;
     auto end_char = [&] {
         if (symbol.empty())
             return;
-        const auto it = morse.find(symbol);
-        text += it == morse.end() ? '#' : it->second;
+        text += morse_char(symbol);
         symbol.clear();
     };
     for (const KeyedRun &r : runs) {

@@ -21,5 +21,8 @@ std::vector<KeyedRun> key_queue(KeyerClass &keyer);
 // character without International Morse code reads as "#".
 std::string decode(const std::vector<KeyedRun> &runs, const KeyerClass &keyer);
 
+// The character of a Morse symbol written as "." and "-"; "#" for none.
+char morse_char(const std::string &symbol);
+
 // key_queue then decode.
 std::string keyed_text(KeyerClass &keyer);

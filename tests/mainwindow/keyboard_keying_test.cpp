@@ -2,6 +2,7 @@
 // the station data goes through the keyer queue into the SDR thread's tone
 // keyer, and the keyed envelope reads back as the text.
 #include "window_fixture.h"
+#include "tests/cw/keyed_text.h"
 
 #include "cw/cw_config_dialog.h"
 #include "cw/cw_keyboard.h"
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -56,18 +56,10 @@ std::vector<std::pair<bool, long>> key_to_envelope(KeyerClass &keyer)
 // else between two words.
 std::string read_envelope(const std::vector<std::pair<bool, long>> &runs, long dit)
 {
-    static const std::map<std::string, char> morse = {
-        {".-", 'A'},   {"-...", 'B'}, {"-.-.", 'C'}, {"-..", 'D'},  {".", 'E'},   {"..-.", 'F'},
-        {"--.", 'G'},  {"....", 'H'}, {"..", 'I'},   {".---", 'J'}, {"-.-", 'K'}, {".-..", 'L'},
-        {"--", 'M'},   {"-.", 'N'},   {"---", 'O'},  {".--.", 'P'}, {"--.-", 'Q'}, {".-.", 'R'},
-        {"...", 'S'},  {"-", 'T'},    {"..-", 'U'},  {"...-", 'V'}, {".--", 'W'}, {"-..-", 'X'},
-        {"-.--", 'Y'}, {"--..", 'Z'}, {"-----", '0'}, {".----", '1'}, {"..---", '2'},
-        {"...--", '3'}, {"....-", '4'}, {".....", '5'}, {"-....", '6'}, {"--...", '7'},
-        {"---..", '8'}, {"----.", '9'}};
     std::string text, symbol;
     auto end_char = [&] {
         if (!symbol.empty())
-            text += morse.count(symbol) ? morse.at(symbol) : '#';
+            text += morse_char(symbol);
         symbol.clear();
     };
     bool started = false;
