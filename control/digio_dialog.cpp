@@ -1,5 +1,6 @@
 #include "control/digio_dialog.h"
 
+#include "control/digio.h"
 #include "control/digio_dialog_form.h"
 #include "core/settings.h"
 
@@ -32,8 +33,9 @@ DigioDialog::DigioDialog(QWidget *parent, const std::vector<SoundDevice> &device
     connect(ui->AudioBitsPerSample, SIGNAL(currentIndexChanged(int)), this, SLOT(BitsPerSampleChanged(int)));
     connect(ui->AudioSampleRate, SIGNAL(currentIndexChanged(int)), this, SLOT(SampleRateChanged(int)));
 
-    serial_options_show(d.Serial, ui->serial_combos());
-    ui->PortEnable->setChecked(d.Serial.PortEnabled);
+    const SerialPortSettings serial = digio_serial_settings();
+    serial_options_show(serial, ui->serial_combos());
+    ui->PortEnable->setChecked(serial.PortEnabled);
     connect(ui->PortEnable, SIGNAL(clicked()), this, SLOT(PortEnableChanged()));
     serial_options_connect(ui->serial_combos(), this);
 
@@ -102,10 +104,29 @@ void DigioDialog::AudioOutDeviceChanged(int index)
 void DigioDialog::NumChannelsChanged(int index) { digio_options.AudioNumChannels = channels_of(index); }
 void DigioDialog::BitsPerSampleChanged(int index) { digio_options.AudioBitsPerSample = bits_of(index); }
 void DigioDialog::SampleRateChanged(int index) { digio_options.AudioSampleRate = rate_of(index); }
-void DigioDialog::PortEnableChanged() { digio_options.Serial.PortEnabled = ui->PortEnable->isChecked(); }
-void DigioDialog::PortChanged(int index) { digio_options.Serial.Port = index; }
-void DigioDialog::BaudRateChanged(int index) { digio_options.Serial.BaudRate = index; }
-void DigioDialog::DataBitsChanged(int index) { digio_options.Serial.DataBits = index; }
-void DigioDialog::StopBitsChanged(int index) { digio_options.Serial.StopBits = index; }
-void DigioDialog::ParityChanged(int index) { digio_options.Serial.Parity = index; }
-void DigioDialog::FlowControlChanged(int index) { digio_options.Serial.FlowControl = index; }
+// The CAT server thread reads the port settings while the dialog is open, so
+// they are stored through the server's own accessors, each field whole.
+namespace {
+
+void store_serial(int SerialPortSettings::*field, int index)
+{
+    SerialPortSettings serial = digio_serial_settings();
+    serial.*field = index;
+    digio_set_serial_settings(serial);
+}
+
+}  // namespace
+
+void DigioDialog::PortEnableChanged()
+{
+    SerialPortSettings serial = digio_serial_settings();
+    serial.PortEnabled = ui->PortEnable->isChecked();
+    digio_set_serial_settings(serial);
+}
+
+void DigioDialog::PortChanged(int index) { store_serial(&SerialPortSettings::Port, index); }
+void DigioDialog::BaudRateChanged(int index) { store_serial(&SerialPortSettings::BaudRate, index); }
+void DigioDialog::DataBitsChanged(int index) { store_serial(&SerialPortSettings::DataBits, index); }
+void DigioDialog::StopBitsChanged(int index) { store_serial(&SerialPortSettings::StopBits, index); }
+void DigioDialog::ParityChanged(int index) { store_serial(&SerialPortSettings::Parity, index); }
+void DigioDialog::FlowControlChanged(int index) { store_serial(&SerialPortSettings::FlowControl, index); }

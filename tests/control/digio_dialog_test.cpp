@@ -3,14 +3,21 @@
 // device names, and the devices PortAudio really lists on ALSA file devices.
 #include "control/digio_dialog.h"
 
+#include "control/digio.h"
 #include "control/digio_devices.h"
 #include "core/settings.h"
+#include "core/worker.h"
 #include "dsp/audio_system.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/support/form_catalogue.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_home.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -19,6 +26,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <pty.h>
+#include <unistd.h>
 
 namespace {
 
@@ -311,6 +320,56 @@ TEST_F(DigioDialogTest, PortAudioDevicesAreListedAndFoundAgainByTheStoredName)
     EXPECT_GE(audio_find_device(digio_options.AudioInDevice, true), 0);
     EXPECT_GE(audio_find_device(digio_options.AudioOutDevice, false), 0);
     audio_system_release();
+}
+
+bool wait_for(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return condition();
+}
+
+// The CAT server runs while the dialog is open: its Enabled box opens and
+// closes the port before the dialog is closed, and Cancel leaves it so.
+TEST_F(DigioDialogTest, EnabledBoxOpensTheRunningServersPortAtOnce)
+{
+    ScopedHome home;
+    int master = -1, slave = -1;
+    char slave_name[128] = {};
+    ASSERT_EQ(openpty(&master, &slave, slave_name, nullptr, nullptr), 0);
+    ::close(slave);  // the server opens it by name
+    ASSERT_TRUE(QFile::link(slave_name, home.settingsFolder() + "COM3"));
+    digio_set_serial_settings({false, 2, 7, 1, 0, 0, 0});  // COM3, 57600 8N1, off
+    DigioClass digio;
+    digio_instance = &digio;
+    auto worker = std::make_unique<Worker>(WORKER_DIGIO);
+    digio_worker = worker.get();
+    worker->start();
+
+    open();
+    EXPECT_FALSE(wait_for([&] { return digio.PortOpen(); }, 300));
+    tick(*this, "PortEnable");
+    EXPECT_TRUE(wait_for([&] { return digio.PortOpen(); }, 10000));
+    dialog->reject();
+    close_dialog();
+    EXPECT_TRUE(digio_serial_settings().PortEnabled);
+    EXPECT_TRUE(digio.PortOpen());
+
+    open();
+    tick(*this, "PortEnable");
+    EXPECT_TRUE(wait_for([&] { return !digio.PortOpen(); }, 10000));
+    close_dialog();
+
+    EXPECT_TRUE(worker->stop());
+    EXPECT_TRUE(worker->wait_for_thread(10000));
+    worker.reset();
+    digio_worker = nullptr;
+    digio_instance = nullptr;
+    ::close(master);
 }
 
 }  // namespace
