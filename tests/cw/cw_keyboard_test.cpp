@@ -175,6 +175,31 @@ TEST_F(KeyboardTest, DefaultMacrosExpandWithTheStationData)
     EXPECT_EQ(keyed_text(keyer), "QTH IS BERLIN ES DL1ABC");
 }
 
+// Finishing an edit traces its text (as data, not as a format) with the
+// per-message switch on, and sends nothing but the free-text line.
+TEST_F(KeyboardTest, FinishedEditsAreTracedWithTheSwitchOn)
+{
+    open();
+    QStringList edits = {"DxCallEdit", "RstEdit"};
+    for (int n = 1; n <= 12; ++n)
+        edits << QStringLiteral("CwInput%1").arg(n);
+    debug_trace = 1;
+    LogCapture log;
+    for (const QString &name : edits) {
+        QLineEdit *edit = find<QLineEdit>(name);
+        edit->setFocus();
+        edit->setText(name + " %s %d 100%");
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(log.has_line(name + " %s %d 100%")) << name.toStdString();
+    }
+    debug_trace = 0;
+    EXPECT_EQ(keyer.GetQueueLength(), 0);
+    log.clear();
+    line(1)->setText("quiet");
+    QTest::keyClick(line(1), Qt::Key_Return);
+    EXPECT_FALSE(log.has("quiet"));
+}
+
 TEST_F(KeyboardTest, FreeTextLineIsSentWhenFinishedAndThenCleared)
 {
     open();
