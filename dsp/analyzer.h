@@ -27,6 +27,10 @@ enum AnalyzerAverageMode {
     ANALYZER_AVERAGE_LOG = 4,
 };
 
+// The averaged-frame counts the engine's analyzer accepts.
+constexpr int kAnalyzerMinAverageNum = 1;
+constexpr int kAnalyzerMaxAverageNum = 64;
+
 // The combo captions, indexed by the enumerations.
 extern const char *const analyzer_window_names[7];
 extern const char *const analyzer_detector_names[4];

@@ -1,0 +1,185 @@
+#include "dialogs/nb_config_dialog_form.h"
+
+#include "dialogs/form_palette.h"
+#include "dialogs/form_rows.h"
+
+#include <QMetaObject>
+
+namespace {
+
+using Ui = Ui_NbConfigDialog;
+using Row = FormRow<Ui, 2>;
+
+QPalette window_palette()
+{
+    const QColor gray(198, 198, 198), window(197, 197, 197), text(49, 55, 57);
+    const QColor placeholder(49, 55, 57, 128);
+    return form_palette({
+        {QPalette::WindowText, QColor(254, 254, 254), gray},
+        {QPalette::Dark, gray, gray},
+        {QPalette::Text, text, gray},
+        {QPalette::ButtonText, text, gray},
+        {QPalette::Base, QColor(255, 255, 255), window},
+        {QPalette::Window, window, window},
+        {QPalette::PlaceholderText, placeholder, placeholder, false},
+    });
+}
+
+QPalette label_palette()
+{
+    return form_palette({{QPalette::WindowText, QColor(0, 0, 0), QColor(198, 198, 198)}});
+}
+
+QPalette box_palette()
+{
+    const QColor placeholder(0, 0, 0, 128);
+    return form_palette({
+        {QPalette::Text, QColor(0, 0, 0), QColor(190, 190, 190)},
+        {QPalette::PlaceholderText, placeholder, placeholder, false},
+    });
+}
+
+const Qt::Alignment kLeft = Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter;
+const Qt::Alignment kCentred = Qt::AlignCenter;
+
+const char *const kGainMethods[] = {"Linear", "Log", "Gamma", "Trained"};
+const char *const kNpeMethods[] = {"OSMS", "MMSE", "NSTAT"};
+const char *const kPositions[] = {"Pre-AGC", "Post-AGC"};
+
+const FormLook kTitle{.point_size = 12, .alignment = kCentred, .plain_text = true,
+                      .palette = label_palette};
+const FormLook kGroup{.palette = label_palette, .framed = true, .shape = QFrame::StyledPanel,
+                      .shadow = QFrame::Plain};
+const FormLook kRowLabel{.point_size = 9, .alignment = kLeft, .palette = label_palette};
+const FormLook kRowLabelPlain{.point_size = 9, .alignment = kLeft, .plain_text = true,
+                              .palette = label_palette};
+const FormLook kHeading{.point_size = 9, .alignment = kCentred, .plain_text = true,
+                        .palette = label_palette};
+const FormLook kNumbers{.item_count = 101};
+const FormLook kGainMethodBox{.palette = box_palette, .editable = true, .items = kGainMethods,
+                              .item_count = 4};
+const FormLook kNpeMethodBox{.palette = box_palette, .editable = true, .items = kNpeMethods,
+                             .item_count = 3};
+const FormLook kPositionBox{.palette = box_palette, .editable = true, .items = kPositions,
+                            .item_count = 2};
+const FormLook kPlain{};
+
+#define BOTH(stem) {FORM_SLOT(Ui, Rx1_##stem), FORM_SLOT(Ui, Rx2_##stem)}
+#define IN(stem) {&Ui::Rx1_##stem, &Ui::Rx2_##stem}
+#define SAME(text) {text, text}
+#define ROW(stem, parent, x, y, w, h, text, look) \
+    Row{BOTH(stem), IN(parent), QRect(x, y, w, h), SAME(text), &look}
+
+// The contents of one receiver frame, in RX1's creation order.
+const Row kReceiverRows[] = {
+    Row{BOTH(ConfigurationLabel), IN(Frame), QRect(10, 10, 591, 31),
+        {"RX1 Noise Reduction Configuration", "RX2 Noise Reduction Configuration"}, &kTitle},
+    ROW(ANRGainFrame, Frame, 10, 50, 141, 201, nullptr, kGroup),
+    ROW(ANFGainFrame, Frame, 160, 50, 141, 201, nullptr, kGroup),
+    ROW(NR2GainFrame, Frame, 310, 50, 141, 201, nullptr, kGroup),
+    ROW(NPEGainFrame, Frame, 460, 50, 141, 201, nullptr, kGroup),
+
+    ROW(ANRGainLabel, ANRGainFrame, 10, 120, 51, 31, "Gain", kRowLabel),
+    ROW(ANRTapsLabel, ANRGainFrame, 10, 40, 51, 31, "Taps", kRowLabel),
+    ROW(ANRDelayLabel, ANRGainFrame, 10, 80, 51, 31, "Delay", kRowLabelPlain),
+    ROW(ANRLeakageLabel, ANRGainFrame, 10, 160, 51, 31, "Leak", kRowLabel),
+    ROW(ANRLabel, ANRGainFrame, 10, 0, 121, 31, "ANR Settings", kHeading),
+    ROW(ANRTaps, ANRGainFrame, 60, 40, 71, 31, nullptr, kNumbers),
+    ROW(ANRDelay, ANRGainFrame, 60, 80, 71, 31, nullptr, kNumbers),
+    ROW(ANRGain, ANRGainFrame, 60, 120, 71, 31, nullptr, kPlain),
+    ROW(ANRLeakage, ANRGainFrame, 60, 160, 71, 31, nullptr, kPlain),
+
+    ROW(ANFGainLabel, ANFGainFrame, 10, 120, 51, 31, "Gain", kRowLabel),
+    ROW(ANFTapsLabel, ANFGainFrame, 10, 40, 51, 31, "Taps", kRowLabel),
+    ROW(ANFDelayLabel, ANFGainFrame, 10, 80, 51, 31, "Delay", kRowLabelPlain),
+    ROW(ANFLeakageLabel, ANFGainFrame, 10, 160, 51, 31, "Leak", kRowLabel),
+    ROW(ANFLabel, ANFGainFrame, 10, 0, 121, 31, "ANF Settings", kHeading),
+    ROW(ANFTaps, ANFGainFrame, 60, 40, 71, 31, nullptr, kNumbers),
+    ROW(ANFDelay, ANFGainFrame, 60, 80, 71, 31, nullptr, kNumbers),
+    ROW(ANFGain, ANFGainFrame, 60, 120, 71, 31, nullptr, kPlain),
+    ROW(ANFLeakage, ANFGainFrame, 60, 160, 71, 31, nullptr, kPlain),
+
+    ROW(NR2T1ThreshLabel, NR2GainFrame, 10, 120, 51, 31, "T1", kRowLabel),
+    ROW(NR2T2ThreshLabel, NR2GainFrame, 10, 160, 51, 31, "T2", kRowLabel),
+    ROW(NR2GainLabel, NR2GainFrame, 10, 0, 121, 31, "NR2 Gain Method", kHeading),
+    ROW(NR2GainMethod, NR2GainFrame, 10, 40, 121, 31, nullptr, kGainMethodBox),
+    ROW(NR2ThreshLabel, NR2GainFrame, 10, 80, 121, 31, "Trained Threshold", kHeading),
+    ROW(NR2T1Thresh, NR2GainFrame, 60, 120, 71, 31, nullptr, kPlain),
+    ROW(NR2T2Thresh, NR2GainFrame, 60, 160, 71, 31, nullptr, kPlain),
+
+    ROW(NR2NPELabel, NPEGainFrame, 10, 0, 121, 31, "NR2 NPE Method", kHeading),
+    ROW(NR2NPEMethod, NPEGainFrame, 10, 40, 121, 31, nullptr, kNpeMethodBox),
+    ROW(NR2AEFilter, NPEGainFrame, 10, 90, 121, 20, "AE Filter", kPlain),
+    ROW(NR2AgcPosition, NPEGainFrame, 10, 160, 121, 31, nullptr, kPositionBox),
+    ROW(NR2PositionLabel, NPEGainFrame, 10, 120, 121, 31, "Filter Position", kHeading),
+};
+constexpr size_t kRows = std::size(kReceiverRows);
+
+// RX2 makes its position label before its position box.
+size_t creation_index(size_t receiver, size_t i)
+{
+    if (receiver == 1 && i >= kRows - 2)
+        return 2 * kRows - 3 - i;
+    return i;
+}
+
+void receiver_frame(QFrame *&frame, const char *name, QDialog *dialog, int y)
+{
+    frame = new QFrame(dialog);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setGeometry(10, y, 611, 261);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+}
+
+}  // namespace
+
+void Ui_NbConfigDialog::setupUi(QDialog *NbConfigDialog)
+{
+    if (NbConfigDialog->objectName().isEmpty())
+        NbConfigDialog->setObjectName("NbConfigDialog");
+    NbConfigDialog->setWindowModality(Qt::ApplicationModal);
+    NbConfigDialog->resize(634, 594);
+    NbConfigDialog->setPalette(window_palette());
+    QFont window_font;
+    window_font.setBold(false);
+    NbConfigDialog->setFont(window_font);
+
+    buttonBox = new QDialogButtonBox(NbConfigDialog);
+    buttonBox->setObjectName("buttonBox");
+    buttonBox->setGeometry(205, 555, 221, 31);
+    QFont button_font;
+    button_font.setPointSize(10);
+    button_font.setBold(false);
+    buttonBox->setFont(button_font);
+    buttonBox->setOrientation(Qt::Horizontal);
+    buttonBox->setStandardButtons(QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
+    buttonBox->setCenterButtons(true);
+
+    receiver_frame(Rx1_Frame, "Rx1_Frame", NbConfigDialog, 10);
+    for (size_t i = 0; i < kRows; ++i)
+        form_build(this, kReceiverRows[creation_index(0, i)], 0);
+    receiver_frame(Rx2_Frame, "Rx2_Frame", NbConfigDialog, 280);
+    for (size_t i = 0; i < kRows; ++i)
+        form_build(this, kReceiverRows[creation_index(1, i)], 1);
+
+    retranslateUi(NbConfigDialog);
+
+    QObject::connect(buttonBox, &QDialogButtonBox::accepted, NbConfigDialog, &QDialog::accept);
+    QObject::connect(buttonBox, &QDialogButtonBox::rejected, NbConfigDialog, &QDialog::reject);
+
+    for (QComboBox *box : {Rx1_NR2GainMethod, Rx1_NR2NPEMethod, Rx1_NR2AgcPosition,
+                           Rx2_NR2GainMethod, Rx2_NR2NPEMethod, Rx2_NR2AgcPosition})
+        box->setCurrentIndex(0);
+
+    QMetaObject::connectSlotsByName(NbConfigDialog);
+}
+
+void Ui_NbConfigDialog::retranslateUi(QDialog *NbConfigDialog)
+{
+    NbConfigDialog->setWindowTitle(
+        QCoreApplication::translate("NbConfigDialog", "Noise Blanker Configuration", nullptr));
+    for (size_t receiver = 0; receiver < 2; ++receiver)
+        for (const Row &row : kReceiverRows)
+            form_texts(this, row, receiver, "NbConfigDialog");
+}

@@ -1,0 +1,50 @@
+#include "dialog_test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+void ensure_application()
+{
+    static int argc = 1;
+    static char name[] = "dialogs_test";
+    static char *argv[] = {name, nullptr};
+    if (!qApp)
+        new QApplication(argc, argv);
+}
+
+RecordingTranslator::RecordingTranslator()
+{
+    QCoreApplication::installTranslator(this);
+}
+
+RecordingTranslator::~RecordingTranslator()
+{
+    QCoreApplication::removeTranslator(this);
+}
+
+QString RecordingTranslator::translate(const char *context, const char *source,
+                                       const char *disambiguation, int) const
+{
+    if (disambiguation == nullptr)
+        asked.insert(QString::fromLatin1(context) + '|' + QString::fromUtf8(source));
+    return QString();
+}
+
+void when_modal(std::function<void(QDialog *)> act)
+{
+    // Posted now, handled by the modal dialog's own event loop.
+    QTimer::singleShot(0, qApp, [act] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog) {
+            act(dialog);
+            return;
+        }
+        ADD_FAILURE() << "no modal dialog is open";
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *open = qobject_cast<QDialog *>(widget); open && open->isVisible())
+                open->reject();
+    });
+}
