@@ -62,6 +62,8 @@ public:
     int dsptx_vac_close(int ch) override { return ::dsptx_vac_close(ch); }
     int dsptx_vac_gain(int ch, int percent) override { return ::dsptx_vac_gain(ch, percent); }
     int dsprx_set_nr(int ch, int run) override { return ::dsprx_set_nr(ch, run); }
+    int dsprx_set_eq_profile(int ch) override { return ::dsprx_set_eq_profile(ch); }
+    int dsptx_set_eq_profile(int ch) override { return ::dsptx_set_eq_profile(ch); }
     int dsprx_set_nr2(int ch, int run) override { return ::dsprx_set_nr2(ch, run); }
     int dsprx_set_anf(int ch, int run) override { return ::dsprx_set_anf(ch, run); }
     int dsprx_set_nb1(int ch, int run) override { return ::dsprx_set_nb1(ch, run); }

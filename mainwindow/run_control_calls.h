@@ -76,6 +76,10 @@ public:
     virtual int dsprx_vac_close(int ch) = 0;
     virtual int dsprx_vac_gain(int ch, int percent) = 0;
     virtual int dsprx_record_stop(int ch) = 0;
+
+    // The equaliser profiles, sent again after the DSP set-up dialog.
+    virtual int dsprx_set_eq_profile(int ch) = 0;
+    virtual int dsptx_set_eq_profile(int ch) = 0;
 };
 
 // The calls into the real device and DSP layers.

@@ -80,6 +80,8 @@ public:
     int dsptx_vac_close(int ch) override { return record("dsptx_vac_close", {double(ch)}); }
     int dsptx_vac_gain(int ch, int percent) override { return record("dsptx_vac_gain", {double(ch), double(percent)}); }
     int dsprx_set_nr(int ch, int run) override { return record("dsprx_set_nr", {double(ch), double(run)}); }
+    int dsprx_set_eq_profile(int ch) override { return record("dsprx_set_eq_profile", {double(ch)}); }
+    int dsptx_set_eq_profile(int ch) override { return record("dsptx_set_eq_profile", {double(ch)}); }
     int dsprx_set_nr2(int ch, int run) override { return record("dsprx_set_nr2", {double(ch), double(run)}); }
     int dsprx_set_anf(int ch, int run) override { return record("dsprx_set_anf", {double(ch), double(run)}); }
     int dsprx_set_nb1(int ch, int run) override { return record("dsprx_set_nb1", {double(ch), double(run)}); }
