@@ -13,3 +13,12 @@ QPalette form_palette(std::initializer_list<PaletteEntry> entries)
     }
     return palette;
 }
+
+QPalette method_box_palette()
+{
+    const QColor placeholder(0, 0, 0, 128);
+    return form_palette({
+        {QPalette::Text, QColor(0, 0, 0), QColor(190, 190, 190)},
+        {QPalette::PlaceholderText, placeholder, placeholder, false},
+    });
+}

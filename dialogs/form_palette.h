@@ -15,3 +15,6 @@ struct PaletteEntry {
 };
 
 QPalette form_palette(std::initializer_list<PaletteEntry> entries);
+
+// The palette of the method and analyzer boxes: black text, grey when disabled.
+QPalette method_box_palette();

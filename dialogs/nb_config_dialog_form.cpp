@@ -30,15 +30,6 @@ QPalette label_palette()
     return form_palette({{QPalette::WindowText, QColor(0, 0, 0), QColor(198, 198, 198)}});
 }
 
-QPalette box_palette()
-{
-    const QColor placeholder(0, 0, 0, 128);
-    return form_palette({
-        {QPalette::Text, QColor(0, 0, 0), QColor(190, 190, 190)},
-        {QPalette::PlaceholderText, placeholder, placeholder, false},
-    });
-}
-
 const Qt::Alignment kLeft = Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter;
 const Qt::Alignment kCentred = Qt::AlignCenter;
 
@@ -56,11 +47,11 @@ const FormLook kRowLabelPlain{.point_size = 9, .alignment = kLeft, .plain_text =
 const FormLook kHeading{.point_size = 9, .alignment = kCentred, .plain_text = true,
                         .palette = label_palette};
 const FormLook kNumbers{.item_count = 101};
-const FormLook kGainMethodBox{.palette = box_palette, .editable = true, .items = kGainMethods,
+const FormLook kGainMethodBox{.palette = method_box_palette, .editable = true, .items = kGainMethods,
                               .item_count = 4};
-const FormLook kNpeMethodBox{.palette = box_palette, .editable = true, .items = kNpeMethods,
+const FormLook kNpeMethodBox{.palette = method_box_palette, .editable = true, .items = kNpeMethods,
                              .item_count = 3};
-const FormLook kPositionBox{.palette = box_palette, .editable = true, .items = kPositions,
+const FormLook kPositionBox{.palette = method_box_palette, .editable = true, .items = kPositions,
                             .item_count = 2};
 const FormLook kPlain{};
 
@@ -69,6 +60,18 @@ const FormLook kPlain{};
 #define SAME(text) {text, text}
 #define ROW(stem, parent, x, y, w, h, text, look) \
     Row{BOTH(stem), IN(parent), QRect(x, y, w, h), SAME(text), &look}
+
+// The ANR and ANF groups: taps, delay, gain and leakage of an adaptive filter.
+#define LMS_GROUP(g, heading) \
+    ROW(g##GainLabel, g##GainFrame, 10, 120, 51, 31, "Gain", kRowLabel), \
+    ROW(g##TapsLabel, g##GainFrame, 10, 40, 51, 31, "Taps", kRowLabel), \
+    ROW(g##DelayLabel, g##GainFrame, 10, 80, 51, 31, "Delay", kRowLabelPlain), \
+    ROW(g##LeakageLabel, g##GainFrame, 10, 160, 51, 31, "Leak", kRowLabel), \
+    ROW(g##Label, g##GainFrame, 10, 0, 121, 31, heading, kHeading), \
+    ROW(g##Taps, g##GainFrame, 60, 40, 71, 31, nullptr, kNumbers), \
+    ROW(g##Delay, g##GainFrame, 60, 80, 71, 31, nullptr, kNumbers), \
+    ROW(g##Gain, g##GainFrame, 60, 120, 71, 31, nullptr, kPlain), \
+    ROW(g##Leakage, g##GainFrame, 60, 160, 71, 31, nullptr, kPlain)
 
 // The contents of one receiver frame, in RX1's creation order.
 const Row kReceiverRows[] = {
@@ -79,25 +82,8 @@ const Row kReceiverRows[] = {
     ROW(NR2GainFrame, Frame, 310, 50, 141, 201, nullptr, kGroup),
     ROW(NPEGainFrame, Frame, 460, 50, 141, 201, nullptr, kGroup),
 
-    ROW(ANRGainLabel, ANRGainFrame, 10, 120, 51, 31, "Gain", kRowLabel),
-    ROW(ANRTapsLabel, ANRGainFrame, 10, 40, 51, 31, "Taps", kRowLabel),
-    ROW(ANRDelayLabel, ANRGainFrame, 10, 80, 51, 31, "Delay", kRowLabelPlain),
-    ROW(ANRLeakageLabel, ANRGainFrame, 10, 160, 51, 31, "Leak", kRowLabel),
-    ROW(ANRLabel, ANRGainFrame, 10, 0, 121, 31, "ANR Settings", kHeading),
-    ROW(ANRTaps, ANRGainFrame, 60, 40, 71, 31, nullptr, kNumbers),
-    ROW(ANRDelay, ANRGainFrame, 60, 80, 71, 31, nullptr, kNumbers),
-    ROW(ANRGain, ANRGainFrame, 60, 120, 71, 31, nullptr, kPlain),
-    ROW(ANRLeakage, ANRGainFrame, 60, 160, 71, 31, nullptr, kPlain),
-
-    ROW(ANFGainLabel, ANFGainFrame, 10, 120, 51, 31, "Gain", kRowLabel),
-    ROW(ANFTapsLabel, ANFGainFrame, 10, 40, 51, 31, "Taps", kRowLabel),
-    ROW(ANFDelayLabel, ANFGainFrame, 10, 80, 51, 31, "Delay", kRowLabelPlain),
-    ROW(ANFLeakageLabel, ANFGainFrame, 10, 160, 51, 31, "Leak", kRowLabel),
-    ROW(ANFLabel, ANFGainFrame, 10, 0, 121, 31, "ANF Settings", kHeading),
-    ROW(ANFTaps, ANFGainFrame, 60, 40, 71, 31, nullptr, kNumbers),
-    ROW(ANFDelay, ANFGainFrame, 60, 80, 71, 31, nullptr, kNumbers),
-    ROW(ANFGain, ANFGainFrame, 60, 120, 71, 31, nullptr, kPlain),
-    ROW(ANFLeakage, ANFGainFrame, 60, 160, 71, 31, nullptr, kPlain),
+    LMS_GROUP(ANR, "ANR Settings"),
+    LMS_GROUP(ANF, "ANF Settings"),
 
     ROW(NR2T1ThreshLabel, NR2GainFrame, 10, 120, 51, 31, "T1", kRowLabel),
     ROW(NR2T2ThreshLabel, NR2GainFrame, 10, 160, 51, 31, "T2", kRowLabel),

@@ -10,15 +10,6 @@ namespace {
 using Ui = Ui_SetupDialog;
 using Row = FormRow<Ui, 3>;
 
-QPalette box_palette()
-{
-    const QColor placeholder(0, 0, 0, 128);
-    return form_palette({
-        {QPalette::Text, QColor(0, 0, 0), QColor(190, 190, 190)},
-        {QPalette::PlaceholderText, placeholder, placeholder, false},
-    });
-}
-
 // Item positions are the codes of the analyzer's window, averaging and detector settings.
 const char *const kWindows[] = {"Rectangular", "Harris-4", "Hann", "Flat-top",
                                 "Hamm",        "Kaiser",   "Harris-7"};
@@ -27,11 +18,11 @@ const char *const kDetectors[] = {"Peak", "Rosenfell", "Avg", "Sample"};
 
 const FormLook kTitle{.alignment = Qt::AlignCenter};
 const FormLook kPlain{};
-const FormLook kWindowBox{.palette = box_palette, .editable = true, .items = kWindows,
+const FormLook kWindowBox{.palette = method_box_palette, .editable = true, .items = kWindows,
                           .item_count = 7};
-const FormLook kAverageBox{.palette = box_palette, .editable = true, .items = kAverages,
+const FormLook kAverageBox{.palette = method_box_palette, .editable = true, .items = kAverages,
                            .item_count = 5};
-const FormLook kDetectorBox{.palette = box_palette, .editable = true, .items = kDetectors,
+const FormLook kDetectorBox{.palette = method_box_palette, .editable = true, .items = kDetectors,
                             .item_count = 4};
 const FormLook kInnerFrame{.framed = true, .shape = QFrame::NoFrame, .shadow = QFrame::Plain};
 const FormLook kBar{.vertical = true, .page_step = 2};

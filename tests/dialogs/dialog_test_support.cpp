@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -47,4 +50,20 @@ void when_modal(std::function<void(QDialog *)> act)
             if (auto *open = qobject_cast<QDialog *>(widget); open && open->isVisible())
                 open->reject();
     });
+}
+
+void press(QDialog *dialog, QDialogButtonBox::StandardButton button)
+{
+    auto *box = dialog->findChild<QDialogButtonBox *>("buttonBox");
+    ASSERT_NE(box, nullptr);
+    box->button(button)->click();
+}
+
+void type_into(QLineEdit *edit, const QString &text)
+{
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    edit->del();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
 }

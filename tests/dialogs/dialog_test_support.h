@@ -2,6 +2,7 @@
 // that records what the forms ask it, and a way to answer a modal dialog.
 #pragma once
 
+#include <QDialogButtonBox>
 #include <QSet>
 #include <QString>
 #include <QTranslator>
@@ -9,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QLineEdit;
 
 void ensure_application();
 
@@ -23,5 +25,11 @@ public:
     mutable QSet<QString> asked;  // "context|source"
 };
 
-// Runs `act` on the modal dialog once its event loop runs.
+// Runs `act` on the modal dialog once its event loop runs; with none open,
+// the test fails and every open dialog is rejected.
 void when_modal(std::function<void(QDialog *)> act);
+
+// What the operator does: clicks a button of the dialog's button box; types
+// a text over a field's text and presses Return.
+void press(QDialog *dialog, QDialogButtonBox::StandardButton button);
+void type_into(QLineEdit *edit, const QString &text);

@@ -14,7 +14,7 @@ PaletteTable palette_table(
     return table;
 }
 
-PaletteTable nb_window_palette()
+PaletteTable expected_window_palette()
 {
     return palette_table({
         {QPalette::WindowText, QColor(254, 254, 254), QColor(198, 198, 198), true},
@@ -27,12 +27,12 @@ PaletteTable nb_window_palette()
     });
 }
 
-PaletteTable nb_label_palette()
+PaletteTable expected_label_palette()
 {
     return palette_table({{QPalette::WindowText, QColor(0, 0, 0), QColor(198, 198, 198), true}});
 }
 
-PaletteTable method_box_palette()
+PaletteTable expected_box_palette()
 {
     return palette_table({
         {QPalette::Text, QColor(0, 0, 0), QColor(190, 190, 190), true},

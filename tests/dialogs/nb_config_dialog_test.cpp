@@ -49,14 +49,6 @@ std::string describe(const NoiseFields &f)
         .toStdString();
 }
 
-void type_into(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 class NbConfigDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensure_application(); }
@@ -164,7 +156,7 @@ TEST_F(NbConfigDialogTest, CancelKeepsEveryEditAndOpeningStoresNothing)
         // Leaving fields that still show the stored values changes nothing.
         for (const char *name : {"Rx1_ANRGain", "Rx1_ANRLeakage", "Rx2_NR2T1Thresh"})
             QTest::keyClick(in<QLineEdit>(dialog, name), Qt::Key_Return);
-        in<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        press(&dialog, QDialogButtonBox::Cancel);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(describe(fields_of(rx_channels[0])), describe(before[0]));
@@ -173,7 +165,7 @@ TEST_F(NbConfigDialogTest, CancelKeepsEveryEditAndOpeningStoresNothing)
     {
         NbConfigDialog dialog;
         in<QComboBox>(dialog, "Rx1_ANRTaps")->setCurrentIndex(32);
-        in<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        press(&dialog, QDialogButtonBox::Cancel);
     }
     EXPECT_EQ(rx_channels[0].anr_taps, 32);
     NbConfigDialog reopened;

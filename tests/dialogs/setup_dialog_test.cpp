@@ -59,14 +59,6 @@ std::string describe(const SetupFields &f)
     return s;
 }
 
-void type_into(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 class SetupDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensure_application(); }
@@ -232,7 +224,7 @@ TEST_F(SetupDialogTest, CancelKeepsEveryEditAndOpeningStoresNothing)
         SetupDialog dialog;
         for (const char *prefix : kPrefixes)
             QTest::keyClick(in<QLineEdit>(dialog, QString(prefix) + "AverageNum"), Qt::Key_Return);
-        in<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        press(&dialog, QDialogButtonBox::Cancel);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(describe(current()), describe(before));
@@ -240,7 +232,7 @@ TEST_F(SetupDialogTest, CancelKeepsEveryEditAndOpeningStoresNothing)
         SetupDialog dialog;
         in<QScrollBar>(dialog, "Rx1EQ3")->setValue(25);
         in<QComboBox>(dialog, "RX2_DetectorMode")->setCurrentIndex(0);
-        in<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
+        press(&dialog, QDialogButtonBox::Cancel);
     }
     EXPECT_EQ(rx_channels[0].eq_gain[3], 2.5);
     EXPECT_EQ(sdr_settings.Rx[1].RxDetectorMode, 0);

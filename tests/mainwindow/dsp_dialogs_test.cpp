@@ -7,6 +7,7 @@
 #include "dsp/dsptx.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
+#include "tests/dialogs/dialog_test_support.h"
 #include "tests/dsp/fake_wdsp.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
@@ -16,14 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -33,46 +29,6 @@ public:
     using MainWindow::run_state;
     using MainWindow::ui;
 };
-
-void ensure_app()
-{
-    static int argc = 1;
-    static char name[] = "dsp_dialogs";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-}
-
-// Runs `act` on the modal dialog once its own event loop runs.
-void when_modal(std::function<void(QDialog *)> act)
-{
-    QTimer::singleShot(0, qApp, [act] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (dialog) {
-            act(dialog);
-            return;
-        }
-        ADD_FAILURE() << "no modal dialog is open";
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *open = qobject_cast<QDialog *>(widget); open && open->isVisible())
-                open->reject();
-    });
-}
-
-void press(QDialog *dialog, QDialogButtonBox::StandardButton button)
-{
-    dialog->findChild<QDialogButtonBox *>("buttonBox")->button(button)->click();
-}
-
-void type_into(QDialog *dialog, const char *name, const char *text)
-{
-    auto *edit = dialog->findChild<QLineEdit *>(name);
-    ASSERT_NE(edit, nullptr) << name;
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
 
 void move_bar(QDialog *dialog, const char *name, int value)
 {
@@ -85,7 +41,7 @@ class DspDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensure_app();
+        ensure_application();
         settings_folder_create();
         settings_load("orvex.ini", sdr_settings);
         sdr_settings.MidiEnabled = false;
@@ -176,8 +132,8 @@ TEST_F(DspDialogsTest, SetupAcceptedWhileRunningReachesAnalyzersAndEqualisers)
         dialog->findChild<QComboBox *>("RX1_WinType")->setCurrentIndex(5);
         dialog->findChild<QComboBox *>("RX1_DetectorMode")->setCurrentIndex(0);
         dialog->findChild<QComboBox *>("RX1_AverageMode")->setCurrentIndex(2);
-        type_into(dialog, "RX1_AverageNum", "7");
-        type_into(dialog, "TX1_AverageNum", "200");
+        type_into(dialog->findChild<QLineEdit *>("RX1_AverageNum"), "7");
+        type_into(dialog->findChild<QLineEdit *>("TX1_AverageNum"), "200");
         move_bar(dialog, "Rx1EQ3", 25);
         move_bar(dialog, "Rx2EQ0", 50);
         move_bar(dialog, "Tx1EQ7", 0);

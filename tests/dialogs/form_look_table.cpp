@@ -1,43 +1,37 @@
-#include "form_catalogue.h"
+#include "form_look_table.h"
+
+#include "tests/support/form_catalogue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTextStream>
 
 #include <stdexcept>
 
 namespace {
 
-FormCatalogueRow parse(const QString &line)
+// The shared reader's row: the sixth cell, which it calls the slot, holds the
+// look tags here.
+FormCatalogueRow from_row(const CatalogueRow &read)
 {
-    const QStringList cells = line.split('|');
-    if (cells.size() != 6)
-        throw std::runtime_error("catalogue row without six cells: " + line.toStdString());
+    if (read.laid_out)
+        throw std::runtime_error("catalogue row without a rectangle: " + read.name.toStdString());
     FormCatalogueRow row;
-    row.name = cells[0].trimmed();
-    row.class_name = cells[1].trimmed();
-    row.parent = cells[2].trimmed();
-    const QStringList n = cells[3].split(',');
-    if (n.size() != 4)
-        throw std::runtime_error("catalogue row without a rectangle: " + line.toStdString());
-    row.rect = QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
-    const QString text = cells[4].trimmed();
-    row.has_text = text != "-";
-    if (row.has_text)
-        row.text = text.mid(1, text.size() - 2);
-    const QString look = cells[5].trimmed();
-    if (look != "-")
-        for (const QString &tag : look.split(' ', Qt::SkipEmptyParts)) {
-            const qsizetype eq = tag.indexOf('=');
-            row.look.insert(eq < 0 ? tag : tag.left(eq), eq < 0 ? QString() : tag.mid(eq + 1));
-        }
+    row.name = read.name;
+    row.class_name = read.class_name;
+    row.parent = read.parent;
+    row.rect = read.rect;
+    row.has_text = read.has_caption;
+    row.text = read.caption;
+    for (const QString &tag : read.slot.split(' ', Qt::SkipEmptyParts)) {
+        const qsizetype eq = tag.indexOf('=');
+        row.look.insert(eq < 0 ? tag : tag.left(eq), eq < 0 ? QString() : tag.mid(eq + 1));
+    }
     return row;
 }
 
@@ -150,16 +144,9 @@ void check_look(QWidget *widget, const FormCatalogueRow &row,
 
 std::vector<FormCatalogueRow> read_form_catalogue(const char *path)
 {
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error(std::string("cannot read ") + path);
     std::vector<FormCatalogueRow> rows;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (!line.isEmpty() && !line.startsWith('#'))
-            rows.push_back(parse(line));
-    }
+    for (const CatalogueRow &read : read_catalogue(QString::fromLocal8Bit(path)))
+        rows.push_back(from_row(read));
     return rows;
 }
 
