@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -66,4 +67,15 @@ void type_into(QLineEdit *edit, const QString &text)
     edit->del();
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QStringList declared_slots(const QMetaObject &meta)
+{
+    QStringList slots_found;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Public)
+            slots_found << QString::fromLatin1(method.methodSignature());
+    }
+    return slots_found;
 }

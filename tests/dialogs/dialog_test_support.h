@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QDialogButtonBox>
+#include <QMetaObject>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QTranslator>
 
@@ -33,3 +35,6 @@ void when_modal(std::function<void(QDialog *)> act);
 // a text over a field's text and presses Return.
 void press(QDialog *dialog, QDialogButtonBox::StandardButton button);
 void type_into(QLineEdit *edit, const QString &text);
+
+// The public slots a class declares itself, in declaration order, with their signatures.
+QStringList declared_slots(const QMetaObject &meta);

@@ -256,4 +256,19 @@ TEST_F(NbConfigDialogTest, MethodBoxesStoreOnlyListedCodes)
     EXPECT_EQ(in<QComboBox>(dialog, "Rx1_NR2GainMethod")->currentText(), "Gamma");
 }
 
+TEST_F(NbConfigDialogTest, DeclaresItsTwentyEightSlotsInOrder)
+{
+    const QStringList one = {"ANRTapsChanged(int)", "ANRDelayChanged(int)", "ANRGainChanged()",
+                             "ANRLeakageChanged()", "ANFTapsChanged(int)", "ANFDelayChanged(int)",
+                             "ANFGainChanged()", "ANFLeakageChanged()", "NR2T1ThreshChanged()",
+                             "NR2T2ThreshChanged()", "NR2GainMethodChanged(int)",
+                             "NR2NPEMethodChanged(int)", "NR2AgcPositionChanged(int)",
+                             "NR2AEFilterChanged(bool)"};
+    QStringList expected;
+    for (const char *prefix : {"Rx1_", "Rx2_"})
+        for (const QString &slot : one)
+            expected << prefix + slot;
+    EXPECT_EQ(declared_slots(NbConfigDialog::staticMetaObject), expected);
+}
+
 }  // namespace

@@ -241,4 +241,14 @@ TEST_F(SetupDialogTest, CancelKeepsEveryEditAndOpeningStoresNothing)
     EXPECT_EQ(in<QComboBox>(reopened, "RX2_DetectorMode")->currentText(), "Peak");
 }
 
+TEST_F(SetupDialogTest, DeclaresItsFifteenSlotsInOrder)
+{
+    QStringList expected;
+    for (const char *prefix : {"Rx1", "Rx2", "Tx1"})
+        for (const char *slot : {"WinTypeChanged(int)", "DetectorModeChanged(int)",
+                                 "AverageModeChanged(int)", "AverageNumChanged()", "EqualizerChanged(int)"})
+            expected << QString(prefix) + slot;
+    EXPECT_EQ(declared_slots(SetupDialog::staticMetaObject), expected);
+}
+
 }  // namespace
