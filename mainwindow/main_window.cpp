@@ -116,7 +116,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     LoadIcons();
     smeters = std::make_unique<SMeterDisplay>(ui->SMeter1, ui->SMeter2);
-    smeters->LoadSMeter1(QDir::currentPath() + "/icons/smeter.png");
+    smeters->LoadSMeter1(QStringLiteral(":/icons/smeter.png"));
     smeters->LoadSMeter2();
     UpdateSMeter();
     UpdateDisplay();
@@ -211,15 +211,14 @@ void MainWindow::StartMidi()
     midi_send_startup_burst(*midi_device);
 }
 
-// The pictures live in "icons" below the working directory; a missing file
-// leaves its button without a picture.
+// The pictures are built into the program, so they show wherever it is
+// started from.
 void MainWindow::LoadIcons()
 {
-    const QString folder = QDir::currentPath();
-    power_off_icon.load(folder + "/icons/power_button_off.png");
-    power_on_icon.load(folder + "/icons/power_button_on.png");
-    keyer_icon.load(folder + "/icons/keyer.png");
-    morse_icon.load(folder + "/icons/morse.png");
+    power_off_icon.load(QStringLiteral(":/icons/power_button_off.png"));
+    power_on_icon.load(QStringLiteral(":/icons/power_button_on.png"));
+    keyer_icon.load(QStringLiteral(":/icons/keyer.png"));
+    morse_icon.load(QStringLiteral(":/icons/morse.png"));
 }
 
 int MainWindow::BwValueMapper(double rx_bandwidth)

@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-# The program finds its icons and rig files beside its working directory.
+# The program finds its rig files beside its working directory.
 cd build
 exec ./orvex "$@"

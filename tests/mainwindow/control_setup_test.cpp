@@ -233,14 +233,19 @@ TEST_F(ControlSetupTest, ButtonsShowTheirPictures)
     EXPECT_FALSE(decoder->icon().isNull());
     EXPECT_EQ(decoder->iconSize(), QSize(51, 26));
     for (const char *file : {"power_button_off", "power_button_on", "keyer", "morse", "smeter"})
-        EXPECT_FALSE(QPixmap(QDir::currentPath() + "/icons/" + file + ".png").isNull()) << file;
+        EXPECT_FALSE(QPixmap(QStringLiteral(":/icons/") + file + ".png").isNull()) << file;
 }
 
-TEST_F(ControlSetupTest, MissingPicturesLeaveButtonsBare)
+// Started from a folder without the pictures, the buttons and S-meter 1
+// still show theirs.
+TEST_F(ControlSetupTest, PicturesShowWhereverTheProgramIsStartedFrom)
 {
     QDir::setCurrent(QDir::tempPath());
     build();
-    EXPECT_TRUE(find<QPushButton>("RunButton")->icon().isNull());
+    EXPECT_FALSE(find<QPushButton>("RunButton")->icon().isNull());
+    EXPECT_FALSE(find<QPushButton>("CwDecoderButton")->icon().isNull());
+    const QLabel *meter = find<QLabel>("SMeter1");
+    EXPECT_FALSE(meter->pixmap().isNull());
 }
 
 TEST_F(ControlSetupTest, MemoryButtonsTakeTheMemoryNames)
