@@ -23,13 +23,14 @@ class QFrame;
 class QSlider;
 class Ui_MainWindow;
 
-// One half of a frequency digit: where the pointer marks it, and its marker.
 // The diversity pane, created hidden with the window.
 extern DiversityClass *diversity_pane;
 
+// One half of a frequency digit: where the pointer marks it, and its marker.
 struct DigitHitBox {
-    QRect box;
+    QRect box;  // in the display's coordinates
     QFrame *marker = nullptr;
+    QWidget *display = nullptr;
 };
 
 class MainWindow : public QMainWindow {

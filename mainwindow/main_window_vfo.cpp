@@ -16,7 +16,6 @@
 namespace {
 
 struct DigitFrames {
-    QFrame *frame;
     QLCDNumber *display;
     QFrame *up[kVfoDigits];
     QFrame *down[kVfoDigits];
@@ -35,6 +34,9 @@ void copy_latin1(char (&field)[64], const QString &text)
 void track(DigitHitBox *boxes, int digits, QPoint p, int &digit, int &half)
 {
     digit = -1;
+    if (!boxes[0].display)
+        return;
+    p = boxes[0].display->mapFrom(boxes[0].display->window(), p);
     for (int d = 0; d < digits; ++d)
         for (int h = 0; h < 2; ++h) {
             DigitHitBox &b = boxes[2 * d + h];
@@ -106,43 +108,50 @@ void MainWindow::InitFreqDigits()
         lcd->setFocusPolicy(Qt::StrongFocus);
 
     const DigitFrames displays[] = {
-        {ui->VfoAFrame, ui->VfoAFrequency,
+        {ui->VfoAFrequency,
          {ui->VfoAUpDigit0, ui->VfoAUpDigit1, ui->VfoAUpDigit2, ui->VfoAUpDigit3, ui->VfoAUpDigit4,
           ui->VfoAUpDigit5, ui->VfoAUpDigit6, ui->VfoAUpDigit7, ui->VfoAUpDigit8},
          {ui->VfoADownDigit0, ui->VfoADownDigit1, ui->VfoADownDigit2, ui->VfoADownDigit3,
           ui->VfoADownDigit4, ui->VfoADownDigit5, ui->VfoADownDigit6, ui->VfoADownDigit7,
           ui->VfoADownDigit8},
          kVfoDigits},
-        {ui->VfoBFrame, ui->VfoBFrequency,
+        {ui->VfoBFrequency,
          {ui->VfoBUpDigit0, ui->VfoBUpDigit1, ui->VfoBUpDigit2, ui->VfoBUpDigit3, ui->VfoBUpDigit4,
           ui->VfoBUpDigit5, ui->VfoBUpDigit6, ui->VfoBUpDigit7, ui->VfoBUpDigit8},
          {ui->VfoBDownDigit0, ui->VfoBDownDigit1, ui->VfoBDownDigit2, ui->VfoBDownDigit3,
           ui->VfoBDownDigit4, ui->VfoBDownDigit5, ui->VfoBDownDigit6, ui->VfoBDownDigit7,
           ui->VfoBDownDigit8},
          kVfoDigits},
-        {ui->RitFrame, ui->RitFrequency,
+        {ui->RitFrequency,
          {ui->RitUpDigit0, ui->RitUpDigit1, ui->RitUpDigit2, ui->RitUpDigit3},
          {ui->RitDownDigit0, ui->RitDownDigit1, ui->RitDownDigit2, ui->RitDownDigit3},
          kRitDigits},
     };
     DigitHitBox *tables[] = {vfo_a_digit_boxes, vfo_b_digit_boxes, rit_digit_boxes};
+    int (*const cell_of[])(int) = {vfo_digit_cell, vfo_digit_cell, rit_digit_cell};
     for (int i = 0; i < 3; ++i) {
         const DigitFrames &f = displays[i];
-        const int ox = ui->VfoComboFrame->x() + f.frame->x();
-        const int oy = ui->VfoComboFrame->y() + f.frame->y();
-        const QRect g = f.display->geometry();
-        const int top = g.top();
-        const int middle = top + g.height() / 2;
-        const int bottom = g.bottom();
+        // Boxes in the display's own coordinates, over the cell that shows
+        // each digit, so they hold wherever the layout puts the display; each
+        // marker is moved over its digit too.
+        const QRect content = f.display->contentsRect();
+        const QPoint origin = content.topLeft();
+        const int middle = content.height() / 2;
         for (int d = 0; d < f.digits; ++d) {
+            const LcdCell cell = lcd_cell(content.width(), content.height(),
+                                          f.display->digitCount(), cell_of[i](d));
+            const int left = origin.x() + cell.left;
+            const int right = left + cell.width - 1;
             QFrame *up = f.up[d];
             QFrame *down = f.down[d];
-            tables[i][2 * d] = {QRect(QPoint(ox + up->x(), oy + top),
-                                      QPoint(ox + up->x() + up->width(), oy + middle)),
-                                up};
-            tables[i][2 * d + 1] = {QRect(QPoint(ox + down->x(), oy + middle),
-                                          QPoint(ox + down->x() + down->width(), oy + bottom)),
-                                    down};
+            tables[i][2 * d] = {QRect(QPoint(left, origin.y()), QPoint(right, origin.y() + middle)),
+                                up, f.display};
+            tables[i][2 * d + 1] = {QRect(QPoint(left, origin.y() + middle + 1),
+                                          QPoint(right, origin.y() + content.height() - 1)),
+                                    down, f.display};
+            const int marker_x = f.display->x() + content.x() + cell.left + (cell.width - up->width()) / 2;
+            up->move(marker_x, up->y());
+            down->move(marker_x, down->y());
             up->hide();
             down->hide();
         }
@@ -153,8 +162,7 @@ void MainWindow::InitFreqDigits()
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint pos = event->position().toPoint();
-    const QPoint p(pos.x() - 10, pos.y() - (menuBar()->isEnabled() ? 35 : 10));
+    const QPoint p = event->position().toPoint();
     track(vfo_a_digit_boxes, kVfoDigits, p, vfo_a_digit, vfo_a_half);
     track(vfo_b_digit_boxes, kVfoDigits, p, vfo_b_digit, vfo_b_half);
     track(rit_digit_boxes, kRitDigits, p, rit_digit, rit_half);

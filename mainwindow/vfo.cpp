@@ -65,6 +65,32 @@ double rit_digit_stepped(double offset, int digit, int direction)
     return std::clamp(offset + direction * rit_digit_step_hz(digit), -9999.0, 9999.0);
 }
 
+// The display's own layout: segment length from the height and the cell
+// count, one segment of space between cells, the row centred.
+LcdCell lcd_cell(int width, int height, int digits, int cell)
+{
+    if (digits <= 0)
+        return {0, 0};
+    constexpr int kSpace = 1;
+    const int x_segment = width * 5 / (digits * (5 + kSpace) + kSpace);
+    const int y_segment = height * 5 / 12;
+    const int segment = std::min(x_segment, y_segment);
+    const int advance = segment * (5 + kSpace) / 5;
+    const int offset = (width - digits * advance + segment / 5) / 2;
+    return {offset + advance * cell, advance};
+}
+
+int vfo_digit_cell(int digit)
+{
+    constexpr int kPointCell = 4;
+    return digit < kPointCell ? digit : digit + 1;
+}
+
+int rit_digit_cell(int digit)
+{
+    return digit + 1;
+}
+
 bool band_store_rx(BandSettings &band, double hz)
 {
     if (hz < band.RxStartFrequency || hz > band.RxEndFrequency)

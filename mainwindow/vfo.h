@@ -35,6 +35,19 @@ int digit_direction(int wheel, int half);
 double vfo_digit_stepped(double hz, int digit, int direction);
 double rit_digit_stepped(double offset, int digit, int direction);
 
+// The columns of one character cell of an LCD display of `digits` cells in
+// a content area of width x height, laid out as the display draws them.
+struct LcdCell {
+    int left;
+    int width;
+};
+LcdCell lcd_cell(int width, int height, int digits, int cell);
+// The display cell that shows a digit: on a VFO display "%9.5f" puts the
+// point in the cell after the 1 MHz digit; on the RIT display the sign
+// takes the first cell.
+int vfo_digit_cell(int digit);
+int rit_digit_cell(int digit);
+
 // Stores hz in a band memory when it lies within the memory's receive or
 // transmit edges; false when it stayed outside.
 bool band_store_rx(BandSettings &band, double hz);

@@ -17,11 +17,13 @@
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/mode_table.h"
 #include "mainwindow/sdr_thread.h"
+#include "mainwindow/vfo.h"
 #include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QThread>
 
 #include <memory>
@@ -41,6 +43,12 @@ public:
     using MainWindow::vfo_b_digit;
     using MainWindow::rit_digit;
     void resize_now() { resizeEvent(nullptr); }
+    void hover(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        mouseMoveEvent(&move);
+    }
     void press(const char *slot) { ASSERT_TRUE(QMetaObject::invokeMethod(this, slot)) << slot; }
     void move(const char *slot, int value)
     {
@@ -401,6 +409,44 @@ TEST_F(PanelControlsTest, SpectrumControls)
     window->findChild<QSlider *>("WaterfallSlider")->setValue(-90);
     EXPECT_EQ(sdr_settings.SpectrumSlider, 3);
     EXPECT_EQ(sdr_settings.WaterfallSlider, -90);
+}
+
+// The pointer over the upper half of a digit marks that digit, and a click
+// steps it: every digit of VFO A and of the RIT display, wherever the
+// layout put the displays.
+TEST_F(PanelControlsTest, EachDigitUnderThePointerIsTheOneThatSteps)
+{
+    window->resize(1500, 900);
+    window->show();
+    QApplication::processEvents();
+    window->run_state.device_open = false;
+    struct Display {
+        const char *name;
+        int digits;
+        int (*cell_of)(int);
+        double (*step)(int);
+    };
+    for (const Display &d : {Display{"VfoAFrequency", kVfoDigits, vfo_digit_cell, vfo_digit_step_hz},
+                             Display{"RitFrequency", kRitDigits, rit_digit_cell, rit_digit_step_hz}}) {
+        auto *lcd = window->findChild<QLCDNumber *>(d.name);
+        const QRect content = lcd->contentsRect();
+        for (int digit = 0; digit < d.digits; ++digit) {
+            SCOPED_TRACE(testing::Message() << d.name << " digit " << digit);
+            const LcdCell cell = lcd_cell(content.width(), content.height(), lcd->digitCount(),
+                                          d.cell_of(digit));
+            const QPoint middle = content.topLeft() + QPoint(cell.left + cell.width / 2, 0);
+            const double before_a = window->vfo_a.demod_hz;
+            const double before_rit = window->rit_offset;
+            window->hover(lcd->mapTo(window.get(), middle + QPoint(0, content.height() / 4)));
+            window->VfoDigitChange(0);  // a click on the upper half: up
+            const bool vfo = d.cell_of == vfo_digit_cell;
+            EXPECT_EQ(vfo ? window->vfo_a.demod_hz - before_a : window->rit_offset - before_rit,
+                      d.step(digit));
+            window->hover(lcd->mapTo(window.get(), middle + QPoint(0, 3 * content.height() / 4)));
+            window->VfoDigitChange(0);  // lower half: back down
+            EXPECT_EQ(vfo ? window->vfo_a.demod_hz : window->rit_offset, vfo ? before_a : before_rit);
+        }
+    }
 }
 
 }  // namespace
