@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <liquid/liquid.h>
+
 const char *const analyzer_window_names[7] = {"Rectangular", "Harris-4", "Hann", "Flat-top",
                                               "Hamm",        "Kaiser",   "Harris-7"};
 const char *const analyzer_detector_names[4] = {"Peak", "Rosenfell", "Avg", "Sample"};
@@ -111,4 +113,37 @@ void analyzer_reconfig(AnalyzerBlock &block, int detector, int average, int num,
     SetDisplayAverageMode(block.display, 0, average);
     SetDisplayNumAverage(block.display, 0, num);
     SetDisplayAvBackmult(block.display, 0, double(mult));
+}
+
+namespace {
+
+// The windows as the engine builds them.
+double window_at(int window, unsigned i, unsigned n, double kaiser_beta)
+{
+    switch (window) {
+    case ANALYZER_WINDOW_HARRIS4: return liquid_blackmanharris(i, n);
+    case ANALYZER_WINDOW_HANN: return liquid_hann(i, n);
+    case ANALYZER_WINDOW_FLAT_TOP: return liquid_flattop(i, n);
+    case ANALYZER_WINDOW_HAMM: return liquid_hamming(i, n);
+    case ANALYZER_WINDOW_KAISER: return liquid_kaiser(i, n, static_cast<float>(kaiser_beta));
+    case ANALYZER_WINDOW_HARRIS7: return liquid_blackmanharris7(i, n);
+    default: return 1.0;
+    }
+}
+
+}  // namespace
+
+double analyzer_noise_bandwidth(int window, int fft_size, double kaiser_beta)
+{
+    if (fft_size < 2)
+        return 1.0;
+    const auto n = static_cast<unsigned>(fft_size);
+    double sum = 0.0;
+    double squares = 0.0;
+    for (unsigned i = 0; i < n; ++i) {
+        const double w = window_at(window, i, n, kaiser_beta);
+        sum += w;
+        squares += w * w;
+    }
+    return sum > 0.0 ? fft_size * squares / (sum * sum) : 1.0;
 }

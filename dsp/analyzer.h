@@ -76,6 +76,11 @@ AnalyzerBlock analyzer_defaults(int display, int in_size, int in_rate, int fps);
 void analyzer_geometry(AnalyzerBlock &block, int width_px, double pan, double zoom, int window,
                        bool transmit);
 
+// The equivalent noise bandwidth, in bins, of the engine's window of that
+// type and size: N * sum(w^2) / sum(w)^2, the number of bins a tone's power
+// spreads over once each bin is scaled to read a tone at its level.
+double analyzer_noise_bandwidth(int window, int fft_size, double kaiser_beta);
+
 // Create (with its log line; returns the engine's status) and destroy.
 int analyzer_create(const AnalyzerBlock &block);
 void analyzer_destroy(const AnalyzerBlock &block);

@@ -251,6 +251,7 @@ protected:
     double tx_frequency() const;
     void send_tx_frequency();
     void GiveUpLostRadio();
+    void send_pixel_power();
     void receive_switch_pressed(const char *slot);
     void level_slider_changed(const char *slot, int value);
     class TxRxLooks;

@@ -222,7 +222,7 @@ void MainWindow::SetFilter(int channel, int filter)
     if (band_index_valid(sdr_settings.BandSelect))
         sdr_settings.Band[sdr_settings.BandSelect].RxFilter = filter;
     const FilterEntry &e = filter_preset(mode, filter);
-    ui->Spectrum->setFilterWidth(e.width_hz);
+    ui->Spectrum->setPassband(e.low_hz, e.high_hz);
     ui->Spectrum->DrawBackground();
     if (run_state.device_open)
         filter_send(calls(), sdr_settings.Rx[0].RxChannel, mode, filter);

@@ -91,6 +91,7 @@ void MainWindow::Hooks::radio_started()
     const TxSettings &tx1 = sdr_settings.Tx[0];
     if (w->xit_on && tx1.TxEnabled)
         w->calls().sdrio_set_tx_frequency(tx1.TxChannel, w->tx_frequency());
+    w->send_pixel_power();
     w->ui->Spectrum->Start();
     power_look(w->power_on_icon);
 }

@@ -2,6 +2,8 @@
 // the panadapter, and the one routine that applies the display geometry to
 // the panadapter and the analyzers.
 #include "core/settings.h"
+#include "dsp/analyzer.h"
+#include "dsp/dsprx.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
@@ -92,9 +94,24 @@ void MainWindow::UpdateAnalyzer(int block)
     calls().dsprx_set_analyzer(rx.RxChannel, width, height, pan, zoom, rx.RxWindowType);
     calls().dsprx_reconfig_analyzer(rx.RxChannel, rx.RxDetectorMode, rx.RxAverageMode,
                                     rx.RxAverageNum, rx.RxAverageMult);
+    send_pixel_power();
     if (!tx.TxEnabled)
         return;
     calls().dsptx_set_analyzer(tx.TxChannel, width, height, pan, zoom, tx.TxWindowType);
     calls().dsptx_reconfig_analyzer(tx.TxChannel, tx.TxDetectorMode, tx.TxAverageMode,
                                     tx.TxAverageNum, tx.TxAverageMult);
+}
+
+// What one pixel of the receive analyzer stands for, so the S-meter's
+// average reads the power in the pass band. Exact for the averaging
+// detector, the one the settings choose unless the operator changes it.
+void MainWindow::send_pixel_power()
+{
+    const AnalyzerBlock &a = rx_channels[0].analyzer;
+    PixelPower power;
+    const double bins = a.fft - a.span_clip_l - a.span_clip_h;
+    if (a.pixels > 0 && bins > 0)
+        power.bins_per_pixel = bins / a.pixels;
+    power.noise_bandwidth_bins = analyzer_noise_bandwidth(a.wintype, a.fft, a.kaiser_pi);
+    ui->Spectrum->setPixelPower(power);
 }

@@ -79,7 +79,19 @@ void SpectrumPlot::setPanZoom(double pan, double zoom)
     tuning.zoom = zoom;
 }
 
-void SpectrumPlot::setFilterWidth(double width) { tuning.filter_width = width; }
+void SpectrumPlot::setFilterWidth(double width)
+{
+    tuning.filter_width = width;
+    tuning.filter_centre = 0.0;
+}
+
+void SpectrumPlot::setPassband(double low_hz, double high_hz)
+{
+    tuning.filter_width = high_hz - low_hz;
+    tuning.filter_centre = (low_hz + high_hz) / 2.0;
+}
+
+void SpectrumPlot::setPixelPower(const PixelPower &power) { pixel_power = power; }
 
 void SpectrumPlot::setFrequencies(double centre, double demod)
 {
@@ -255,8 +267,8 @@ void SpectrumPlot::DrawMarkers(QPainter &painter, int h)
         painter.drawLine(start, 1, start, bottom);
         painter.drawLine(end - 1, 1, end - 1, bottom);
         painter.setPen(pen(TableColour(kCyan), 1, Qt::DotLine));
-        const int middle = start + (end - start) / 2;
-        painter.drawLine(middle, 1, middle, bottom);
+        const int tuned = int((tuning.demod_frequency - view.min_freq) / view.hz_per_pixel);
+        painter.drawLine(tuned, 1, tuned, bottom);
     }
     if (view.center_x > 0) {
         painter.setOpacity(0.9);
@@ -287,7 +299,7 @@ void SpectrumPlot::UpdateSpectrum()
         SPECTRUM_TRACE("Min: %5.4f Max: %5.4f Avg: %5.4f Level: %5.4f", stats.minimum, stats.maximum,
                        stats.mean, waterfall_level);
     }
-    peak_info = spectrum_peak(display_pixels.data(), n, view, scale.top_db);
+    peak_info = spectrum_peak(display_pixels.data(), n, view, scale.top_db, pixel_power);
     ScrollWaterfall(n);
     DrawTrace(n);
     update();

@@ -39,6 +39,9 @@ public:
     void setNumPixels(int pixels);
     void setPanZoom(double pan, double zoom);
     void setFilterWidth(double width);
+    // The receive pass band's edges relative to the demod frequency.
+    void setPassband(double low_hz, double high_hz);
+    void setPixelPower(const PixelPower &power);
     void setFrequencies(double centre, double demod);
     void setInvertSpectrum(bool invert);
     void setSpectrumRange(int value);
@@ -89,6 +92,7 @@ private:
     bool stats_pending = true;
     SpectrumStatistics stats;
     PeakInfo peak_info;
+    PixelPower pixel_power;
 
     bool hover_visible = false;
     int hover_frames = 0;

@@ -40,8 +40,10 @@ SpectrumRange spectrum_range(const SpectrumTuning &t, int width, int num_pixels)
 
     if (visible(r, t.demod_frequency)) {
         const int last = (num_pixels > 0 ? num_pixels : width) - 1;
+        // The marker lies over what is heard: demod + low .. demod + high,
+        // at least 21 columns wide about the band's middle.
         const int half = std::max(10, int(t.filter_width / r.hz_per_pixel * 0.5));
-        const int p = column_of(r, t.demod_frequency);
+        const int p = int(std::floor((t.demod_frequency + t.filter_centre - r.min_freq) / r.hz_per_pixel));
         // A pass band wider than the view is cut at both edges.
         r.passband_start = std::max(0, p - half);
         r.passband_end = std::min(last, p + half);
@@ -155,7 +157,8 @@ QRgb spectrum_waterfall_colour(int i)
     return qRgb(255, 0, 128 * (i - 217) / 38);
 }
 
-PeakInfo spectrum_peak(const float *row, int count, const SpectrumRange &range, double top_db)
+PeakInfo spectrum_peak(const float *row, int count, const SpectrumRange &range, double top_db,
+                       const PixelPower &power)
 {
     PeakInfo none{0, range.min_freq, kSpectrumFloorDb, kSpectrumFloorDb};
     const int start = range.passband_start;
@@ -173,9 +176,12 @@ PeakInfo spectrum_peak(const float *row, int count, const SpectrumRange &range, 
             peak.peak_level = v;
             peak.peak_frequency = spectrum_pixel_frequency(range, i);
         }
-        sum += row[i];
+        sum += std::pow(10.0, row[i] / 10.0);
     }
-    peak.passband_average = sum / (end - start);
+    const double scale = power.noise_bandwidth_bins > 0.0
+                             ? power.bins_per_pixel / power.noise_bandwidth_bins
+                             : power.bins_per_pixel;
+    peak.passband_average = sum * scale > 0.0 ? 10.0 * std::log10(sum * scale) : kSpectrumFloorDb;
     return peak;
 }
 

@@ -28,6 +28,7 @@ struct SpectrumTuning {
     double center_frequency = 0.0;
     double demod_frequency = 0.0;
     double filter_width = 0.0;
+    double filter_centre = 0.0;  // the pass band's middle above the demod frequency
 };
 
 // The visible range over a background of `width` columns. With no width or
@@ -84,9 +85,21 @@ int spectrum_trace_y(double level, const SpectrumScale &scale, int height);
 int spectrum_waterfall_index(double level, double floor_db);
 QRgb spectrum_waterfall_colour(int index);
 
+// How the analyzer's pixel levels add up to the power in a band: each pixel
+// holds the mean of `bins_per_pixel` bins, and a tone's power spreads over
+// `noise_bandwidth_bins` of them.
+struct PixelPower {
+    double bins_per_pixel = 1.0;
+    double noise_bandwidth_bins = 1.0;
+};
+
 // The pass-band peak over columns start..end-1 of a row of `count` levels;
-// columns outside the row are not read.
-PeakInfo spectrum_peak(const float *row, int count, const SpectrumRange &range, double top_db);
+// columns outside the row are not read. The average is the power in the
+// pass band: the pixels' powers summed, then corrected for the bins behind
+// each pixel and the window's noise bandwidth, so a lone tone reads its own
+// level and noise its power in the band.
+PeakInfo spectrum_peak(const float *row, int count, const SpectrumRange &range, double top_db,
+                       const PixelPower &power = {});
 
 // Minimum, maximum and mean of the middle four fifths of a row (for the log).
 struct SpectrumStatistics {

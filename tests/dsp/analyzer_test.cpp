@@ -107,3 +107,26 @@ TEST_F(AnalyzerCalls, TransmitAnalyzerIsDisplayEight)
 }
 
 }  // namespace
+
+namespace {
+
+// How many bins a tone spreads over under each of the engine's windows:
+// the textbook figures for the common ones.
+TEST(AnalyzerNoiseBandwidth, MatchesTheWindowsKnownFigures)
+{
+    struct Case {
+        int window;
+        double bins;
+        double tolerance;
+    };
+    for (const Case c : {Case{ANALYZER_WINDOW_RECTANGULAR, 1.0, 1e-9}, Case{ANALYZER_WINDOW_HANN, 1.5, 0.01},
+                         Case{ANALYZER_WINDOW_HAMM, 1.36, 0.01}, Case{ANALYZER_WINDOW_HARRIS4, 2.00, 0.01},
+                         Case{ANALYZER_WINDOW_FLAT_TOP, 3.8, 0.2}}) {
+        EXPECT_NEAR(analyzer_noise_bandwidth(c.window, 4096, 14.0), c.bins, c.tolerance) << c.window;
+    }
+    EXPECT_GT(analyzer_noise_bandwidth(ANALYZER_WINDOW_KAISER, 4096, 14.0), 2.0);
+    EXPECT_GT(analyzer_noise_bandwidth(ANALYZER_WINDOW_HARRIS7, 4096, 14.0), 2.0);
+    EXPECT_EQ(analyzer_noise_bandwidth(ANALYZER_WINDOW_HANN, 0, 14.0), 1.0);
+}
+
+}  // namespace

@@ -517,6 +517,38 @@ TEST_F(RadioEndToEnd, ResizeWhileRunningKeepsTheSMeterReading)
     window.reset();
 }
 
+// The S-meter's average is the power in the pass band: in USB the tone
+// 1 kHz above the dial reads its own level (amplitude 0.01: -40 dB); in LSB
+// it lies outside the band, which the marker shows below the dial.
+TEST_F(RadioEndToEnd, SMeterAverageReadsTheToneInThePassBand)
+{
+    auto window = std::make_unique<RecordingWindow>();
+    window->show();
+    window->press("RunButton");
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
+    const uint64_t frames_at_start = radio->frames_sent();
+    ASSERT_TRUE(wait_until([&] { return radio->frames_sent() > frames_at_start + 400; }, 8000));
+    PeakInfo peak{};
+    EXPECT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return std::abs(peak.passband_average - db(0.01)) < 1.0;
+    }, 5000)) << peak.passband_average;
+    const int dial = static_cast<int>((window->demod_hz() - spectrum->range().min_freq) /
+                                      spectrum->range().hz_per_pixel);
+    EXPECT_GT(spectrum->range().passband_start, dial);
+
+    window->press("LSB_Button");
+    EXPECT_LT(spectrum->range().passband_end, dial + 2);
+    EXPECT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return peak.passband_average < db(0.01) - 30.0;
+    }, 5000)) << peak.passband_average;
+    window->press("RunButton");
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    window.reset();
+}
+
 // The radio stops sending in the middle of the stream: the window gives the
 // stream up, the power button shows the radio off, and the status line
 // says so.

@@ -114,10 +114,13 @@ TEST_F(SpectrumPlotTest, PeakOfTheGeneratedRowIsFoundInThePassBand)
     // The pass band of 2.4 kHz around column 510 spans columns 498..522.
     EXPECT_EQ(plot.range().passband_start, 498);
     EXPECT_EQ(plot.range().passband_end, 523);
-    double sum = 0;
+    // The average is the power in the pass band: the tone's, with the noise
+    // 80 dB below it adding next to nothing (not a mean of dB values).
+    double power = 0;
     for (int i = 498; i < 523; i++)
-        sum += i == 515 ? -40.0 : double(float(-120.0 + 3.0 * std::sin(i * 0.7)));
-    EXPECT_NEAR(peak.passband_average, sum / 25, 1e-4);
+        power += std::pow(10.0, (i == 515 ? -40.0 : double(float(-120.0 + 3.0 * std::sin(i * 0.7)))) / 10.0);
+    EXPECT_NEAR(peak.passband_average, 10.0 * std::log10(power), 1e-4);
+    EXPECT_NEAR(peak.passband_average, -40.0, 0.01);
     EXPECT_TRUE(last_show_rx);
 }
 
@@ -461,6 +464,47 @@ TEST(SpectrumView, PassBandIsCutAtTheEdgesOfTheView)
     t.demod_frequency = kDemod;
     r = spectrum_range(t, kWidth, kWidth);
     EXPECT_EQ(r.passband_end - r.passband_start, 21);
+}
+
+// The marker lies over what is heard: above the dial in USB, below it in
+// LSB, about it in AM.
+TEST(SpectrumView, PassBandMarkerSpansTheFilterEdgesAboutTheDemodFrequency)
+{
+    struct Case {
+        double low, high;
+        int start, end;  // columns at 100 Hz each, demod at column 510
+    };
+    for (const Case c : {Case{150, 2850, 512, 539}, Case{-2850, -150, 482, 509},
+                         Case{-3000, 3000, 480, 541}}) {
+        SCOPED_TRACE(c.low);
+        SpectrumTuning t{kRate, 0.0, 0.5, kCentre, kDemod, c.high - c.low, (c.low + c.high) / 2};
+        const SpectrumRange r = spectrum_range(t, kWidth, kWidth);
+        EXPECT_EQ(r.passband_start, c.start);
+        EXPECT_EQ(r.passband_end, c.end);
+    }
+}
+
+// One tone spread by the window over a few bins, several bins to a pixel:
+// the band's power is the tone's level; noise of equal power per bin reads
+// its power in the band.
+TEST(SpectrumView, PassBandAverageIsThePowerInTheBand)
+{
+    SpectrumTuning t{kRate, 0.0, 0.5, kCentre, kDemod, 2400.0, 0.0};
+    const SpectrumRange r = spectrum_range(t, kWidth, kWidth);
+    const PixelPower power{3.0, 2.0};  // 3 bins a pixel, a tone over 2 bins
+    std::vector<float> row(kWidth, -200.0f);
+    // Tone at -30 dB: bins around it hold its power times the window's
+    // shape, 2 bins' worth in all; the pixels hold the mean of their bins.
+    const double tone = std::pow(10.0, -3.0);
+    row[510] = float(10.0 * std::log10(tone * 1.5 / 3.0));  // 1.5 bins' worth
+    row[511] = float(10.0 * std::log10(tone * 0.5 / 3.0));  // the rest
+    EXPECT_NEAR(spectrum_peak(row.data(), kWidth, r, 0.0, power).passband_average, -30.0, 1e-3);
+    // Noise of -100 dB in every bin: the band holds (columns x 3) bins of it,
+    // seen through a window 2 bins wide.
+    std::fill(row.begin(), row.end(), -100.0f);
+    const int columns = r.passband_end - r.passband_start;
+    EXPECT_NEAR(spectrum_peak(row.data(), kWidth, r, 0.0, power).passband_average,
+                -100.0 + 10.0 * std::log10(columns * 3.0 / 2.0), 1e-3);
 }
 
 TEST(SpectrumView, PanHasNoEffectWithoutZoom)
