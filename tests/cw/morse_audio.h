@@ -1,0 +1,54 @@
+// Generated Morse audio for the decoder's tests and its timed tool: standard
+// (PARIS) timing, raised-cosine edges, seeded white noise; and the decoder
+// run over it block by block as the SDR thread hands audio over.
+#pragma once
+
+#include <limits>
+#include <string>
+#include <vector>
+
+struct MorseSignal {
+    double rate = 48000.0;
+    double wpm = 18.0;
+    double tone_hz = 800.0;
+    double amplitude = 0.1;
+    double snr_db = std::numeric_limits<double>::infinity();  // in 500 Hz
+    double edge_ms = 5.0;
+    unsigned seed = 1;
+    double lead_in_ms = 300.0;
+};
+
+// A text of plain letters, figures and the marks the decoder knows, over
+// 300 characters long.
+extern const char kMorseTestText[];
+
+// Morse code of one character as '.' and '-'; empty when it has none.
+std::string morse_code_of(char c);
+
+// Mono audio of the text, keyed at the signal's speed; words are separated
+// by single spaces.
+std::vector<double> morse_audio(const std::string &text, const MorseSignal &signal);
+// The same text keyed at one speed up to character `switch_at`, at another after.
+std::vector<double> morse_audio_two_speeds(const std::string &text, const MorseSignal &signal,
+                                           size_t switch_at, double second_wpm);
+
+// Feeds mono audio to the current decoder in stereo blocks of `block`
+// samples per channel and reads the frames as the decoder thread does;
+// returns the decoded text.
+struct DecodeSetup {
+    double rate = 48000.0;
+    double tone_hz = 800.0;
+    double bandwidth_hz = 1000.0;
+    int agc_type = 3;
+    int wpm = 18;
+    int range = 10;
+    int wpm_min = 5;
+    int wpm_max = 40;
+    int block = 1024;
+};
+std::string decode_audio(const std::vector<double> &audio, const DecodeSetup &setup);
+
+// Edit distance over the reference's length, leaving out errors within its
+// first `settle` characters; runs of spaces count as one, ends trimmed.
+double character_error_rate(const std::string &reference, const std::string &decoded,
+                            size_t settle);
