@@ -99,11 +99,7 @@ CwDecoder::CwDecoder(double sample_rate_, double tone_freq_, double bandwidth_, 
     std::fill(std::begin(s.text), std::end(s.text), '\0');
     s.dit_history = LengthHistory{};
     s.dah_history = LengthHistory{};
-    s.dit_ms = cw_dit_ms_of(wpm);
-    s.dah_ms = 3 * s.dit_ms;
-    if (debug_enabled)
-        qDebug("CwDecoder: wpm=%d dit=%d dah=%d off=%d wrd=%d", wpm, s.dit_ms.load(),
-               s.dah_ms.load(), 3 * s.dit_ms, 7 * s.dit_ms);
+    set_speed();
     set_speed_window();
     if (debug_enabled)
         qDebug("CwDecoder: wpm=%d autospeed_range=%d wpm_min=%d wpm_max=%d", wpm,
@@ -140,6 +136,16 @@ void CwDecoder::SetToneBins(PassBand &band) const
 double CwDecoder::filter_edge(double hz) const
 {
     return std::clamp(std::isnan(hz) ? 0.0 : hz, -sample_rate / 2, sample_rate / 2);
+}
+
+void CwDecoder::set_speed()
+{
+    CwDecoderShared &s = cw_decoder_shared;
+    s.dit_ms = cw_dit_ms_of(wpm);
+    s.dah_ms = 3 * s.dit_ms;
+    if (debug_enabled)
+        qDebug("CwDecoder: wpm=%d dit=%d dah=%d off=%d wrd=%d", wpm, s.dit_ms.load(),
+               s.dah_ms.load(), 3 * s.dit_ms, 7 * s.dit_ms);
 }
 
 void CwDecoder::set_speed_window()
@@ -184,14 +190,9 @@ void CwDecoder::SetBandwidth(double hz)
 
 void CwDecoder::SetSpeed(int speed)
 {
-    CwDecoderShared &s = cw_decoder_shared;
-    std::lock_guard lock(s.mutex);
+    std::lock_guard lock(cw_decoder_shared.mutex);
     wpm = std::max(speed, 1);
-    s.dit_ms = cw_dit_ms_of(wpm);
-    s.dah_ms = 3 * s.dit_ms;
-    if (debug_enabled)
-        qDebug("CwDecoder: wpm=%d dit=%d dah=%d off=%d wrd=%d", wpm, s.dit_ms.load(),
-               s.dah_ms.load(), 3 * s.dit_ms, 7 * s.dit_ms);
+    set_speed();
     set_speed_window();
 }
 

@@ -69,6 +69,7 @@ private:
 
     void SetToneBins(PassBand &band) const;
     double filter_edge(double hz) const;
+    void set_speed();         // caller holds the shared mutex
     void set_speed_window();  // caller holds the shared mutex
     void publish_pass_band();  // caller holds the shared mutex
     void process_frame();

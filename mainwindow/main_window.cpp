@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/worker.h"
+#include "cw/decoder_thread.h"
 #include "cw/keyer.h"
 #include "dsp/dsprx.h"
 #include "dsp/dsptx.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/diversity_pane.h"
 #include "mainwindow/band_switch.h"
 #include "mainwindow/bandwidth_steps.h"
+#include "mainwindow/main_window_decoder.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/main_window_hooks.h"
@@ -149,6 +151,7 @@ MainWindow::MainWindow(QWidget *parent)
     InitFreqDigits();
     ConnectControls(digio_instance, diversity_pane);
     sdr_thread_register();
+    decoder_thread_register();
     connect(&timer, &QTimer::timeout, this, &MainWindow::TimerEvent);
     timer.start(kTimerIntervalMs);
     UpdateDisplay();
@@ -172,6 +175,7 @@ MainWindow::~MainWindow()
 // program alive, so it goes too, and the program quits with this window.
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    decoder_window_close();
     if (diversity_pane)
         diversity_pane->hide();
     close_cw_keyboard();

@@ -175,6 +175,7 @@ public slots:
     void CwKeyboardButtonPressed();
     void CwKeyboardClosed();
     void CwDecoderButtonPressed();
+    void CwDecoderClosed();
 
     void CenterFrequency(double freq);
     void DemodFrequency(double freq, bool resync);

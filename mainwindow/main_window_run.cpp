@@ -5,6 +5,7 @@
 #include "mainwindow/button_looks.h"
 #include "mainwindow/diversity_pane.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/main_window_decoder.h"
 #include "mainwindow/main_window_hooks.h"
 #include "mainwindow/main_window_launchers.h"
 #include "mainwindow/main_window_form.h"
@@ -100,9 +101,7 @@ void MainWindow::Hooks::radio_stopped()
 {
     w->ui->Spectrum->Stop();
     power_look(w->power_off_icon);
-    // The CW decoder window is not part of the program yet; its feed is
-    // cleared so no block reaches a window that went away.
-    sdr_thread_set_decoder_feed(nullptr);
+    decoder_window_close();
     close_cw_keyboard();
 }
 

@@ -4,7 +4,9 @@
 #include "core/settings.h"
 #include "cw/keyer.h"
 #include "mainwindow/cpu_load.h"
+#include "cw/cw_decoder_form.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/main_window_decoder.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/sdr_thread.h"
@@ -60,6 +62,8 @@ void MainWindow::TimerEvent()
         if (run_state.running) {
             ui->Spectrum->UpdateSpectrum();
             UpdateSMeter();
+            if (decoder_form)
+                decoder_form->UpdateStatistics();
         }
     }
 }

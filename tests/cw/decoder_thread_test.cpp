@@ -179,11 +179,8 @@ TEST_F(DecoderThreadTest, ThreadSleepsWhileIdleWakesForFramesAndStopsAtOnce)
 {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    decoder_thread_register();
     CwDecoder decoder(48000.0, 800.0, 1000.0, 3, 18, 10, 5, 40);
-    Worker worker(WORKER_DECODER);
-    decoder_worker = &worker;
-    worker.start();
+    RunningDecoderThread thread;
 
     // Idle: a thread that spun would burn the half second it is given.
     const double cpu_before = process_cpu_seconds();
@@ -212,11 +209,7 @@ TEST_F(DecoderThreadTest, ThreadSleepsWhileIdleWakesForFramesAndStopsAtOnce)
     }
     EXPECT_NE(text.find("PARIS PARIS"), std::string::npos) << text;
 
-    worker.running = false;
-    decoder_thread_wake();
-    EXPECT_TRUE(worker.stop());
-    EXPECT_TRUE(worker.wait_for_thread(10000));
-    decoder_worker = nullptr;
+    EXPECT_TRUE(thread.stop());
 }
 
 }  // namespace

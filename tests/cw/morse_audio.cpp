@@ -195,3 +195,27 @@ double character_error_rate(const std::string &reference, const std::string &dec
     }
     return n > settle ? prev[m] / double(n - settle) : 0.0;
 }
+
+RunningDecoderThread::RunningDecoderThread()
+{
+    decoder_thread_register();
+    decoder_worker = &worker;
+    worker.start();
+}
+
+RunningDecoderThread::~RunningDecoderThread()
+{
+    stop();
+}
+
+bool RunningDecoderThread::stop()
+{
+    if (stopped)
+        return true;
+    stopped = true;
+    worker.running = false;
+    decoder_thread_wake();
+    const bool acknowledged = worker.stop() && worker.wait_for_thread(10000);
+    decoder_worker = nullptr;
+    return acknowledged;
+}

@@ -3,6 +3,8 @@
 // run over it block by block as the SDR thread hands audio over.
 #pragma once
 
+#include "core/worker.h"
+
 #include <limits>
 #include <string>
 #include <vector>
@@ -52,3 +54,19 @@ std::string decode_audio(const std::vector<double> &audio, const DecodeSetup &se
 // first `settle` characters; runs of spaces count as one, ends trimmed.
 double character_error_rate(const std::string &reference, const std::string &decoded,
                             size_t settle);
+
+// The decoder thread in a worker of its own, as the radio's start runs it;
+// stopped (acknowledged, its thread ended) by stop() or at the latest when
+// it goes.
+class RunningDecoderThread {
+public:
+    RunningDecoderThread();
+    ~RunningDecoderThread();
+    RunningDecoderThread(const RunningDecoderThread &) = delete;
+    RunningDecoderThread &operator=(const RunningDecoderThread &) = delete;
+    bool stop();
+
+private:
+    Worker worker{WORKER_DECODER};
+    bool stopped = false;
+};

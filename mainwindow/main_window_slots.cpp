@@ -1,3 +1,0 @@
-#include "mainwindow/main_window.h"
-
-void MainWindow::CwDecoderButtonPressed() {}
