@@ -87,12 +87,19 @@ MainWindow::MainWindow(QWidget *parent)
     vfo_link = sdr_settings.SplitVfo ? 3 : 0;
 
     cw_keying = false;
-    if (!keyer_instance)
-        keyer_instance = new KeyerClass(tx1.TxAudioRate, sdr_settings.KeyerSpeed);
-    if (!digio_instance)
-        digio_instance = new DigioClass();
+    // The window owns what it creates here; one handed in from outside
+    // (a test's keyer) stays its owner's.
+    if (!keyer_instance) {
+        own_keyer = std::make_unique<KeyerClass>(tx1.TxAudioRate, sdr_settings.KeyerSpeed);
+        keyer_instance = own_keyer.get();
+    }
+    if (!digio_instance) {
+        own_digio = std::make_unique<DigioClass>();
+        digio_instance = own_digio.get();
+    }
     if (!diversity_pane) {
-        diversity_pane = new DiversityClass(nullptr);
+        own_pane = std::make_unique<DiversityClass>(nullptr);
+        diversity_pane = own_pane.get();
         // A pane left open must not keep the program running.
         diversity_pane->setAttribute(Qt::WA_QuitOnClose, false);
     }
@@ -168,7 +175,32 @@ MainWindow::~MainWindow()
     // channels open: the thread may still be inside a call on them.
     if (run_state.running)
         RunButtonPressed();
+    delete midi_mapper;
+    midi_mapper = nullptr;
+    delete midi_console;
+    midi_console = nullptr;
+    release_shared_objects();
     delete ui;
+}
+
+// The keyer and the CAT server object are used by the SDR and CAT threads:
+// while a thread that did not stop may still run, they are left in place.
+void MainWindow::release_shared_objects()
+{
+    if (run_state.running) {
+        qWarning("The radio did not stop; the keyer and the CAT server stay allocated");
+        [[maybe_unused]] KeyerClass *keyer = own_keyer.release();
+        [[maybe_unused]] DigioClass *digio = own_digio.release();
+    }
+    if (own_keyer && keyer_instance == own_keyer.get())
+        keyer_instance = nullptr;
+    if (own_digio && digio_instance == own_digio.get())
+        digio_instance = nullptr;
+    if (own_pane && diversity_pane == own_pane.get())
+        diversity_pane = nullptr;
+    own_keyer.reset();
+    own_digio.reset();
+    own_pane.reset();
 }
 
 // The window only hides here; a MIDI console still shown must not keep the

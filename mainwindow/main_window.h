@@ -15,7 +15,9 @@
 
 #include <memory>
 
+class DigioClass;
 class DiversityClass;
+class KeyerClass;
 class MidiConsole;
 class MidiDeviceClass;
 class MidiMapper;
@@ -253,6 +255,7 @@ protected:
     void send_tx_frequency();
     void GiveUpLostRadio();
     void send_pixel_power();
+    void release_shared_objects();
     void receive_switch_pressed(const char *slot);
     void level_slider_changed(const char *slot, int value);
     class TxRxLooks;
@@ -298,6 +301,9 @@ protected:
     DigitHitBox vfo_b_digit_boxes[2 * kVfoDigits];
     DigitHitBox rit_digit_boxes[2 * kRitDigits];
     QTimer timer;
+    std::unique_ptr<KeyerClass> own_keyer;
+    std::unique_ptr<DigioClass> own_digio;
+    std::unique_ptr<DiversityClass> own_pane;
     MidiDeviceClass *midi_device = nullptr;
     MidiMapper *midi_mapper = nullptr;
     MidiConsole *midi_console = nullptr;

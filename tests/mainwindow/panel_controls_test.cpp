@@ -449,4 +449,33 @@ TEST_F(PanelControlsTest, EachDigitUnderThePointerIsTheOneThatSteps)
     }
 }
 
+// What a window creates it releases when it goes, so a second window in the
+// same process starts with its own; what was handed in stays its owner's.
+TEST_F(PanelControlsTest, WindowReleasesWhatItCreated)
+{
+    ASSERT_NE(keyer_instance, nullptr);
+    ASSERT_NE(digio_instance, nullptr);
+    ASSERT_NE(diversity_pane, nullptr);
+    close_window();
+    EXPECT_EQ(keyer_instance, nullptr);
+    EXPECT_EQ(digio_instance, nullptr);
+    EXPECT_EQ(diversity_pane, nullptr);
+
+    KeyerClass own(48000, 20);
+    keyer_instance = &own;
+    open_window();
+    EXPECT_EQ(keyer_instance, &own);
+    EXPECT_NE(digio_instance, nullptr);
+    std::strcpy(cw_messages[0].Chars, "CQ");
+    window->press("CWL_ButtonPressed");
+    window->press("CW1_ButtonPressed");
+    EXPECT_GT(own.GetQueueLength(), 0);
+    close_window();
+    EXPECT_EQ(keyer_instance, &own);
+    keyer_instance = nullptr;
+    open_window();
+    EXPECT_NE(keyer_instance, nullptr);
+    EXPECT_NE(keyer_instance, &own);
+}
+
 }  // namespace

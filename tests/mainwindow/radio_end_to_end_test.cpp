@@ -478,6 +478,19 @@ TEST_F(RadioEndToEnd, RecordingHeaderMatchesItsData)
     }
     EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
     window.reset();
+
+    // A second window of the same program records anew.
+    QFile::remove(path);
+    window = std::make_unique<RecordingWindow>();
+    window->show();
+    window->press("RecordButton");
+    window->press("RunButton");
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    SpeakerTap second(path);
+    EXPECT_GE(second.next(static_cast<size_t>(kAudioRate / 4), 8000).size(), size_t(kAudioRate / 4));
+    window->press("RunButton");
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    window.reset();
 }
 
 // A wider window while the radio runs: the analyzer delivers the new width,
