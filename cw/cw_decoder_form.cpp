@@ -70,6 +70,7 @@ CwDecoderForm::CwDecoderForm(QWidget *parent) : QWidget(parent), ui(new Ui_CwDec
     connect(ui->BandwidthSlider, SIGNAL(valueChanged(int)), this, SLOT(BandwidthChanged(int)));
     connect(ui->SpeedSlider, SIGNAL(valueChanged(int)), this, SLOT(SpeedChanged(int)));
     connect(ui->RangeSlider, SIGNAL(valueChanged(int)), this, SLOT(RangeChanged(int)));
+    connect(ui->ClearButton, SIGNAL(clicked()), ui->CwText, SLOT(clear()));
 }
 
 CwDecoderForm::~CwDecoderForm() = default;

@@ -195,6 +195,9 @@ TEST_F(DecoderFormTest, GeneratedCwThroughTheSdrFeedDecodesInTheWindow)
     EXPECT_FALSE(ui->CwSpectrum->TracePixmap().isNull());
     form->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/cw_decoder_window.png"));
 
+    ui->ClearButton->click();
+    EXPECT_EQ(ui->CwText->toPlainText(), "");
+
     sdr_thread_set_decoder_feed(nullptr);
     EXPECT_TRUE(thread.stop());
 }
