@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -65,7 +66,13 @@ void append_text(const char *text)
 
 const char *cw_morse_text(int p)
 {
-    static char single[kTreeSize][2];
+    // One two-byte text per entry, made once (thread-safe static start).
+    static const auto single = [] {
+        std::array<std::array<char, 2>, kTreeSize> texts{};
+        for (int i = 0; i < kTreeSize; ++i)
+            texts[size_t(i)][0] = decoder_morse_tree[i];
+        return texts;
+    }();
     if (p < 0 || p >= kTreeSize || decoder_morse_tree[p] == 0)
         return nullptr;
     switch (decoder_morse_tree[p]) {
@@ -76,8 +83,7 @@ const char *cw_morse_text(int p)
     case '~':
         return "[SK]";
     default:
-        single[p][0] = decoder_morse_tree[p];
-        return single[p];
+        return single[size_t(p)].data();
     }
 }
 
