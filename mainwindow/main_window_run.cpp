@@ -1,6 +1,7 @@
 // The power, RX2 and DIV buttons and the diversity pane's settings.
 #include "core/settings.h"
 #include "core/worker.h"
+#include "cw/decoder_thread.h"
 #include "cw/keyer.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/diversity_pane.h"
@@ -68,6 +69,8 @@ bool MainWindow::Hooks::stop_workers()
     for (WorkerHandle *slot : {&w->digio_thread_worker, &w->decoder_thread_worker, &w->sdr_thread_worker})
         if (*slot)
             (*slot)->request_stop();
+    // The CW decoder thread waits for its frames, not on the handshake.
+    decoder_thread_wake();
     if (w->digio_thread_worker)
         w->digio_thread_worker->wait_stopped(ms_left(deadline));
     let_go(w->digio_thread_worker, digio_worker);

@@ -61,8 +61,10 @@ protected:
     }
     void TearDown() override
     {
-        if (window && window->run_state.running)
+        if (window && window->run_state.running) {
             window->RunButtonPressed();
+            wait_until([&] { return !window->run_state.running; }, 60000);
+        }
         window.reset();
         radio_calls_use(nullptr);
     }
@@ -151,8 +153,9 @@ TEST_F(DecoderWindowTest, RunningRadioShowsDecodedTextAndPowerOffDeletesTheWindo
     }, 20000)) << form->form()->CwText->toPlainText().toStdString();
     EXPECT_FALSE(form->form()->DitValue->text().isEmpty());
 
+    // A stop the SDR thread has not acknowledged yet ends when its thread ends.
     window->RunButtonPressed();
-    EXPECT_FALSE(window->run_state.running);
+    EXPECT_TRUE(wait_until([&] { return !window->run_state.running; }, 60000));
     EXPECT_EQ(decoder_form, nullptr);
     EXPECT_TRUE(form.isNull());
 }
