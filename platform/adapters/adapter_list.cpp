@@ -26,14 +26,21 @@ AdapterInterface &interface_named(std::vector<AdapterInterface> &list, const cha
     return list.back();
 }
 
-void add_address(AdapterInterface &adapter, const sockaddr *address)
+int prefix_of(const sockaddr *mask)
+{
+    if (mask == nullptr || mask->sa_family != AF_INET)
+        return 0;
+    return __builtin_popcount(reinterpret_cast<const sockaddr_in *>(mask)->sin_addr.s_addr);
+}
+
+void add_address(AdapterInterface &adapter, const sockaddr *address, const sockaddr *mask)
 {
     char text[INET6_ADDRSTRLEN] = {};
     const void *raw = address->sa_family == AF_INET
                           ? static_cast<const void *>(&reinterpret_cast<const sockaddr_in *>(address)->sin_addr)
                           : static_cast<const void *>(&reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr);
     if (inet_ntop(address->sa_family, raw, text, sizeof text))
-        adapter.unicast.push_back({address->sa_family, text});
+        adapter.unicast.push_back({address->sa_family, text, prefix_of(mask)});
 }
 
 bool system_adapters(std::vector<AdapterInfo> &out)
@@ -53,7 +60,7 @@ bool system_adapters(std::vector<AdapterInfo> &out)
         if (family == AF_PACKET)
             adapter.ethernet = reinterpret_cast<const sockaddr_ll *>(ifa->ifa_addr)->sll_hatype == ARPHRD_ETHER;
         else if (family == AF_INET || family == AF_INET6)
-            add_address(adapter, ifa->ifa_addr);
+            add_address(adapter, ifa->ifa_addr, ifa->ifa_netmask);
     }
     out = adapter_name_interfaces(interfaces);
     return true;

@@ -9,8 +9,9 @@
 #include <vector>
 
 struct AdapterAddress {
-    int family;        // AF_INET or AF_INET6
-    std::string text;  // numeric form
+    int family;             // AF_INET or AF_INET6
+    std::string text;       // numeric form
+    int prefix_length = 0;  // bits of the network prefix, 0 when unknown
 };
 
 struct AdapterInfo {

@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "core/worker.h"
+#include "radio/drivers/hermes_discovery.h"
 #include "radio/drivers/hermes_frames.h"
 #include "radio/drivers/hermes_ring.h"
 #include "radio/net/net.h"
@@ -12,27 +13,42 @@
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <arpa/inet.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr const char *kPortText = "1024";
 constexpr int kTextSize = 32;
 constexpr int kCommandLogCodes = 0x30 / 2 + 1;
 constexpr int kTimingSamples = 48000;
 constexpr int kStopWaitMs = 2000;
-constexpr unsigned long kTxIdleSleepUs = 500;
 constexpr int kRxDatagramsPerPass = 64;
+constexpr int kRxPollMs = 100;
+// The received stream is the clock while frames keep coming; after this
+// long without one the host stream keeps its pace by the computer's clock.
+constexpr auto kClockLapse = std::chrono::milliseconds(20);
+constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000LL * kHermesTxSamplesPerFrame / kHermesClockRate);
+// Frames owed after a stall beyond this many are skipped, not sent in a burst.
+constexpr int kMaxOwedFrames = 32;
+constexpr int kMaxSequenceGap = 1 << 16;
+// A sequence number this far back is a stray or repeated frame; further
+// back the radio has started counting again.
+constexpr uint32_t kMaxSequenceBack = 1000;
 
-// The radio record, cleared at every open. Plain fields are written only by
-// open; the others are shared with the threads.
+// The radio record, cleared at every open; written only by open.
 struct HermesRadio {
     char address[kTextSize];
     uint8_t mac[6];
@@ -40,48 +56,87 @@ struct HermesRadio {
     uint8_t code_version;
     uint8_t receivers;
     in_addr ip;
-    uint32_t last_rx_sequence;  // receive thread only
 };
 
 HermesRadio radio{};
 
-// The control image, the outgoing sequence number and the command log
-// memory belong to the frame sender and are touched only under this lock,
-// so every frame is built and sent whole.
+// The control image, the outgoing sequence number, the round and the
+// command log memory belong to the frame sender and are touched only under
+// this lock, so every frame is built and sent whole.
 QRecursiveMutex send_mutex;
 hermes_control control{};
 uint32_t tx_sequence = 0;
 uint8_t command_log[kCommandLogCodes][5] = {};
 uint8_t out_frame[kHermesFrameSize];
+uint32_t pending_steps = 0;  // round steps a setter changed: they go out first
+int round_step = 0;
+bool rx2_frequency_set = false;
+double tx_gain_db = 0.0;
 
 std::atomic<bool> rx1_streaming{false};
 std::atomic<bool> rx2_enabled{false};
 std::atomic<bool> tx_stream_on{false};
 std::atomic<bool> mox{false};
-std::atomic<int32_t> rx_frequency{0};
-std::atomic<int32_t> tx_frequency{0};
-std::atomic<double> tx_gain{0.0};
+std::atomic<bool> host_stream{false};  // START sent, no STOP yet, radio not lost
+std::atomic<bool> radio_lost{false};
+std::atomic<int> rx_rate{192000};
 std::atomic<uint16_t> ain[6];
 std::atomic<uint8_t> status_bits{0};
 std::atomic<int> data_socket{-1};
 
-// The receive rings (both under rx_mutex, so they move together) and the
-// transmit ring with the timing count (under tx_mutex). The driver owns
-// these locks, so a reader never depends on a worker that close deletes.
+// Counted since the last START.
+struct Counters {
+    std::atomic<uint64_t> frames_received{0}, frames_lost{0}, rx_dropped[2]{}, frames_sent{0}, tx_underruns{0},
+        tx_dropped{0};
+    std::atomic<int> start_retries{0};
+    void clear()
+    {
+        frames_received = frames_lost = frames_sent = tx_underruns = tx_dropped = 0;
+        rx_dropped[0] = rx_dropped[1] = 0;
+        start_retries = 0;
+    }
+};
+Counters counters;
+
+// The receive rings (both under rx_mutex, so they move together). A read
+// that waits says how many samples it still needs; the receive thread wakes
+// it once they are there.
 QMutex rx_mutex;
+QWaitCondition rx_ready;
 HermesRing rx_ring[kHermesReceivers];
+int rx_wanted[kHermesReceivers] = {};
+
+// The transmit ring, its priming and the timing count (under tx_mutex).
 QMutex tx_mutex;
 HermesRing tx_ring;
+bool tx_primed = false;
+int tx_prime_level = kHermesTxSamplesPerFrame;
 QElapsedTimer tx_clock;
 int tx_sample_count = 0;
+
+// The pace of the host stream: frames owed by the received clock, the time
+// of the last frame from the radio, and the transmit thread's wake-up.
+std::mutex pace_mutex;
+std::condition_variable pace_wake;
+int owed_frames = 0;
+bool tx_quit = false;
+std::atomic<int64_t> last_rx_ns{0};
+std::atomic<bool> rx_sequence_restart{true};
 
 // Kept from one open to the next.
 char local_address[kTextSize] = "";
 char subnet_mask[kTextSize] = "";
-int discovery_target_index = 0;
-std::string discovery_address;  // the test seam's address
-std::string direct_address;     // "addr=" of the device arguments, per open
+std::string discovery_addresses;  // the test seam's addresses
+std::string direct_address;       // "addr=" of the device arguments, per open
 QMutex discovery_address_mutex;
+
+int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+void wake_readers()
+{
+    QMutexLocker lock(&rx_mutex);
+    rx_ready.wakeAll();
+}
 
 void clear_rx_rings()
 {
@@ -94,6 +149,7 @@ void clear_tx_ring()
 {
     QMutexLocker lock(&tx_mutex);
     tx_ring.clear();
+    tx_primed = false;
 }
 
 sockaddr_in radio_port_address()
@@ -117,12 +173,27 @@ void log_command(const uint8_t *c)
     std::memcpy(last, c, 5);
 }
 
-// Takes the samples of one frame from the transmit ring (zero-filled by the
-// frame builder when it runs short) and keeps the timing line.
+// Takes the samples of one keyed frame from the transmit ring. After keying
+// or an underrun the ring first fills to one written block, so the frames
+// that follow find their samples; a frame short of samples is an underrun.
 int take_tx_samples(sdrio_sample *samples)
 {
+    static SdrioLogLimit underrun_log;
     QMutexLocker lock(&tx_mutex);
+    if (!tx_primed) {
+        if (tx_ring.count() < tx_prime_level)
+            return 0;
+        tx_primed = true;
+    }
     const int count = tx_ring.pop(samples, kHermesTxSamplesPerFrame);
+    if (count < kHermesTxSamplesPerFrame) {
+        const uint64_t underruns = ++counters.tx_underruns;
+        tx_primed = false;
+        if (underrun_log.allow())
+            qDebug("Hermes transmit underrun: a frame found %d of %d samples (%llu underruns, %d more held back)",
+                   count, kHermesTxSamplesPerFrame, static_cast<unsigned long long>(underruns),
+                   underrun_log.take_held_back());
+    }
     tx_sample_count += count;
     if (tx_sample_count >= kTimingSamples) {
         qDebug("Elapsed (%d samples) %lu msec", tx_sample_count, static_cast<unsigned long>(tx_clock.elapsed()));
@@ -130,6 +201,65 @@ int take_tx_samples(sdrio_sample *samples)
         tx_sample_count -= kTimingSamples;
     }
     return count;
+}
+
+// Builds one frame and sends it; the caller holds send_mutex.
+int send_frame(int socket, uint8_t command, uint32_t value, bool with_samples)
+{
+    sdrio_sample samples[kHermesTxSamplesPerFrame];
+    const int count = with_samples && tx_stream_on && control.mox ? take_tx_samples(samples) : 0;
+    hermes_build_frame(out_frame, tx_sequence++, control, command, value, samples, count);
+    const sockaddr_in to = radio_port_address();
+    const bool sent = net_sendto(socket, out_frame, kHermesFrameSize, &to) > 0;
+    const int error = errno;
+    log_command(out_frame + 11);
+    log_command(out_frame + 523);
+    if (!sent) {
+        if (debug_enabled)
+            qDebug("send_cntrl_cmd failed errno=%d", error);
+        return -1;
+    }
+    return 0;
+}
+
+// One frame of the host stream: a register a setter changed, else the next
+// step of the round.
+void send_stream_frame()
+{
+    QMutexLocker lock(&send_mutex);
+    int step;
+    if (pending_steps != 0) {
+        step = __builtin_ctz(pending_steps);
+        pending_steps &= pending_steps - 1;
+    } else {
+        step = round_step;
+        round_step = (round_step + 1) % kHermesRoundSteps;
+    }
+    const hermes_command command = hermes_round_command(step, control);
+    send_frame(data_socket.load(), command.code, command.value, true);
+    ++counters.frames_sent;
+}
+
+// A setter's register: while the host stream runs it goes out in the next
+// frame (and in every round after); before START it is sent on its own.
+int publish(hermes_round_step step)
+{
+    QMutexLocker lock(&send_mutex);
+    if (host_stream) {
+        pending_steps |= 1u << step;
+        return 0;
+    }
+    const hermes_command command = hermes_round_command(step, control);
+    return send_frame(data_socket.load(), command.code, command.value, false);
+}
+
+// A register that changed along with another: it rides in the host stream
+// (before START the next round carries it).
+void mark(hermes_round_step step)
+{
+    QMutexLocker lock(&send_mutex);
+    if (host_stream)
+        pending_steps |= 1u << step;
 }
 
 int send_start_stop(bool start)
@@ -140,83 +270,9 @@ int send_start_stop(bool start)
     return net_sendto(data_socket.load(), datagram, sizeof datagram, &to) < 0 ? -1 : 0;
 }
 
-// ---- discovery ----------------------------------------------------------
+// ---- receive thread -----------------------------------------------------
 
-void set_discovery_options(int socket)
-{
-    if (net_set_option(socket, SOL_SOCKET, SO_REUSEADDR, 1) != 0)
-        qDebug("Could not set socket REUSE option, status=%d", -1);
-    if (net_set_option(socket, IPPROTO_IP, IP_MULTICAST_LOOP, 0) != 0)
-        qDebug("Could not disable socket loopback, status=%d", -1);
-    if (net_set_option(socket, SOL_SOCKET, SO_BROADCAST, 1) != 0)
-        qDebug("Could not set socket broadcast option, status=%d", -1);
-    // Each round waits a bounded time, so an absent radio cannot hold the open.
-    net_set_receive_timeout(socket, 0, kHermesDiscoveryWaitMs * 1000L);
-}
-
-uint32_t next_discovery_target()
-{
-    const int index = discovery_target_index;
-    discovery_target_index = (discovery_target_index + 1) % 3;
-    if (debug_enabled)
-        qDebug("Broadcasting Discovery command to (%s)", index == 0 ? "localhost" : "eth");
-    QMutexLocker lock(&discovery_address_mutex);
-    const std::string &target = discovery_address.empty() ? direct_address : discovery_address;
-    in_addr fixed{};
-    if (!target.empty() && inet_pton(AF_INET, target.c_str(), &fixed) == 1)
-        return ntohl(fixed.s_addr);
-    return hermes_discovery_target(index, local_address, subnet_mask);
-}
-
-void take_discovery_reply(const hermes_discovery_reply &reply, const sockaddr_in &from)
-{
-    radio.ip = from.sin_addr;
-    const auto *a = reinterpret_cast<const uint8_t *>(&from.sin_addr.s_addr);
-    std::snprintf(radio.address, sizeof radio.address, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
-    std::memcpy(radio.mac, reply.mac, sizeof radio.mac);
-    radio.board_type = reply.board_type;
-    radio.code_version = reply.code_version;
-    radio.receivers = kHermesReceivers;
-    const uint8_t *m = radio.mac;
-    qDebug("Discovery received from %s MAC %02x-%02x-%02x-%02x-%02x-%02x", radio.address, m[0], m[1], m[2], m[3],
-           m[4], m[5]);
-    char line[128];
-    std::snprintf(line, sizeof line, "Board Type: %d Vers: %d.%d Receivers: %d", reply.board_type,
-                  reply.code_version / 10, reply.code_version % 10, reply.receivers);
-    qDebug("%s", line);
-}
-
-bool discover(int socket)
-{
-    uint8_t request[kHermesDiscoveryRequestSize];
-    hermes_build_discovery_request(request);
-    for (int round = 0; round < kHermesDiscoveryRounds; ++round) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(kHermesPort);
-        to.sin_addr.s_addr = htonl(next_discovery_target());
-        if (net_sendto(socket, request, sizeof request, &to) < 0) {
-            if (debug_enabled)
-                qDebug("Discovery request failed errno=%d", errno);
-            continue;
-        }
-        uint8_t datagram[kHermesFrameSize];
-        sockaddr_in from{};
-        const int n = net_readfrom(socket, datagram, sizeof datagram, &from);
-        hermes_discovery_reply reply{};
-        if (n > 0 && n <= int(sizeof datagram) && hermes_parse_discovery_reply(datagram, n, &reply)) {
-            take_discovery_reply(reply, from);
-            return true;
-        }
-        if (n > 0 && debug_enabled)
-            qDebug("Discovery ignored a %d-byte datagram that is no radio's reply", n);
-    }
-    return false;
-}
-
-// ---- threads ------------------------------------------------------------
-
-class RxDatagramLog {
+class RxLog {
 public:
     void oversize(int n)
     {
@@ -237,17 +293,109 @@ public:
         if (stranger_.allow())
             qDebug("Hermes ignored a datagram from %s:%d, which is not the radio", text, ntohs(from.sin_port));
     }
+    void backwards()
+    {
+        if (backwards_.allow()) {
+            qDebug("Rx Sequence error");
+            if (const int held = backwards_.take_held_back())
+                qDebug("Hermes: %d more sequence errors held back", held);
+        }
+    }
+    void lost(uint32_t frames)
+    {
+        if (lost_.allow())
+            qDebug("Hermes lost %u frames from the radio (%llu frames, %llu samples per receiver since START)",
+                   frames, static_cast<unsigned long long>(counters.frames_lost.load()),
+                   static_cast<unsigned long long>(counters.frames_lost.load() * kHermesRxSamplesPerFrame));
+    }
+    void dropped(int receiver, int n)
+    {
+        if (dropped_.allow())
+            qDebug("Hermes receive ring %d full: %d samples dropped (%llu since START)", receiver + 1, n,
+                   static_cast<unsigned long long>(counters.rx_dropped[receiver].load()));
+    }
 
 private:
-    SdrioLogLimit oversize_, not_taken_, stranger_;
+    SdrioLogLimit oversize_, not_taken_, stranger_, backwards_, lost_, dropped_;
 };
 
-void take_frame(const uint8_t *frame)
+struct RxClock {
+    bool have_last = false;
+    uint32_t last_sequence = 0;
+    int ticks = 0;  // of the radio's 48 kHz clock not yet owed as a frame
+};
+
+// Counts lost frames and returns how many frames of the radio's time this
+// one stands for (itself and the frames lost before it).
+uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
 {
-    const uint32_t sequence = hermes_frame_sequence(frame);
-    if (sequence < radio.last_rx_sequence)
-        qDebug("Rx Sequence error");
-    radio.last_rx_sequence = sequence;
+    if (rx_sequence_restart.exchange(false))
+        clock.have_last = false;
+    uint32_t frames = 1;
+    if (clock.have_last) {
+        const uint32_t step = sequence - clock.last_sequence;
+        if (sequence <= clock.last_sequence) {
+            log.backwards();
+            if (clock.last_sequence - sequence <= kMaxSequenceBack)
+                return frames;  // the count goes on from the newest frame
+        } else if (step > 1 && step <= kMaxSequenceGap) {
+            counters.frames_lost += step - 1;
+            log.lost(step - 1);
+            frames = step;
+        }
+    }
+    clock.have_last = true;
+    clock.last_sequence = sequence;
+    return frames;
+}
+
+// The received samples are the radio's clock: every 126 of its 48 kHz ticks
+// the host owes it one frame.
+void advance_clock(uint32_t frames, RxClock &clock)
+{
+    const int ticks_per_frame = kHermesRxSamplesPerFrame * kHermesClockRate / rx_rate.load();
+    clock.ticks += int(frames) * std::max(1, ticks_per_frame);
+    last_rx_ns = now_ns();
+    if (clock.ticks < kHermesTxSamplesPerFrame)
+        return;
+    const int due = clock.ticks / kHermesTxSamplesPerFrame;
+    clock.ticks %= kHermesTxSamplesPerFrame;
+    bool wake;
+    {
+        std::lock_guard lock(pace_mutex);
+        wake = owed_frames == 0;
+        owed_frames = std::min(owed_frames + due, kMaxOwedFrames);
+    }
+    if (wake)
+        pace_wake.notify_one();
+}
+
+void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log)
+{
+    // Nothing reads the rings while transmitting, and receiver 2 only while
+    // it is enabled: samples then are not kept.
+    const bool keep[kHermesReceivers] = {rx1_streaming && !mox, rx2_enabled && !mox};
+    const sdrio_sample *from[kHermesReceivers] = {rx1, rx2};
+    QMutexLocker lock(&rx_mutex);
+    bool ready = false;
+    for (int k = 0; k < kHermesReceivers; ++k) {
+        if (!keep[k])
+            continue;
+        const int taken = rx_ring[k].push(from[k], n);
+        if (taken < n) {
+            counters.rx_dropped[k] += uint64_t(n - taken);
+            log.dropped(k, n - taken);
+        }
+        ready = ready || (rx_wanted[k] > 0 && rx_ring[k].count() >= rx_wanted[k]);
+    }
+    if (ready)
+        rx_ready.wakeAll();
+}
+
+void take_frame(const uint8_t *frame, RxClock &clock, RxLog &log)
+{
+    const uint32_t frames = check_sequence(hermes_frame_sequence(frame), clock, log);
+    ++counters.frames_received;
 
     hermes_status status{};
     for (int k = 0; k < 6; ++k)
@@ -259,31 +407,28 @@ void take_frame(const uint8_t *frame)
 
     if (hermes_frame_endpoint(frame) != 6)
         return;
+    advance_clock(frames, clock);
     sdrio_sample rx1[kHermesRxSamplesPerFrame];
     sdrio_sample rx2[kHermesRxSamplesPerFrame];
     const int n = hermes_decode_rx_samples(frame, rx1, rx2);
-    QMutexLocker lock(&rx_mutex);
-    rx_ring[0].push(rx1, n);
-    rx_ring[1].push(rx2, n);
+    push_samples(rx1, rx2, n, log);
 }
 
 void hermes_rx_thread(Worker *self)
 {
     const int socket = data_socket.load();
-    if (net_set_receive_timeout(socket, 0, 1000) != 0)
-        qDebug("Could not set timeout interval on socket, status=%d", -1);
     pthread_setname_np(pthread_self(), "hermes_rx");
     self->body_begin("Hermes RxThread running...");
-    RxDatagramLog log;
+    RxLog log;
+    RxClock clock;
     uint8_t frame[kHermesFrameSize];
     while (self->body_keep_running()) {
-        // One pass waits for a datagram, then takes what else is queued
-        // before it yields: a yield per datagram would let the socket
-        // overflow whenever other threads compete for the processor.
-        bool wait = true;
-        for (int k = 0; k < kRxDatagramsPerPass; ++k, wait = false) {
+        // Waits for a datagram, then takes what else is queued.
+        if (net_wait_readable(socket, kRxPollMs) <= 0)
+            continue;
+        for (int k = 0; k < kRxDatagramsPerPass; ++k) {
             sockaddr_in from{};
-            const int n = net_readfrom(socket, frame, sizeof frame, &from, wait);
+            const int n = net_readfrom(socket, frame, sizeof frame, &from, false);
             if (n <= 0)
                 break;
             if (n > kHermesFrameSize)
@@ -293,39 +438,107 @@ void hermes_rx_thread(Worker *self)
             else if (!hermes_frame_taken(frame, n))
                 log.not_taken(n);
             else
-                take_frame(frame);
+                take_frame(frame, clock, log);
         }
-        QThread::yieldCurrentThread();
     }
     self->body_end();
 }
 
-int tx_ring_count()
-{
-    QMutexLocker lock(&tx_mutex);
-    return tx_ring.count();
-}
+// ---- transmit thread: the host stream -----------------------------------
+
+// Sends START again while the radio is silent; gives up after a few tries.
+class Supervisor {
+public:
+    void restart() { since_ns_ = now_ns(); retries_ = 0; }
+    void check()
+    {
+        const int64_t now = now_ns();
+        const int64_t heard = std::max(last_rx_ns.load(), since_ns_);
+        if (retries_ > 0 && last_rx_ns.load() > since_ns_) {
+            qDebug("Hermes: the radio at %s streams again after %d START retries", radio.address, retries_);
+            retries_ = 0;
+        }
+        if (now - heard < int64_t(kHermesSilenceMs) * 1000000)
+            return;
+        if (retries_ >= kHermesStartRetries) {
+            qDebug("Hermes: no frames from the radio at %s after %d START retries: radio lost", radio.address,
+                   retries_);
+            radio_lost = true;
+            host_stream = false;
+            wake_readers();
+            return;
+        }
+        ++retries_;
+        ++counters.start_retries;
+        qDebug("Hermes: no frames from the radio at %s for %d ms; sending START again (%d of %d)", radio.address,
+               kHermesSilenceMs, retries_, kHermesStartRetries);
+        rx_sequence_restart = true;
+        send_start_stop(true);
+        since_ns_ = now;
+    }
+
+private:
+    int64_t since_ns_ = 0;
+    int retries_ = 0;
+};
 
 void hermes_tx_thread(Worker *self)
 {
     pthread_setname_np(pthread_self(), "hermes_tx");
     self->body_begin("Hermes TxThread running...");
-    int step = 0;
+    Supervisor supervisor;
+    bool streaming = false;
+    bool own_clock = false;
+    Clock::time_point anchor;
+    int64_t own_sent = 0;
     while (self->body_keep_running()) {
-        if (tx_stream_on && mox && tx_ring_count() >= kHermesTxSamplesPerFrame) {
-            QMutexLocker lock(&send_mutex);
-            const hermes_command command =
-                hermes_round_command(step, control, uint32_t(rx_frequency.load()), uint32_t(tx_frequency.load()),
-                                     tx_gain.load());
-            send_cntrl_cmd(data_socket.load(), command.code, command.value);
-            step = (step + 1) % kHermesRoundSteps;
-        } else {
-            // Nothing to send: rest briefly instead of spinning on a core.
-            QThread::usleep(kTxIdleSleepUs);
+        int frames = 0;
+        {
+            std::unique_lock lock(pace_mutex);
+            if (!host_stream) {
+                pace_wake.wait_for(lock, std::chrono::milliseconds(250), [] { return tx_quit || host_stream; });
+                streaming = false;
+                continue;
+            }
+            const auto next = own_clock ? anchor + (own_sent + 1) * kFramePeriod : Clock::now() + kClockLapse;
+            pace_wake.wait_until(lock, next, [] { return tx_quit || owed_frames > 0 || !host_stream; });
+            if (tx_quit || !host_stream)
+                continue;
+            const Clock::time_point now = Clock::now();
+            if (!streaming) {
+                streaming = true;
+                own_clock = false;
+                supervisor.restart();
+                owed_frames = 0;
+                frames = 1;  // the stream starts with START
+            } else if (now_ns() - last_rx_ns.load() < std::chrono::nanoseconds(kClockLapse).count()) {
+                own_clock = false;
+                frames = owed_frames;
+            } else {
+                // The radio's clock is silent: keep the stream going on ours,
+                // so the radio's watchdog never fires while we wait for it.
+                if (!own_clock) {
+                    own_clock = true;
+                    anchor = now;
+                    own_sent = 0;
+                }
+                const int64_t due = (now - anchor) / kFramePeriod;
+                frames = int(std::min<int64_t>(due - own_sent, kMaxOwedFrames));
+                own_sent = due;
+            }
+            owed_frames = 0;
         }
-        QThread::yieldCurrentThread();
+        for (int k = 0; k < frames; ++k)
+            send_stream_frame();
+        supervisor.check();
     }
     self->body_end();
+}
+
+void wake_tx_thread()
+{
+    { std::lock_guard lock(pace_mutex); }
+    pace_wake.notify_all();
 }
 
 // Stops a worker and waits for its thread; false (logged) when it did not
@@ -349,15 +562,24 @@ void reset_for_open()
     radio = HermesRadio{};
     clear_rx_rings();
     clear_tx_ring();
-    rx1_streaming = rx2_enabled = tx_stream_on = mox = false;
-    rx_frequency = tx_frequency = 0;
-    tx_gain = 0.0;
+    rx1_streaming = rx2_enabled = tx_stream_on = mox = host_stream = radio_lost = false;
+    rx_rate = hermes_rate_of_code(hermes_control_at_open().rate_code);
     for (auto &value : ain)
         value = 0;
     status_bits = 0;
+    counters.clear();
+    {
+        std::lock_guard lock(pace_mutex);
+        owed_frames = 0;
+        tx_quit = false;
+    }
     QMutexLocker lock(&send_mutex);
     control = hermes_control_at_open();
     tx_sequence = 0;
+    pending_steps = 0;
+    round_step = 0;
+    rx2_frequency_set = false;
+    tx_gain_db = 0.0;
 }
 
 // The radio has no such setting: the call is logged and succeeds.
@@ -392,6 +614,50 @@ bool take_direct_address(const char *args)
     return true;
 }
 
+std::vector<uint32_t> addresses_of(const std::string &list)
+{
+    std::vector<uint32_t> out;
+    size_t at = 0;
+    while (at <= list.size()) {
+        const size_t end = std::min(list.find(',', at), list.size());
+        in_addr a{};
+        if (inet_pton(AF_INET, list.substr(at, end - at).c_str(), &a) == 1)
+            out.push_back(ntohl(a.s_addr));
+        at = end + 1;
+    }
+    return out;
+}
+
+HermesDiscoveryPlan discovery_plan()
+{
+    HermesDiscoveryPlan plan;
+    plan.rounds = kHermesDiscoveryRounds;
+    plan.wait_ms = kHermesDiscoveryWaitMs;
+    QMutexLocker lock(&discovery_address_mutex);
+    plan.preferred = direct_address;
+    if (!discovery_addresses.empty()) {
+        plan.targets = addresses_of(discovery_addresses);
+    } else if (!direct_address.empty()) {
+        plan.targets = addresses_of(direct_address);
+        plan.direct = true;
+    } else {
+        plan.targets = hermes_discovery_targets(local_address, subnet_mask);
+    }
+    return plan;
+}
+
+void take_radio(const HermesFound &found)
+{
+    radio.ip = found.from.sin_addr;
+    std::snprintf(radio.address, sizeof radio.address, "%s", found.address);
+    std::memcpy(radio.mac, found.reply.mac, sizeof radio.mac);
+    radio.board_type = found.reply.board_type;
+    radio.code_version = found.reply.code_version;
+    radio.receivers = kHermesReceivers;
+    QMutexLocker lock(&send_mutex);
+    control.board_type = radio.board_type;
+}
+
 int open_failed()
 {
     qDebug("Hermes Open status=%d", -1);
@@ -399,31 +665,36 @@ int open_failed()
     return -1;
 }
 
+void log_statistics()
+{
+    hermes_statistics s{};
+    hermes_get_statistics(&s);
+    qDebug("Hermes stream: %llu frames received, %llu lost (%llu samples per receiver), %llu + %llu receive "
+           "samples dropped, %llu frames sent, %llu transmit underruns, %d START retries",
+           static_cast<unsigned long long>(s.frames_received), static_cast<unsigned long long>(s.frames_lost),
+           static_cast<unsigned long long>(s.samples_lost), static_cast<unsigned long long>(s.rx_dropped[0]),
+           static_cast<unsigned long long>(s.rx_dropped[1]), static_cast<unsigned long long>(s.frames_sent),
+           static_cast<unsigned long long>(s.tx_underruns), s.start_retries);
+}
+
+// The drive level follows the stored gain while keyed with the stream on.
+void update_drive_level()
+{
+    control.drive_level = tx_stream_on && control.mox ? hermes_drive_level(tx_gain_db) : 0;
+}
+
 }  // namespace
 
 int send_cntrl_cmd(int socket, uint8_t command, uint32_t value)
 {
     QMutexLocker lock(&send_mutex);
-    sdrio_sample samples[kHermesTxSamplesPerFrame];
-    const int count = tx_stream_on && control.mox ? take_tx_samples(samples) : 0;
-    hermes_build_frame(out_frame, tx_sequence++, control, command, value, samples, count);
-    const sockaddr_in to = radio_port_address();
-    const bool sent = net_sendto(socket, out_frame, kHermesFrameSize, &to) > 0;
-    const int error = errno;
-    log_command(out_frame + 11);
-    log_command(out_frame + 523);
-    if (!sent) {
-        if (debug_enabled)
-            qDebug("send_cntrl_cmd failed errno=%d", error);
-        return -1;
-    }
-    return 0;
+    return send_frame(socket, command, value, false);
 }
 
-void hermes_set_discovery_address(const char *address)
+void hermes_set_discovery_address(const char *addresses)
 {
     QMutexLocker lock(&discovery_address_mutex);
-    discovery_address = address ? address : "";
+    discovery_addresses = addresses ? addresses : "";
 }
 
 int hermes_open_device(int channel, const char *args)
@@ -441,7 +712,7 @@ int hermes_open_device(int channel, const char *args)
     reset_for_open();
 
     net_startup();
-    if (net_get_local_address(local_address) != 0)
+    if (net_get_local_address(local_address, subnet_mask) != 0)
         std::snprintf(local_address, sizeof local_address, "localhost");
     if (!take_direct_address(args))
         return open_failed();
@@ -454,13 +725,20 @@ int hermes_open_device(int channel, const char *args)
     if (debug_enabled)
         qDebug("Starting discovery Service (host:%s:%s port:%s prot:%s)", local_address, subnet_mask, kPortText,
                "udp");
-    set_discovery_options(discovery.get());
-    const bool answered = discover(discovery.get());
+    if (net_set_option(discovery.get(), SOL_SOCKET, SO_REUSEADDR, 1) != 0)
+        qDebug("Could not set socket REUSE option, status=%d", -1);
+    if (net_set_option(discovery.get(), IPPROTO_IP, IP_MULTICAST_LOOP, 0) != 0)
+        qDebug("Could not disable socket loopback, status=%d", -1);
+    if (net_set_option(discovery.get(), SOL_SOCKET, SO_BROADCAST, 1) != 0)
+        qDebug("Could not set socket broadcast option, status=%d", -1);
+    HermesFound found{};
+    const bool answered = hermes_discover(discovery.get(), discovery_plan(), &found);
     if (debug_enabled)
         qDebug("Disabling discovery Service");
     net_close(discovery.release());
     if (!answered)
         return open_failed();
+    take_radio(found);
 
     const int socket = net_init_server(radio.address, kPortText, "udp");
     if (socket < 0)
@@ -485,6 +763,12 @@ int hermes_close_device(int channel)
 {
     if (channel != 0)
         return 0;
+    host_stream = false;
+    {
+        std::lock_guard lock(pace_mutex);
+        tx_quit = true;
+    }
+    pace_wake.notify_all();
     // Shut the socket down first: a waiting receive returns and the threads
     // see their stop; the descriptor is closed only once they have ended.
     const int socket = data_socket.load();
@@ -496,6 +780,7 @@ int hermes_close_device(int channel)
         net_close(socket);
     }
     rx1_streaming = rx2_enabled = false;
+    wake_readers();
     net_cleanup();
     if (debug_enabled)
         qDebug("Hermes Close status=%d", 0);
@@ -511,20 +796,24 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
     int delivered = 0;
     QElapsedTimer since_sample;
     since_sample.start();
-    while (flag && delivered < count) {
-        int moved;
-        {
-            QMutexLocker lock(&rx_mutex);
-            moved = ring.pop(buffer + delivered, count - delivered);
-        }
-        if (moved > 0) {
-            delivered += moved;
-            since_sample.restart();
-        } else if (since_sample.elapsed() >= kHermesReadTimeoutMs) {
-            qDebug("Hermes read channel=%d: no samples from the radio for %d ms", channel, kHermesReadTimeoutMs);
-            break;
-        } else {
-            QThread::usleep(1);
+    {
+        QMutexLocker lock(&rx_mutex);
+        while (flag && !radio_lost && delivered < count) {
+            const int moved = ring.pop(buffer + delivered, count - delivered);
+            if (moved > 0) {
+                delivered += moved;
+                since_sample.restart();
+                continue;
+            }
+            const qint64 left = kHermesReadTimeoutMs - since_sample.elapsed();
+            if (left <= 0) {
+                qDebug("Hermes read channel=%d: no samples from the radio for %d ms", channel,
+                       kHermesReadTimeoutMs);
+                break;
+            }
+            rx_wanted[channel] = count - delivered;
+            rx_ready.wait(&rx_mutex, QDeadlineTimer(left));
+            rx_wanted[channel] = 0;
         }
     }
     const int status = delivered >= count ? SDRIO_OK : SDRIO_ERROR;
@@ -538,12 +827,20 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
 
 int hermes_write(int channel, sdrio_sample *buffer, int count)
 {
+    static SdrioLogLimit full_log;
     if (!tx_stream_on)
         return 0;
     int queued;
     {
         QMutexLocker lock(&tx_mutex);
         queued = tx_ring.push(buffer, count);
+        tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesRing::kCapacity / 2);
+    }
+    if (queued < count) {
+        const uint64_t dropped = counters.tx_dropped += uint64_t(count - queued);
+        if (full_log.allow())
+            qDebug("Hermes transmit ring full: %d samples dropped (%llu in all)", count - queued,
+                   static_cast<unsigned long long>(dropped));
     }
     if (debug_trace)
         qDebug("Hermes write channel=%d status=%d actual=%d", channel, 0, queued);
@@ -552,9 +849,13 @@ int hermes_write(int channel, sdrio_sample *buffer, int count)
 
 int hermes_set_rx_sample_rate(int channel, double rate)
 {
-    QMutexLocker lock(&send_mutex);
-    control.rate_code = hermes_rate_code(rate);
-    const int status = send_cntrl_cmd(data_socket.load(), HERMES_SET_CONFIG, hermes_config_value(control));
+    int status;
+    {
+        QMutexLocker lock(&send_mutex);
+        control.rate_code = hermes_rate_code(rate);
+        rx_rate = hermes_rate_of_code(control.rate_code);
+        status = publish(HERMES_STEP_CONFIG);
+    }
     if (debug_enabled)
         qDebug("Setting Rx sample rate channel=%d to %6.4fMHz, status=%d", channel, rate / 1000000.0, status);
     return status;
@@ -568,10 +869,27 @@ int hermes_set_rx_frequency(int channel, double frequency)
         qDebug("Setting Rx frequency channel=%d: the radio has no such receiver", channel);
         return SDRIO_ERROR;
     }
-    const auto hz = static_cast<int32_t>(frequency);
-    if (channel == 0)
-        rx_frequency = hz;
-    const int status = send_cntrl_cmd(data_socket.load(), uint8_t(HERMES_VFO_FREQ_RX1 + 2 * channel), uint32_t(hz));
+    uint32_t hz = 0;
+    if (!hermes_frequency_value(frequency, &hz)) {
+        qDebug("Setting Rx frequency channel=%d: %.0f Hz is beyond the radio's 32-bit frequency", channel,
+               frequency);
+        return SDRIO_ERROR;
+    }
+    int status;
+    {
+        QMutexLocker lock(&send_mutex);
+        if (channel < kHermesReceivers) {
+            control.rx_hz[channel] = hz;
+            rx2_frequency_set = rx2_frequency_set || channel == 1;
+            if (channel == 0 && !rx2_frequency_set)
+                control.rx_hz[1] = hz;
+            status = publish(channel == 0 ? HERMES_STEP_RX1_FREQUENCY : HERMES_STEP_RX2_FREQUENCY);
+            if (channel == 0)
+                mark(HERMES_STEP_DRIVE);  // the filters follow the frequency
+        } else {
+            status = send_frame(data_socket.load(), uint8_t(HERMES_VFO_FREQ_RX1 + 2 * channel), hz, false);
+        }
+    }
     if (debug_enabled)
         qDebug("Setting Rx frequency channel=%d to %6.4f MHz, status=%d", channel, frequency / 1000000.0, status);
     return status;
@@ -579,10 +897,17 @@ int hermes_set_rx_frequency(int channel, double frequency)
 
 int hermes_set_rx_gain(int channel, double gain)
 {
-    QMutexLocker lock(&send_mutex);
-    if (radio.board_type != 6)
-        control.gain_step = hermes_gain_step(gain);
-    const int status = send_cntrl_cmd(data_socket.load(), HERMES_PREAMP_CTRL, hermes_preamp_value(radio.board_type));
+    int status = SDRIO_ERROR;
+    if (channel == 0 || channel == 1) {
+        QMutexLocker lock(&send_mutex);
+        // Receiver 1's ADC has the Alex attenuator; receiver 2's has only the
+        // step attenuator of its ADC.
+        // The preamp and attenuator bits of SET_CONFIG ride in every frame.
+        control.frontend[channel] = hermes_frontend_for_gain(gain, channel == 0);
+        status = publish(HERMES_STEP_PREAMP);
+        if (channel == 1)
+            mark(HERMES_STEP_STEP_ATTENUATOR);
+    }
     if (debug_enabled)
         qDebug("Setting Rx gain channel=%d to %5.2fdB, status=%d", channel, gain, status);
     return status;
@@ -595,7 +920,21 @@ int hermes_set_rx_agc(int channel, int agc)
 
 int hermes_set_rx_antenna(int channel, const char *antenna)
 {
-    return log_only_setting("Setting Rx Antenna channel=%d to %s, status=%d", channel, antenna ? antenna : "");
+    const int index = hermes_antenna_index(antenna);
+    int status = SDRIO_ERROR;
+    if (index < 0) {
+        qDebug("Hermes has no antenna named \"%s\" (ANT1, ANT2, ANT3, EXT1, EXT2, XVTR); the antenna stays",
+               antenna ? antenna : "");
+    } else if (channel == 0) {
+        QMutexLocker lock(&send_mutex);
+        control.rx_antenna = index;
+        status = publish(HERMES_STEP_CONFIG);
+    } else {
+        status = 0;  // the antenna switch serves receiver 1's ADC
+    }
+    if (debug_enabled)
+        qDebug("Setting Rx Antenna channel=%d to %s, status=%d", channel, antenna ? antenna : "", status);
+    return status;
 }
 
 int hermes_set_rx_bandwidth(int channel, double bandwidth)
@@ -605,7 +944,19 @@ int hermes_set_rx_bandwidth(int channel, double bandwidth)
 
 int hermes_set_tx_antenna(int channel, const char *antenna)
 {
-    return log_only_setting("Setting Tx Antenna channel=%d to %s, status=%d", channel, antenna ? antenna : "");
+    const int index = hermes_antenna_index(antenna);
+    int status = SDRIO_ERROR;
+    if (index < 0 || !hermes_antenna_at(index).transmit) {
+        qDebug("Hermes cannot transmit on an antenna named \"%s\" (ANT1, ANT2, ANT3); the antenna stays",
+               antenna ? antenna : "");
+    } else {
+        QMutexLocker lock(&send_mutex);
+        control.tx_antenna = index;
+        status = publish(HERMES_STEP_CONFIG);
+    }
+    if (debug_enabled)
+        qDebug("Setting Tx Antenna channel=%d to %s, status=%d", channel, antenna ? antenna : "", status);
+    return status;
 }
 
 int hermes_set_tx_bandwidth(int channel, double bandwidth)
@@ -620,10 +971,20 @@ int hermes_set_tx_sample_rate(int channel, double rate)
 
 int hermes_set_tx_frequency(int channel, double frequency)
 {
-    const auto hz = static_cast<int32_t>(frequency);
-    if (channel == 0)
-        tx_frequency = hz;
-    const int status = send_cntrl_cmd(data_socket.load(), HERMES_VFO_FREQ_TX1, uint32_t(hz));
+    uint32_t hz = 0;
+    if (!hermes_frequency_value(frequency, &hz)) {
+        qDebug("Setting Tx frequency channel=%d: %.0f Hz is beyond the radio's 32-bit frequency", channel,
+               frequency);
+        return SDRIO_ERROR;
+    }
+    int status;
+    {
+        QMutexLocker lock(&send_mutex);
+        control.tx_hz = hz;
+        status = publish(HERMES_STEP_TX_FREQUENCY);
+        if (control.mox)
+            mark(HERMES_STEP_DRIVE);
+    }
     if (debug_enabled)
         qDebug("Setting Tx frequency channel=%d to %6.4f MHz, status=%d", channel, frequency / 1000000.0, status);
     return status;
@@ -631,10 +992,13 @@ int hermes_set_tx_frequency(int channel, double frequency)
 
 int hermes_set_tx_gain(int channel, double gain)
 {
-    QMutexLocker lock(&send_mutex);
-    tx_gain = gain;
-    const uint8_t level = tx_stream_on && control.mox ? hermes_drive_level(gain) : 0;
-    const int status = send_cntrl_cmd(data_socket.load(), HERMES_DRIVE_PA_LEVELS, hermes_drive_value(level, control));
+    int status;
+    {
+        QMutexLocker lock(&send_mutex);
+        tx_gain_db = gain;
+        update_drive_level();
+        status = publish(HERMES_STEP_DRIVE);
+    }
     if (debug_trace)
         qDebug("Setting Tx gain channel=%d to %5.2fdB, status=%d", channel, gain, status);
     return status;
@@ -647,10 +1011,14 @@ int hermes_set_channel_mode(int channel, int mode)
             QMutexLocker lock(&tx_mutex);
             tx_sample_count = 0;
             tx_clock.restart();
+            tx_primed = false;
         }
         QMutexLocker lock(&send_mutex);
         control.mox = 1;
         mox = true;
+        update_drive_level();
+        // The filters change with MOX; the antenna relay rides in every frame.
+        mark(HERMES_STEP_DRIVE);
     } else {
         {
             QMutexLocker lock(&send_mutex);
@@ -658,8 +1026,12 @@ int hermes_set_channel_mode(int channel, int mode)
             mox = false;
         }
         hermes_set_tx_gain(channel, 0.0);
-        QThread::msleep(100);
-        hermes_set_tx_gain(channel, 0.0);
+        // The round repeats the drive-off register while the stream runs;
+        // without it the second frame follows on its own.
+        if (!host_stream) {
+            QThread::msleep(100);
+            hermes_set_tx_gain(channel, 0.0);
+        }
         // What was queued or received while keyed is stale now: the receive
         // rings restart together and no old transmit audio waits for the
         // next keying.
@@ -680,8 +1052,21 @@ int hermes_start_rx_stream(int channel)
     if (channel == 0) {
         if (debug_enabled)
             qDebug("Sending START command");
+        counters.clear();
+        rx_sequence_restart = true;
         if (send_start_stop(true) == 0) {
+            radio_lost = false;
             rx1_streaming = true;
+            {
+                QMutexLocker lock(&send_mutex);
+                round_step = 0;
+                pending_steps = 0;
+            }
+            {
+                std::lock_guard lock(pace_mutex);
+                host_stream = true;
+            }
+            wake_tx_thread();
         } else {
             if (debug_enabled)
                 qDebug("START command failed errno=%d", errno);
@@ -699,6 +1084,8 @@ int hermes_stop_rx_stream(int channel)
 {
     int status = 0;
     if (channel == 0) {
+        host_stream = false;
+        wake_tx_thread();
         if (debug_enabled)
             qDebug("Sending STOP command");
         if (send_start_stop(false) != 0) {
@@ -707,9 +1094,12 @@ int hermes_stop_rx_stream(int channel)
             status = -1;
         }
         rx1_streaming = false;
+        if (debug_enabled)
+            log_statistics();
     } else {
         rx2_enabled = false;
     }
+    wake_readers();
     if (debug_enabled)
         qDebug("Rx stream stopped channel=%d status=%d", channel, status);
     return status;
@@ -717,8 +1107,11 @@ int hermes_stop_rx_stream(int channel)
 
 int hermes_start_tx_stream(int channel)
 {
-    if (channel == 0)
+    if (channel == 0) {
         tx_stream_on = true;
+        QMutexLocker lock(&send_mutex);
+        update_drive_level();
+    }
     if (debug_enabled)
         qDebug("Starting Tx stream channel=%d status=%d", channel, 0);
     return 0;
@@ -733,13 +1126,12 @@ int hermes_gpio_config(int channel)
 
 int hermes_gpio_write(int channel, int value)
 {
-    {
-        QMutexLocker lock(&send_mutex);
-        hermes_apply_filter(control, value);
-    }
+    QMutexLocker lock(&send_mutex);
+    // The open-collector outputs ride in every frame's SET_CONFIG block.
+    control.open_collector = uint8_t(value << 1);
     if (debug_enabled)
         qDebug("Writing GPIO channel=%d value=%d", channel, value);
-    return hermes_set_tx_gain(channel, tx_gain.load());
+    return hermes_set_tx_gain(channel, tx_gain_db);
 }
 
 int hermes_get_temperature(int, double *celsius)
@@ -747,4 +1139,21 @@ int hermes_get_temperature(int, double *celsius)
     if (celsius)
         *celsius = hermes_temperature(ain[4].load(std::memory_order_relaxed));
     return 0;
+}
+
+bool hermes_radio_lost(int) { return radio_lost; }
+
+void hermes_get_statistics(hermes_statistics *out)
+{
+    if (out == nullptr)
+        return;
+    out->frames_received = counters.frames_received;
+    out->frames_lost = counters.frames_lost;
+    out->samples_lost = counters.frames_lost * kHermesRxSamplesPerFrame;
+    out->rx_dropped[0] = counters.rx_dropped[0];
+    out->rx_dropped[1] = counters.rx_dropped[1];
+    out->frames_sent = counters.frames_sent;
+    out->tx_underruns = counters.tx_underruns;
+    out->tx_dropped = counters.tx_dropped;
+    out->start_retries = counters.start_retries;
 }

@@ -1,6 +1,8 @@
 // The driver of Hermes-class radios on the local Ethernet (protocol 1 over
 // UDP port 1024): discovery, the data socket, a receive thread filling two
-// receive rings and a transmit thread sending the command round while keyed.
+// receive rings, and a transmit thread sending the host stream from START to
+// STOP (one frame per 126 ticks of the radio's 48 kHz clock, each carrying
+// one register of the round and, while keyed, the transmit samples).
 // One radio per process. Every operation takes the channel first and
 // returns an sdrio status.
 #pragma once
@@ -31,18 +33,39 @@ int hermes_start_tx_stream(int channel);
 int hermes_gpio_config(int channel);
 int hermes_gpio_write(int channel, int value);
 int hermes_get_temperature(int channel, double *celsius);
+// True once the radio stopped streaming and START, sent again a few times,
+// did not bring it back.
+bool hermes_radio_lost(int channel);
+
+// What the stream has counted since the last START.
+struct hermes_statistics {
+    uint64_t frames_received;  // taken data frames from the radio
+    uint64_t frames_lost;      // gaps in the radio's sequence numbers
+    uint64_t samples_lost;     // per receiver: lost frames x samples per frame
+    uint64_t rx_dropped[2];    // receive samples dropped on a full ring
+    uint64_t frames_sent;      // host stream frames
+    uint64_t tx_underruns;     // keyed frames that found too few samples queued
+    uint64_t tx_dropped;       // transmit samples dropped on a full ring
+    int start_retries;         // START sent again after a silence
+};
+void hermes_get_statistics(hermes_statistics *out);
 
 // Builds one outgoing frame carrying `command` (C0 without MOX) and its
 // value, and sends it to the radio; 0, or -1 when the send failed.
 int send_cntrl_cmd(int socket, uint8_t command, uint32_t value);
 
-// Sends every discovery request to this one IPv4 address instead of the
-// broadcast targets (nullptr or "" restores them). The simulated radio on
-// loopback is found this way, without a datagram leaving the computer.
-void hermes_set_discovery_address(const char *address);
+// Sends every discovery request to these IPv4 addresses (a comma-separated
+// list) instead of the broadcast targets (nullptr or "" restores them). The
+// simulated radios on loopback are found this way, without a datagram
+// leaving the computer.
+void hermes_set_discovery_address(const char *addresses);
 
-// How long discovery waits for an answer in each of its rounds.
+// How long discovery collects answers in each of its rounds.
 constexpr int kHermesDiscoveryRounds = 10;
 constexpr int kHermesDiscoveryWaitMs = 200;
 // A read that gets no sample for this long gives up.
 constexpr int kHermesReadTimeoutMs = 1000;
+// No frame from the radio for this long: START is sent again, up to
+// kHermesStartRetries times, then the radio counts as lost.
+constexpr int kHermesSilenceMs = 1000;
+constexpr int kHermesStartRetries = 3;

@@ -46,13 +46,13 @@ void put_subframe_head(uint8_t *subframe, uint8_t c0, uint32_t value)
 void put_tx_area(uint8_t *area, const sdrio_sample *samples, int count)
 {
     for (int n = 0; n < count; ++n) {
-        uint8_t *s = area + 8 * n;  // left, right audio stay 0
-        const int16_t i = hermes_tx_component(samples[n].i);
+        uint8_t *s = area + 8 * n;  // left, right audio stay 0; then Q, I
         const int16_t q = hermes_tx_component(samples[n].q);
-        s[4] = uint8_t(uint16_t(i) >> 8);
-        s[5] = uint8_t(i);
-        s[6] = uint8_t(uint16_t(q) >> 8);
-        s[7] = uint8_t(q);
+        const int16_t i = hermes_tx_component(samples[n].i);
+        s[4] = uint8_t(uint16_t(q) >> 8);
+        s[5] = uint8_t(q);
+        s[6] = uint8_t(uint16_t(i) >> 8);
+        s[7] = uint8_t(i);
     }
 }
 
@@ -76,19 +76,142 @@ void decode_status_block(const uint8_t *c, hermes_status &status, bool second)
         status.bits = c[0] & 0x07;
 }
 
-uint32_t address_or_all_ones(const char *text)
-{
-    in_addr a{};
-    if (text == nullptr || inet_pton(AF_INET, text, &a) != 1)
-        return 0xFFFFFFFFu;
-    return ntohl(a.s_addr);
-}
-
 }  // namespace
 
 hermes_control hermes_control_at_open()
 {
-    return hermes_control{0, 0xE4, 0x02, 0x00, 0x00, 0x0C, 0x7C, 0x00, 0x00};
+    hermes_control c{};
+    c.base = 0xE4;
+    c.rate_code = 0x02;
+    c.receivers = 0x0C;
+    for (hermes_frontend &f : c.frontend)
+        f = hermes_frontend_for_gain(100.0, false);
+    return c;
+}
+
+hermes_frontend hermes_frontend_for_gain(double gain_db, bool alex_attenuator)
+{
+    const double gain = std::isnan(gain_db) ? 0.0 : std::clamp(gain_db, 0.0, 100.0);
+    const int reduction = int(std::lround(100.0 - gain));
+    hermes_frontend f{};
+    if (reduction < kHermesPreampDb) {
+        f.preamp = true;
+        f.step_attenuator = uint8_t(reduction);
+        return f;
+    }
+    const int rest = reduction - kHermesPreampDb;
+    if (alex_attenuator && rest > 31)
+        f.alex_attenuator = uint8_t(std::min(3, (rest - 31 + 9) / 10));
+    f.step_attenuator = uint8_t(std::min(31, rest - 10 * f.alex_attenuator));
+    return f;
+}
+
+int hermes_frontend_reduction_db(const hermes_frontend &frontend)
+{
+    return (frontend.preamp ? 0 : kHermesPreampDb) + 10 * frontend.alex_attenuator + frontend.step_attenuator;
+}
+
+namespace {
+
+const hermes_antenna kAntennas[] = {
+    {"ANT1", 0, 0, true}, {"ANT2", 1, 0, true}, {"ANT3", 2, 0, true},
+    {"EXT1", 0, 1, false}, {"EXT2", 0, 2, false}, {"XVTR", 0, 3, false},
+};
+
+struct FilterEdge {
+    double below_hz;  // the filter serves frequencies below (high-pass) or up to (low-pass) this
+    uint8_t bit;
+};
+
+// High-pass filters by the frequency they are chosen from.
+const FilterEdge kHighPass[] = {
+    {1.5e6, 0x20},  // bypass
+    {6.5e6, 0x10},  // 1.5 MHz
+    {9.5e6, 0x08},  // 6.5 MHz
+    {13e6, 0x04},   // 9.5 MHz
+    {20e6, 0x01},   // 13 MHz
+    {50e6, 0x02},   // 20 MHz
+};
+constexpr uint8_t kSixMetreLna = 0x40;
+
+// Low-pass filters by their upper edge.
+const FilterEdge kLowPass[] = {
+    {2.0e6, 0x08},    // 160 m
+    {4.0e6, 0x04},    // 80 m
+    {7.3e6, 0x02},    // 60/40 m
+    {14.35e6, 0x01},  // 30/20 m
+    {21.45e6, 0x40},  // 17/15 m
+    {29.7e6, 0x20},   // 12/10 m
+    {54e6, 0x10},     // 6 m
+};
+
+char folded(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+bool same_name(const char *given, const char *name)
+{
+    for (;; ++given) {
+        if (*given == '-' || *given == ' ')
+            continue;
+        if (folded(*given) != *name)
+            return false;
+        if (*name == '\0')
+            return true;
+        ++name;
+    }
+}
+
+uint8_t relay_of(const hermes_control &c)
+{
+    const hermes_antenna &rx = hermes_antenna_at(c.rx_antenna);
+    const hermes_antenna &tx = hermes_antenna_at(c.tx_antenna);
+    // A receive-only input leaves the relay on the transmit antenna.
+    return c.mox || rx.rx_input != 0 ? tx.relay : rx.relay;
+}
+
+}  // namespace
+
+int hermes_antenna_index(const char *name)
+{
+    if (name == nullptr)
+        return -1;
+    for (int k = 0; k < int(std::size(kAntennas)); ++k)
+        if (same_name(name, kAntennas[k].name))
+            return k;
+    return -1;
+}
+
+const hermes_antenna &hermes_antenna_at(int index)
+{
+    return kAntennas[index >= 0 && index < int(std::size(kAntennas)) ? index : 0];
+}
+
+hermes_filters hermes_filters_for(double hz)
+{
+    hermes_filters f{kSixMetreLna, kLowPass[std::size(kLowPass) - 1].bit};
+    for (const FilterEdge &e : kHighPass)
+        if (hz < e.below_hz) {
+            f.high_pass = e.bit;
+            break;
+        }
+    for (const FilterEdge &e : kLowPass)
+        if (hz <= e.below_hz) {
+            f.low_pass = e.bit;
+            break;
+        }
+    return f;
+}
+
+double hermes_low_pass_edge(uint8_t low_pass_bit)
+{
+    for (const FilterEdge &e : kLowPass)
+        if (e.bit == low_pass_bit)
+            return e.below_hz;
+    return 0.0;
+}
+
+bool hermes_board_has_two_adcs(int board_type)
+{
+    return board_type == 4 || board_type == 5 || board_type == 10;
 }
 
 uint8_t hermes_rate_code(double rate)
@@ -102,15 +225,9 @@ uint8_t hermes_rate_code(double rate)
     return 0;
 }
 
-uint8_t hermes_gain_step(double gain_db)
+int hermes_rate_of_code(uint8_t code)
 {
-    if (gain_db < 25.0)
-        return 0;
-    if (gain_db < 50.0)
-        return 1;
-    if (gain_db < 75.0)
-        return 2;
-    return 3;
+    return 48000 << (code & 0x03);
 }
 
 uint8_t hermes_drive_level(double gain_db)
@@ -120,50 +237,63 @@ uint8_t hermes_drive_level(double gain_db)
     return uint8_t(int(std::min(gain_db, 100.0) * 2.55));
 }
 
-void hermes_apply_filter(hermes_control &control, int filter)
+bool hermes_frequency_value(double hz, uint32_t *value)
 {
-    control.open_collector = uint8_t(filter << 1);
-    control.drive_c3 = uint8_t(filter | 0x40);
-    control.drive_c4 = uint8_t(filter | 0x40);
+    if (!(hz >= 0.0) || hz >= 4294967296.0)  // also NaN
+        return false;
+    *value = uint32_t(hz);
+    return true;
 }
 
-uint32_t hermes_config_value(const hermes_control &control)
+uint32_t hermes_config_value(const hermes_control &c)
 {
-    return bytes32(control.base | control.rate_code, control.open_collector, control.gain_step,
-                   control.receivers);
+    const hermes_frontend &f = c.frontend[0];
+    const uint8_t c3 = uint8_t((f.alex_attenuator & 0x03) | (f.preamp ? 0x04 : 0x00) |
+                               (hermes_antenna_at(c.rx_antenna).rx_input << 5));
+    return bytes32(c.base | c.rate_code, c.open_collector, c3, uint8_t(c.receivers | relay_of(c)));
 }
 
-uint32_t hermes_drive_value(uint8_t drive_level, const hermes_control &control)
+uint32_t hermes_drive_value(const hermes_control &c)
 {
-    return bytes32(drive_level, control.drive_c2, control.drive_c3, control.drive_c4);
+    const hermes_filters f = hermes_filters_for(double(c.mox ? c.tx_hz : c.rx_hz[0]));
+    return bytes32(c.drive_level, kHermesDriveC2, f.high_pass, f.low_pass);
 }
 
-uint32_t hermes_preamp_value(int board_type)
+uint32_t hermes_preamp_value(const hermes_control &c)
 {
-    return board_type == 6 ? bytes32(0x63, 0x17, 0x00, 0x20) : bytes32(0x03, 0x00, 0x00, 0x00);
+    const uint8_t preamps = uint8_t((c.frontend[0].preamp ? 0x01 : 0) | (c.frontend[1].preamp ? 0x02 : 0));
+    const uint8_t attenuator = uint8_t(0x20 | (c.frontend[0].step_attenuator & 0x1F));
+    if (c.board_type == 6)
+        return bytes32(uint8_t(0x60 | preamps), 0x17, 0x00, attenuator);
+    return bytes32(preamps, 0x00, 0x00, attenuator);
 }
 
-hermes_command hermes_round_command(int step, const hermes_control &control, uint32_t rx_frequency,
-                                    uint32_t tx_frequency, double tx_gain_db)
+uint32_t hermes_step_attenuator_value(const hermes_control &c)
+{
+    return bytes32(uint8_t(0x20 | (c.frontend[1].step_attenuator & 0x1F)), 0x00, 0x50, 0x32);
+}
+
+uint32_t hermes_adc_assign_value(const hermes_control &c)
+{
+    // Receiver 1 on ADC1; receiver 2 on ADC2 where the board has one.
+    return bytes32(hermes_board_has_two_adcs(c.board_type) ? 0x04 : 0x00, 0x00, 0x00, 0x00);
+}
+
+hermes_command hermes_round_command(int step, const hermes_control &c)
 {
     switch (step) {
-    case 0: return {HERMES_SET_CONFIG, hermes_config_value(control)};
-    case 1: return {HERMES_VFO_FREQ_TX1, tx_frequency};
-    case 2: return {0x04, rx_frequency};
-    case 3: return {0x06, rx_frequency};
-    case 4: return {HERMES_ADC_ASSIGN, 0};
-    case 5: return {0x06, rx_frequency};
-    case 6: return {0x08, rx_frequency};
-    case 7: return {0x0A, rx_frequency};
-    case 8: return {0x0C, rx_frequency};
-    case 9: return {0x0E, rx_frequency};
-    case 10: return {HERMES_DRIVE_PA_LEVELS, hermes_drive_value(hermes_drive_level(tx_gain_db), control)};
-    case 11: return {HERMES_PREAMP_CTRL, bytes32(0x40, 0x10, 0x99, 0x5F)};
-    case 12: return {0x16, bytes32(0x00, 0x00, 0x50, 0x32)};
-    case 13: return {0x1E, bytes32(0x00, 0x32, 0x14, 0x00)};
-    case 14: return {0x20, bytes32(0x7D, 0x02, 0x32, 0x00)};
-    case 15: return {0x22, bytes32(0x19, 0x00, 0x64, 0x00)};
-    default: return {0x24, bytes32(0x80, 0x00, 0x00, 0x00)};
+    case HERMES_STEP_CONFIG: return {HERMES_SET_CONFIG, hermes_config_value(c)};
+    case HERMES_STEP_TX_FREQUENCY: return {HERMES_VFO_FREQ_TX1, c.tx_hz};
+    case HERMES_STEP_RX1_FREQUENCY: return {HERMES_VFO_FREQ_RX1, c.rx_hz[0]};
+    case HERMES_STEP_RX2_FREQUENCY: return {HERMES_VFO_FREQ_RX2, c.rx_hz[1]};
+    case HERMES_STEP_ADC_ASSIGN: return {HERMES_ADC_ASSIGN, hermes_adc_assign_value(c)};
+    case HERMES_STEP_DRIVE: return {HERMES_DRIVE_PA_LEVELS, hermes_drive_value(c)};
+    case HERMES_STEP_PREAMP: return {HERMES_PREAMP_CTRL, hermes_preamp_value(c)};
+    case HERMES_STEP_STEP_ATTENUATOR: return {HERMES_STEP_ATTN_CTRL, hermes_step_attenuator_value(c)};
+    case HERMES_STEP_CW_1: return {HERMES_CW_CTRL_1, bytes32(0x00, 0x32, 0x14, 0x00)};
+    case HERMES_STEP_CW_2: return {HERMES_CW_CTRL_2, bytes32(0x7D, 0x02, 0x32, 0x00)};
+    case HERMES_STEP_EER_PWM: return {HERMES_EER_PWM_CTRL, bytes32(0x19, 0x00, 0x64, 0x00)};
+    default: return {HERMES_BPF2_CTRL, bytes32(0x80, 0x00, 0x00, 0x00)};
     }
 }
 
@@ -207,6 +337,7 @@ bool hermes_parse_discovery_reply(const uint8_t *data, int length, hermes_discov
     reply->code_version = data[9];
     reply->board_type = data[10];
     reply->receivers = data[19] + 1;
+    reply->busy = data[2] == 0x03;
     return true;
 }
 
@@ -261,8 +392,9 @@ int hermes_decode_rx_samples(const uint8_t *frame, sdrio_sample *rx1, sdrio_samp
         const uint8_t *area = frame + subframe + kSampleArea;
         for (int g = 0; g < kHermesRxGroupsPerArea; ++g, ++n) {
             const uint8_t *group = area + g * group_bytes;
-            rx1[n] = {rx_component(group), rx_component(group + 3)};
-            rx2[n] = {rx_component(group + 6), rx_component(group + 9)};
+            // Each pair is Q, then I.
+            rx1[n] = {rx_component(group + 3), rx_component(group)};
+            rx2[n] = {rx_component(group + 9), rx_component(group + 6)};
         }
     }
     static_assert(kHermesRxGroupsPerArea * group_bytes <= kAreaBytes);
@@ -274,13 +406,15 @@ double hermes_temperature(uint16_t ain5)
     return (double(ain5) / 4096.0 * 3.26 - 0.5) / 0.01;
 }
 
-uint32_t hermes_discovery_target(int index, const char *local, const char *mask)
+std::vector<uint32_t> hermes_discovery_targets(const char *local, const char *mask)
 {
-    const uint32_t l = address_or_all_ones(local);
-    const uint32_t m = address_or_all_ones(mask);
-    switch (index) {
-    case 1: return (l & m) | ~m;
-    case 2: return l | 0xFFFFu;
-    default: return 0xFFFFFFFFu;
+    std::vector<uint32_t> targets;
+    in_addr l{}, m{};
+    if (local && mask && inet_pton(AF_INET, local, &l) == 1 && inet_pton(AF_INET, mask, &m) == 1) {
+        const uint32_t address = ntohl(l.s_addr), netmask = ntohl(m.s_addr);
+        if (netmask != 0 && netmask != 0xFFFFFFFFu)
+            targets.push_back((address & netmask) | ~netmask);
     }
+    targets.push_back(0xFFFFFFFFu);
+    return targets;
 }

@@ -25,4 +25,5 @@ const SdrioDriver hermes_sdrio_driver = {
     .start_tx_stream = [](int channel, int) { return hermes_start_tx_stream(channel); },
     .stop_rx_stream = hermes_stop_rx_stream,
     .get_temperature = hermes_get_temperature,
+    .radio_lost = hermes_radio_lost,
 };

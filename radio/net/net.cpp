@@ -7,17 +7,26 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <poll.h>
 #include <netinet/ip.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 int net_debug = 0;
 
 namespace {
+
+std::atomic<const NetBackend *> backend{nullptr};
+
+int system_set_option(int socket, int level, int name, int value)
+{
+    return ::setsockopt(socket, level, name, &value, sizeof value);
+}
 
 constexpr int kSocketBufferBytes = 1024000;
 constexpr int kLocalAddressSize = 32;
@@ -105,8 +114,8 @@ int open_socket(SetUp kind, const char *host, const char *service, const char *p
         return -1;
     if (net_debug)
         qDebug("successful, socket=%d", fd);
-    net_set_option(fd, SOL_SOCKET, SO_SNDBUF, kSocketBufferBytes);
-    net_set_option(fd, SOL_SOCKET, SO_RCVBUF, kSocketBufferBytes);
+    system_set_option(fd, SOL_SOCKET, SO_SNDBUF, kSocketBufferBytes);
+    system_set_option(fd, SOL_SOCKET, SO_RCVBUF, kSocketBufferBytes);
     return fd;
 }
 
@@ -125,23 +134,19 @@ const uint8_t *address_bytes(const sockaddr_in &peer)
 
 }  // namespace
 
-int net_startup() { return 0; }  // the POSIX sockets need no start-up
-
-int net_cleanup() { return 0; }
-
-int net_close(int socket)
+static int system_close(int socket)
 {
     if (socket != -1)
         ::close(socket);
     return 0;
 }
 
-int net_shutdown(int socket)
+static int system_shutdown(int socket)
 {
     return socket == -1 ? 0 : ::shutdown(socket, SHUT_RDWR);
 }
 
-int net_init_client(const char *host, const char *service, const char *protocol)
+static int system_init_client(const char *host, const char *service, const char *protocol)
 {
     sockaddr_in address;
     // A socket that cannot be bound or put to listening is closed again here.
@@ -150,7 +155,7 @@ int net_init_client(const char *host, const char *service, const char *protocol)
         return -1;
     const int type = socket_type(fd.get());
     if (type == SOCK_RAW) {
-        net_set_option(fd.get(), IPPROTO_IP, IP_HDRINCL, 1);
+        system_set_option(fd.get(), IPPROTO_IP, IP_HDRINCL, 1);
         return fd.release();
     }
     if (net_debug)
@@ -176,7 +181,7 @@ int net_init_client(const char *host, const char *service, const char *protocol)
     return fd.release();
 }
 
-int net_init_server(const char *host, const char *service, const char *protocol)
+static int system_init_server(const char *host, const char *service, const char *protocol)
 {
     sockaddr_in address;
     NetSocket fd(open_socket(SetUp::Server, host, service, protocol, address));
@@ -194,7 +199,7 @@ int net_init_server(const char *host, const char *service, const char *protocol)
     return fd.release();
 }
 
-int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait)
+static int system_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait)
 {
     socklen_t length = sizeof *from;
     // MSG_TRUNC reports the datagram's real length, so a cut one is seen.
@@ -210,7 +215,7 @@ int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wai
     return int(n);
 }
 
-int net_sendto(int socket, const void *data, int length, const sockaddr_in *to)
+static int system_sendto(int socket, const void *data, int length, const sockaddr_in *to)
 {
     const ssize_t n = ::sendto(socket, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(to),
                                sizeof *to);
@@ -243,7 +248,7 @@ void net_hex_dump(long base, const void *data, int length)
     }
 }
 
-int net_get_local_address(char *text)
+int net_get_local_address(char *text, char *mask)
 {
     std::vector<AdapterInfo> adapters;
     if (!adapter_list(adapters))
@@ -259,6 +264,11 @@ int net_get_local_address(char *text)
                 continue;
             std::snprintf(text, kLocalAddressSize, "%s", address.text.c_str());
             qDebug("Hostname: %s\n", text);
+            if (mask && address.prefix_length > 0 && address.prefix_length <= 32) {
+                in_addr bits{};
+                bits.s_addr = htonl(uint32_t(0xFFFFFFFFull << (32 - address.prefix_length)));
+                inet_ntop(AF_INET, &bits, mask, kLocalAddressSize);
+            }
             copied = true;
         }
         if (copied)
@@ -267,13 +277,79 @@ int net_get_local_address(char *text)
     return 0;
 }
 
+static int system_set_receive_timeout(int socket, long seconds, long microseconds)
+{
+    timeval tv{seconds, microseconds};
+    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+static int system_wait_readable(int socket, int timeout_ms)
+{
+    pollfd p{socket, POLLIN, 0};
+    const int n = ::poll(&p, 1, timeout_ms);
+    return n < 0 ? -1 : (n > 0 ? 1 : 0);
+}
+
+namespace {
+
+const NetBackend system_backend = {
+    .init_client = system_init_client,
+    .init_server = system_init_server,
+    .readfrom = system_readfrom,
+    .sendto = system_sendto,
+    .wait_readable = system_wait_readable,
+    .shutdown = system_shutdown,
+    .close = system_close,
+    .set_option = system_set_option,
+    .set_receive_timeout = system_set_receive_timeout,
+};
+
+const NetBackend &sockets()
+{
+    const NetBackend *b = backend.load(std::memory_order_acquire);
+    return b ? *b : system_backend;
+}
+
+}  // namespace
+
+void net_set_backend(const NetBackend *replacement) { backend.store(replacement, std::memory_order_release); }
+
+int net_startup() { return 0; }  // the POSIX sockets need no start-up
+
+int net_cleanup() { return 0; }
+
+int net_close(int socket) { return sockets().close(socket); }
+
+int net_shutdown(int socket) { return sockets().shutdown(socket); }
+
+int net_init_client(const char *host, const char *service, const char *protocol)
+{
+    return sockets().init_client(host, service, protocol);
+}
+
+int net_init_server(const char *host, const char *service, const char *protocol)
+{
+    return sockets().init_server(host, service, protocol);
+}
+
+int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait)
+{
+    return sockets().readfrom(socket, buffer, size, from, wait);
+}
+
+int net_sendto(int socket, const void *data, int length, const sockaddr_in *to)
+{
+    return sockets().sendto(socket, data, length, to);
+}
+
+int net_wait_readable(int socket, int timeout_ms) { return sockets().wait_readable(socket, timeout_ms); }
+
 int net_set_option(int socket, int level, int name, int value)
 {
-    return ::setsockopt(socket, level, name, &value, sizeof value);
+    return sockets().set_option(socket, level, name, value);
 }
 
 int net_set_receive_timeout(int socket, long seconds, long microseconds)
 {
-    timeval tv{seconds, microseconds};
-    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return sockets().set_receive_timeout(socket, seconds, microseconds);
 }

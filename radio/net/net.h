@@ -28,13 +28,34 @@ int net_sendto(int socket, const void *data, int length, const sockaddr_in *to);
 void net_hex_dump(long base, const void *data, int length);
 
 // The last IPv4 address of the first adapter whose name contains
-// "Ethernet", into `text` (32 bytes). 1 when the adapter list could not be
-// read; 0 otherwise, the text unchanged when no address was found.
-int net_get_local_address(char *text);
+// "Ethernet", into `text` (32 bytes), and its network mask from the
+// adapter's prefix into `mask` (32 bytes, when given; unchanged when the
+// prefix is unknown). 1 when the adapter list could not be read; 0
+// otherwise, the texts unchanged when no address was found.
+int net_get_local_address(char *text, char *mask = nullptr);
 
 // Socket options the driver sets; 0 or the system's -1.
 int net_set_option(int socket, int level, int name, int value);
 int net_set_receive_timeout(int socket, long seconds, long microseconds);
+// Waits up to `timeout_ms` for a datagram to read: 1 when one is there (or
+// the socket was shut down), 0 on time-out, -1 on error.
+int net_wait_readable(int socket, int timeout_ms);
+
+// The socket calls the driver makes, replaceable by a stand-in (a fuzz
+// target's or a test's) that serves them without a network.
+struct NetBackend {
+    int (*init_client)(const char *host, const char *service, const char *protocol);
+    int (*init_server)(const char *host, const char *service, const char *protocol);
+    int (*readfrom)(int socket, void *buffer, int size, sockaddr_in *from, bool wait);
+    int (*sendto)(int socket, const void *data, int length, const sockaddr_in *to);
+    int (*wait_readable)(int socket, int timeout_ms);
+    int (*shutdown)(int socket);
+    int (*close)(int socket);
+    int (*set_option)(int socket, int level, int name, int value);
+    int (*set_receive_timeout)(int socket, long seconds, long microseconds);
+};
+// Replaces the system's sockets by `backend` (nullptr restores them).
+void net_set_backend(const NetBackend *backend);
 
 // Owns one descriptor and closes it when it goes out of scope.
 class NetSocket {

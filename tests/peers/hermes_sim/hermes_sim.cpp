@@ -56,9 +56,9 @@ TxFrame decode_tx(const uint8_t *d, double at)
         f.c0[s] = sub[3];
         f.value[s] = get32(sub + 4);
         for (int n = 0; n < 63; ++n) {
-            const uint8_t *sample = sub + 8 + 8 * n;
-            f.i[63 * s + n] = int16_t(sample[4] << 8 | sample[5]);
-            f.q[63 * s + n] = int16_t(sample[6] << 8 | sample[7]);
+            const uint8_t *sample = sub + 8 + 8 * n;  // left, right, then Q, I
+            f.q[63 * s + n] = int16_t(sample[4] << 8 | sample[5]);
+            f.i[63 * s + n] = int16_t(sample[6] << 8 | sample[7]);
         }
     }
     return f;
@@ -143,6 +143,12 @@ std::vector<TxFrame> Radio::tx_frames() const
     return tx_frames_;
 }
 
+size_t Radio::tx_frame_count() const
+{
+    std::lock_guard lock(records_mutex_);
+    return tx_frames_.size();
+}
+
 void Radio::clear_records()
 {
     std::lock_guard lock(records_mutex_);
@@ -178,8 +184,15 @@ void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
         std::lock_guard lock(records_mutex_);
         if (received_.size() < kMaxRecords)
             received_.push_back({length, std::vector<uint8_t>(data, data + length), ntohs(from.sin_port), at});
-        if (length == kFrame && data[0] == 0xEF && data[1] == 0xFE && data[2] == 0x01 && tx_frames_.size() < kMaxRecords)
-            tx_frames_.push_back(decode_tx(data, at));
+        if (length == kFrame && data[0] == 0xEF && data[1] == 0xFE && data[2] == 0x01) {
+            const TxFrame f = decode_tx(data, at);
+            if (tx_frames_.size() < kMaxRecords)
+                tx_frames_.push_back(f);
+            for (int k = 0; k < 2; ++k) {
+                registers_[(f.c0[k] >> 1) & 63] = f.value[k];
+                seen_[(f.c0[k] >> 1) & 63] = true;
+            }
+        }
     }
     if (length < 4 || data[0] != 0xEF || data[1] != 0xFE)
         return;
@@ -187,13 +200,16 @@ void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
         ++discovery_requests_;
         if (!options_.answer_discovery)
             return;
-        uint8_t reply[60] = {0xEF, 0xFE, options_.reply_type, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+        uint8_t reply[60] = {0xEF, 0xFE, options_.reply_type, 0x02, 0x00, 0x00, 0x00, 0x00, options_.mac_last};
         reply[9] = options_.code_version;
         reply[10] = options_.board_type;
         reply[19] = 1;  // two receivers
         ::sendto(socket_, reply, sizeof reply, 0, reinterpret_cast<const sockaddr *>(&from), sizeof from);
     } else if (length == 64 && data[2] == 0x04) {
+        if (options_.reply_type == 0x03)
+            return;  // busy with another host: no START from us
         if (data[3] & 0x01) {
+            last_host_frame_ = monotonic_seconds();
             host_ip_ = from.sin_addr.s_addr;
             host_port_ = ntohs(from.sin_port);
             ++stream_epoch_;
@@ -203,8 +219,11 @@ void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
             ++stops_;
             streaming_ = false;
         }
-    } else if (length == kFrame && data[2] == 0x01) {
+    } else if (length == kFrame && data[2] == 0x01 && data[3] == 0x02) {
+        last_host_frame_ = monotonic_seconds();
         rate_ = kRates[data[12] & 0x03];  // the SET_CONFIG block of every frame
+        if ((data[523] & 0xFE) == 0x1C)
+            adc_assigned_ = true;
     }
 }
 
@@ -215,18 +234,22 @@ void Radio::fill_samples(uint8_t *frame, uint64_t first_sample)
         const uint64_t n = first_sample + uint64_t(k);
         uint8_t *group = frame + 8 + 512 * (k / 36) + 8 + kGroupBytes * (k % 36);
         for (int r = 0; r < 2; ++r) {
-            int32_t i, q;
-            if (options_.signal == Signal::Count) {
-                i = count_value(n, r, false);
-                q = count_value(n, r, true);
+            // Each pair is Q first: a tone above the receiver frequency goes
+            // out as cos, then -sin of its phase. Zeros until the ADCs are
+            // assigned.
+            int32_t first = 0, second = 0;
+            if (!adc_assigned_) {
+            } else if (options_.signal == Signal::Count) {
+                first = count_value(n, r, true);
+                second = count_value(n, r, false);
             } else {
                 const double cycles = std::fmod(options_.tone_offset_hz[r] * double(n) / rate, 1.0);
                 const double phase = 2.0 * M_PI * cycles;
-                i = int32_t(std::lround(options_.amplitude * std::cos(phase) * kFullScale));
-                q = int32_t(std::lround(options_.amplitude * std::sin(phase) * kFullScale));
+                first = int32_t(std::lround(options_.amplitude * std::cos(phase) * kFullScale));
+                second = int32_t(std::lround(-options_.amplitude * std::sin(phase) * kFullScale));
             }
-            put24(group + 6 * r, i);
-            put24(group + 6 * r + 3, q);
+            put24(group + 6 * r, first);
+            put24(group + 6 * r + 3, second);
         }
     }
 }
@@ -263,6 +286,10 @@ void Radio::stream_loop()
     bool anchored = false;
     while (running_) {
         const Fault fault = fault_;
+        if (streaming_ && monotonic_seconds() - last_host_frame_ > options_.watchdog_ms / 1000.0) {
+            streaming_ = false;  // the watchdog: the host has gone
+            ++watchdog_stops_;
+        }
         if (!streaming_ || fault == Fault::Silence) {
             anchored = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -305,7 +332,10 @@ void Radio::stream_loop()
             else if (inject && fault == Fault::BadSync)
                 send_frame(sequence, sample + 500000, kFrame, true);
             const bool jump = inject && fault == Fault::SequenceJump && sequence > 10;
-            send_frame(jump ? sequence - 10 : sequence, sample, kFrame, false);
+            if (inject && fault == Fault::Gap)
+                ++frames_skipped_;
+            else
+                send_frame(jump ? sequence - 10 : sequence, sample, kFrame, false);
             sample += kSamplesPerFrame;
             ++sequence;
             ++sent;
@@ -313,6 +343,36 @@ void Radio::stream_loop()
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+}
+
+uint32_t Radio::register_value(uint8_t code) const
+{
+    std::lock_guard lock(records_mutex_);
+    return registers_[(code >> 1) & 63];
+}
+
+bool Radio::register_seen(uint8_t code) const
+{
+    std::lock_guard lock(records_mutex_);
+    return seen_[(code >> 1) & 63];
+}
+
+FrontEnd Radio::front_end() const
+{
+    const uint32_t config = register_value(0x00);
+    const uint32_t preamp = register_value(0x14);
+    const uint32_t drive = register_value(0x12);
+    FrontEnd f{};
+    const uint8_t c3 = uint8_t(config >> 8);
+    f.alex_attenuator_db = 10 * (c3 & 0x03);
+    f.preamp = (c3 & 0x04) != 0;
+    f.rx_input = (c3 >> 5) & 0x03;
+    f.relay = int(config & 0x03);
+    f.step_attenuator_db = (preamp & 0x20) ? int(preamp & 0x1F) : -1;
+    f.drive_c2 = uint8_t(drive >> 16);
+    f.high_pass = uint8_t(drive >> 8);
+    f.low_pass = uint8_t(drive);
+    return f;
 }
 
 }  // namespace hermes_sim

@@ -1,7 +1,10 @@
-// A simulated Hermes-class radio on loopback: answers discovery, START and
-// STOP on UDP port 1024, streams endpoint-6 frames for two receivers at the
-// rate the host configures, paced by a monotonic clock, and records every
-// command and transmit frame it gets. Faults can be switched on at run time.
+// A simulated Hermes-class radio on loopback that behaves as a real one:
+// answers discovery (idle or busy), START and STOP on UDP port 1024, streams
+// endpoint-6 frames for two receivers at the rate the host configures, paced
+// by a monotonic clock, with each pair Q first; sends zeros until the host
+// assigned the ADCs; stops streaming when no host frame came for 2 s (the
+// watchdog); decodes and records the registers and every transmit frame.
+// Faults can be switched on at run time.
 #pragma once
 
 #include <netinet/in.h>
@@ -18,8 +21,9 @@ namespace hermes_sim {
 enum class Signal { Tone, Count };
 
 // Faults: extra datagrams between the good frames (short, long, bad sync),
-// a sequence number that goes backwards, or no frames at all.
-enum class Fault { None, Silence, Short, Long, BadSync, SequenceJump };
+// a sequence number that goes backwards, a frame lost on the way (its
+// sequence number and samples skipped), or no frames at all.
+enum class Fault { None, Silence, Short, Long, BadSync, SequenceJump, Gap };
 
 struct Options {
     std::string address = "127.0.0.2";  // must be a loopback address
@@ -34,6 +38,20 @@ struct Options {
     uint8_t reply_type = 0x02;  // 0x02 idle, 0x03 busy
     uint16_t ain5 = 1000;
     bool answer_discovery = true;
+    uint8_t mac_last = 0x01;  // last byte of the MAC address 02-00-00-00-00-xx
+    int watchdog_ms = 2000;
+};
+
+// The front end and filters as the last registers set them.
+struct FrontEnd {
+    int alex_attenuator_db;  // SET_CONFIG C3 bits 0-1
+    bool preamp;             // SET_CONFIG C3 bit 2
+    int step_attenuator_db;  // PREAMP_CTRL C4 bits 0-4; -1 while not enabled
+    int rx_input;            // SET_CONFIG C3 bits 5-6
+    int relay;               // SET_CONFIG C4 bits 0-1
+    uint8_t drive_c2;        // DRIVE_PA_LEVELS C2: Apollo and manual-filter bits
+    uint8_t high_pass;       // DRIVE_PA_LEVELS C3
+    uint8_t low_pass;        // DRIVE_PA_LEVELS C4
 };
 
 struct Received {
@@ -43,7 +61,7 @@ struct Received {
     double at_seconds;  // monotonic clock
 };
 
-// A transmit frame as the radio read it.
+// A host frame as the radio read it (each pair Q first).
 struct TxFrame {
     double at_seconds;
     uint32_t sequence;
@@ -65,8 +83,18 @@ public:
     void stop();
 
     void set_fault(Fault fault, int every_frames = 50);
+    // Stops streaming as a radio does after its watchdog or a reset; the
+    // next START starts it again.
+    void halt() { streaming_ = false; }
+    uint64_t frames_skipped() const { return frames_skipped_; }
 
     int discovery_requests() const { return discovery_requests_; }
+    int watchdog_stops() const { return watchdog_stops_; }
+    bool adc_assigned() const { return adc_assigned_; }
+    // The last value of a register (C0 without MOX), and whether it came.
+    uint32_t register_value(uint8_t code) const;
+    bool register_seen(uint8_t code) const;
+    FrontEnd front_end() const;
     int starts() const { return starts_; }
     int stops() const { return stops_; }
     uint64_t frames_sent() const { return frames_sent_; }
@@ -77,6 +105,7 @@ public:
     // Everything received, in order, and the 1032-byte frames decoded.
     std::vector<Received> received() const;
     std::vector<TxFrame> tx_frames() const;
+    size_t tx_frame_count() const;
     void clear_records();
 
     // Sends raw bytes from the radio's socket to the host's data port.
@@ -94,8 +123,12 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> streaming_{false};
     std::atomic<int> rate_;
-    std::atomic<int> discovery_requests_{0}, starts_{0}, stops_{0};
-    std::atomic<uint64_t> frames_sent_{0};
+    std::atomic<int> discovery_requests_{0}, starts_{0}, stops_{0}, watchdog_stops_{0};
+    std::atomic<bool> adc_assigned_{false};
+    std::atomic<double> last_host_frame_{0.0};
+    uint32_t registers_[64] = {};  // by C0 >> 1, under records_mutex_
+    bool seen_[64] = {};
+    std::atomic<uint64_t> frames_sent_{0}, frames_skipped_{0};
     std::atomic<uint16_t> host_port_{0};
     std::atomic<uint32_t> host_ip_{0};
     std::atomic<Fault> fault_{Fault::None};

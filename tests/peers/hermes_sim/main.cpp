@@ -21,7 +21,9 @@ void usage()
         "Usage: hermes_sim [options]\n"
         "A simulated Hermes-class radio (protocol 1, UDP port 1024) on a loopback address.\n"
         "It answers discovery, START and STOP, streams two receivers at the rate the host\n"
-        "sets (48000, 96000, 192000 or 384000 S/s) and prints what it received at the end.\n"
+        "sets (48000, 96000, 192000 or 384000 S/s), each pair Q first, and prints what it\n"
+        "received at the end. As a real radio it sends zeros until the host assigned its\n"
+        "ADCs and stops streaming when no host frame came for 2 s (the watchdog).\n"
         "\n"
         "  --address A       loopback address to bind (default 127.0.0.2; 127.x.x.x only)\n"
         "  --port P          UDP port (default 1024)\n"
@@ -32,7 +34,9 @@ void usage()
         "  --speed X         stream X times faster than real time (default 1)\n"
         "  --board N         board type in the discovery reply (default 1)\n"
         "  --ain5 N          AIN5 reading sent as status (default 1000, 29.59 C)\n"
-        "  --fault F         none, silence, short, long, badsync or seqjump\n"
+        "  --mac N           last byte of the MAC address 02-00-00-00-00-NN (default 1)\n"
+        "  --busy yes        answer discovery as busy (streaming to another host)\n"
+        "  --fault F         none, silence, short, long, badsync, seqjump or gap\n"
         "  --fault-every N   inject the fault every N frames (default 50)\n"
         "  --seconds S       run for S seconds (default: until Ctrl-C)\n"
         "  --help            this text");
@@ -44,6 +48,7 @@ bool parse_fault(const std::string &text, hermes_sim::Fault *fault)
         {"none", hermes_sim::Fault::None},   {"silence", hermes_sim::Fault::Silence},
         {"short", hermes_sim::Fault::Short}, {"long", hermes_sim::Fault::Long},
         {"badsync", hermes_sim::Fault::BadSync}, {"seqjump", hermes_sim::Fault::SequenceJump},
+        {"gap", hermes_sim::Fault::Gap},
     };
     const auto it = faults.find(text);
     if (it == faults.end())
@@ -87,6 +92,10 @@ int main(int argc, char **argv)
             options.speed = std::max(0.01, std::atof(value.c_str()));
         else if (arg == "--board")
             options.board_type = uint8_t(std::atoi(value.c_str()));
+        else if (arg == "--mac")
+            options.mac_last = uint8_t(std::atoi(value.c_str()));
+        else if (arg == "--busy")
+            options.reply_type = value == "yes" ? 0x03 : 0x02;
         else if (arg == "--ain5")
             options.ain5 = uint16_t(std::atoi(value.c_str()));
         else if (arg == "--fault" && parse_fault(value, &fault))
@@ -118,8 +127,8 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     radio.stop();
 
-    std::printf("discovery requests %d, START %d, STOP %d, frames sent %llu, frames received %zu\n",
-                radio.discovery_requests(), radio.starts(), radio.stops(),
+    std::printf("discovery requests %d, START %d, STOP %d, watchdog stops %d, frames sent %llu, frames received %zu\n",
+                radio.discovery_requests(), radio.starts(), radio.stops(), radio.watchdog_stops(),
                 static_cast<unsigned long long>(radio.frames_sent()), radio.tx_frames().size());
     return 0;
 }

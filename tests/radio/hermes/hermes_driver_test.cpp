@@ -2,6 +2,7 @@
 // discovery, the command frames, both receive streams, keying and transmit
 // frames, close, and the faults a radio or the network can throw at it.
 #include "tests/radio/hermes/hermes_link.h"
+#include "radio/drivers/hermes_frames.h"
 #include "tests/radio/net/descriptors.h"
 #include "tests/support/log_capture.h"
 
@@ -13,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ifaddrs.h>
+
 #include <atomic>
 #include <complex>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -78,6 +83,18 @@ protected:
     int64_t next[2] = {-1, -1};
 };
 
+bool only_loopback()
+{
+    ifaddrs *head = nullptr;
+    if (getifaddrs(&head) != 0)
+        return false;
+    bool only = true;
+    for (ifaddrs *a = head; a; a = a->ifa_next)
+        only = only && std::string(a->ifa_name) == "lo";
+    freeifaddrs(head);
+    return only;
+}
+
 hermes_sim::Options counting(double speed = 1.0)
 {
     hermes_sim::Options options;
@@ -112,16 +129,17 @@ TEST_F(HermesLink, ConfigurationSendsItsCommandsInOrderWithContiguousSequence)
     ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= 9; }));
     const std::vector<hermes_sim::TxFrame> frames = radio->tx_frames();
     ASSERT_EQ(frames.size(), 9u);
+    // Before START each setter sends its own frame.
     const struct { uint8_t c0; uint32_t value; uint32_t config; } expected[] = {
-        {0x00, 0xE600000C, 0xE600000C},  // rx 1 rate
-        {0x14, 0x03000000, 0xE600010C},  // rx 1 gain: step 1 from now on
-        {0x04, 7100000, 0xE600010C},
-        {0x00, 0xE600010C, 0xE600010C},  // rx 2
-        {0x14, 0x03000000, 0xE600010C},
-        {0x06, 7200000, 0xE600010C},
-        {0x12, 0x007C0000, 0xE600010C},  // tx gain while unkeyed: drive 0
-        {0x02, 7050000, 0xE600010C},
-        {0x12, 0x007C4545, 0xE60A010C},  // filter 5
+        {0x00, 0xE600040C, 0xE600040C},  // rx 1 rate; preamp on from the open
+        {0x14, 0x0200003E, 0xE600020C},  // rx 1 gain 30: 70 dB down, preamp off, 20 + 30 dB
+        {0x04, 7100000, 0xE600020C},
+        {0x00, 0xE600020C, 0xE600020C},  // rx 2
+        {0x14, 0x0000003E, 0xE600020C},  // rx 2 gain 30: its preamp off too
+        {0x06, 7200000, 0xE600020C},
+        {0x12, 0x00400802, 0xE600020C},  // tx gain while unkeyed: drive 0; 40 m filters
+        {0x02, 7050000, 0xE600020C},
+        {0x12, 0x00400802, 0xE60A020C},  // filter board 5 on the open-collector outputs
     };
     for (size_t k = 0; k < frames.size(); ++k) {
         EXPECT_EQ(frames[k].sequence, k) << k;
@@ -131,7 +149,7 @@ TEST_F(HermesLink, ConfigurationSendsItsCommandsInOrderWithContiguousSequence)
         EXPECT_EQ(frames[k].value[0], expected[k].config) << k;
     }
     EXPECT_TRUE(log.has("Configuring GPIO channel=0"));
-    EXPECT_TRUE(log.has("C0: 14 C1: 03 C2: 00 C3: 00 C4: 00"));
+    EXPECT_TRUE(log.has("C0: 14 C1: 02 C2: 00 C3: 00 C4: 3e"));
 }
 
 TEST_F(HermesLink, BothReceiversArriveWholeAndAlignedAt192k)
@@ -145,6 +163,7 @@ TEST_F(HermesLink, BothReceiversArriveWholeAndAlignedAt192k)
     EXPECT_EQ(next[0], next[1]);
 }
 
+// Pairs arrive Q first: a tone above the receiver frequency turns forward.
 TEST_F(HermesLink, ToneArrivesAtItsOffset)
 {
     hermes_sim::Options options;
@@ -152,8 +171,10 @@ TEST_F(HermesLink, ToneArrivesAtItsOffset)
     options.tone_offset_hz[1] = -2500.0;
     start_radio(options);
     stream(96000);
+    ASSERT_TRUE(wait_until([&] { return radio->adc_assigned(); }));
     std::vector<sdrio_sample> buffer(9600);
     for (int channel = 0; channel < 2; ++channel) {
+        ASSERT_EQ(sdrio_read(channel, buffer.data(), int(buffer.size())), 0);  // may begin with zeros
         ASSERT_EQ(sdrio_read(channel, buffer.data(), int(buffer.size())), 0);
         double turn = 0.0, power = 0.0;
         for (size_t k = 1; k < buffer.size(); ++k) {
@@ -192,103 +213,142 @@ int16_t expected_component(float v)
     return int16_t(std::clamp(std::lround(double(v) * 32767.0), -32767L, 32767L));
 }
 
-TEST_F(HermesLink, KeyedWritesGoOutAsTheCommandRoundWithScaledSamples)
+// The index of the first frame from `from` on that carries samples, or -1.
+long first_with_samples(const std::vector<hermes_sim::TxFrame> &frames, size_t from)
+{
+    for (size_t f = from; f < frames.size(); ++f)
+        for (int n = 0; n < 126; ++n)
+            if (frames[f].i[n] != 0 || frames[f].q[n] != 0)
+                return long(f);
+    return -1;
+}
+
+TEST_F(HermesLink, KeyedWritesGoOutInOrderInTheStreamWithTheRoundKeyed)
 {
     start_radio();
-    open_radio();
-    ASSERT_EQ(sdrio_rx_config(0, 7.1e6, 48000, 150000, 10, false), 0);
+    stream(48000);
     ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
     ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
     ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
     ASSERT_EQ(sdrio_set_tx_gain(0, 150), 0);  // beyond 100 %: held at full drive
-    ASSERT_EQ(sdrio_set_tx_gain(0, 50), 0);   // keyed: drive 127, C0 0x13
-    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= 7; }));
+    ASSERT_EQ(sdrio_set_tx_gain(0, 50), 0);   // keyed: drive 127
     const size_t before = radio->tx_frames().size();
-    const std::vector<hermes_sim::TxFrame> drive = radio->tx_frames();
-    EXPECT_EQ(drive[before - 2].c0[1], 0x13);
-    EXPECT_EQ(drive[before - 2].value[1], 0xFE7C0000u);
-    EXPECT_EQ(drive[before - 1].c0[1], 0x13);
-    EXPECT_EQ(drive[before - 1].value[1], 0x7F7C0000u);
 
     const int frames = 40;
     std::vector<sdrio_sample> samples = ramp(126 * frames);
     EXPECT_EQ(sdrio_write(0, samples.data(), int(samples.size())), 0);
-    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= before + frames; }));
-    QThread::msleep(20);
-    const std::vector<hermes_sim::TxFrame> sent = frames_after(before);
-    ASSERT_EQ(sent.size(), size_t(frames));  // nothing more without 126 queued
-
-    const uint8_t round_c0[17] = {0x01, 0x03, 0x05, 0x07, 0x1D, 0x07, 0x09, 0x0B, 0x0D,
-                                  0x0F, 0x13, 0x15, 0x17, 0x1F, 0x21, 0x23, 0x25};
+    long first = -1;
+    ASSERT_TRUE(wait_until([&] {
+        const auto all = radio->tx_frames();
+        first = first_with_samples(all, before);
+        return first >= 0 && all.size() >= size_t(first) + frames + 2 * kHermesRoundSteps;
+    }));
+    const std::vector<hermes_sim::TxFrame> sent = radio->tx_frames();
     for (int f = 0; f < frames; ++f) {
-        const hermes_sim::TxFrame &frame = sent[size_t(f)];
-        EXPECT_EQ(frame.sequence, before + size_t(f)) << f;
-        EXPECT_EQ(frame.c0[0], 0x01) << f;
-        EXPECT_EQ(frame.c0[1], round_c0[f % 17]) << f;
+        const hermes_sim::TxFrame &frame = sent[size_t(first + f)];
+        EXPECT_EQ(frame.sequence, sent[size_t(first)].sequence + uint32_t(f)) << f;
         for (int n = 0; n < 126; ++n) {
             const sdrio_sample &s = samples[size_t(126 * f + n)];
             ASSERT_EQ(frame.i[n], expected_component(s.i)) << f << " " << n;
             ASSERT_EQ(frame.q[n], expected_component(s.q)) << f << " " << n;
         }
     }
-    EXPECT_EQ(sent[1].value[1], 7050000u);
-    EXPECT_EQ(sent[2].value[1], 7100000u);
-    EXPECT_EQ(sent[10].value[1], 0x7F7C0000u);
+    // Then the ring ran dry: one underrun, counted, and silence after it.
+    EXPECT_EQ(first_with_samples(sent, size_t(first + frames)), -1);
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
+    EXPECT_EQ(stats.tx_underruns, 1u);
+    EXPECT_TRUE(log.has("Hermes transmit underrun"));
 
-    // A filter change while keyed re-sends the drive at its level with the
-    // new filter bits.
+    // Keyed, every frame has MOX in both C0 and the round goes through
+    // every register, the drive at 127 with exactly one filter each way.
+    std::set<uint8_t> codes;
+    for (size_t f = size_t(first); f < sent.size(); ++f) {
+        EXPECT_EQ(sent[f].c0[0], 0x01) << f;
+        EXPECT_EQ(sent[f].c0[1] & 0x01, 0x01) << f;
+        codes.insert(uint8_t(sent[f].c0[1] & 0xFE));
+        if ((sent[f].c0[1] & 0xFE) == 0x12) {
+            EXPECT_EQ(sent[f].value[1] >> 24, 127u);
+            EXPECT_EQ((sent[f].value[1] >> 16) & 0xFF, 0x40u);  // no Apollo bit
+            EXPECT_EQ(__builtin_popcount((sent[f].value[1] >> 8) & 0xFF), 1);
+            EXPECT_EQ(__builtin_popcount(sent[f].value[1] & 0xFF), 1);
+        }
+    }
+    EXPECT_EQ(codes.size(), size_t(kHermesRoundSteps));
+
+    // A filter change while keyed reaches the radio in the next frames.
     ASSERT_EQ(sdrio_gpio_write(0, 3), 0);
-    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() == before + frames + 1; }));
-    const hermes_sim::TxFrame filter = radio->tx_frames().back();
-    EXPECT_EQ(filter.c0[1], 0x13);
-    EXPECT_EQ(filter.value[1], 0x7F7C4343u);
-    EXPECT_EQ(filter.value[0], 0xE406000Cu);  // open-collector bits 3 << 1
+    ASSERT_TRUE(wait_until([&] { return ((radio->register_value(0x00) >> 16) & 0xFF) == 0x06; }));
+    EXPECT_EQ(radio->register_value(0x12) >> 24, 127u);
 }
 
-TEST_F(HermesLink, KeyingWithoutTheTransmitStreamSendsNothing)
+TEST_F(HermesLink, KeyingWithoutTheTransmitStreamSendsSilenceAndNoDrive)
 {
     start_radio();
-    open_radio();
+    stream(48000);
     ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    ASSERT_EQ(sdrio_set_tx_gain(0, 50), 0);
+    const size_t before = radio->tx_frames().size();
     std::vector<sdrio_sample> samples = ramp(126 * 4);
     EXPECT_EQ(sdrio_write(0, samples.data(), int(samples.size())), 0);
-    QThread::msleep(100);
-    EXPECT_TRUE(radio->tx_frames().empty());
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= before + 3 * kHermesRoundSteps; }));
+    EXPECT_EQ(first_with_samples(radio->tx_frames(), before), -1);
+    EXPECT_EQ(radio->register_value(0x12) >> 24, 0u);
 }
 
-TEST_F(HermesLink, UnkeySendsTwoDriveOffFramesAndLeavesNothingStale)
+// The registers of one whole round, by code, from the frames after `from`.
+std::map<uint8_t, uint32_t> one_round(const std::vector<hermes_sim::TxFrame> &frames, size_t from)
+{
+    std::map<uint8_t, uint32_t> round;
+    for (size_t f = from; f < frames.size() && round.size() < size_t(kHermesRoundSteps); ++f)
+        round.emplace(frames[f].c0[1], frames[f].value[1]);
+    return round;
+}
+
+TEST_F(HermesLink, UnkeyBringsBackEveryReceiveRegisterAndLeavesNothingStale)
 {
     start_radio(counting());
     stream(48000);
+    ASSERT_EQ(sdrio_set_rx_antenna(0, "ANT2"), 0);
+    ASSERT_EQ(sdrio_tx_config(0, 14.2e6, 48000, 20000, 0), 0);
+    ASSERT_EQ(sdrio_set_tx_antenna(0, "ANT3"), 0);
     ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
+    size_t mark = radio->tx_frames().size();
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= mark + 3 * kHermesRoundSteps; }));
+    const std::map<uint8_t, uint32_t> before = one_round(radio->tx_frames(), mark + kHermesRoundSteps);
+    ASSERT_EQ(before.size(), size_t(kHermesRoundSteps));
+    EXPECT_EQ(radio->front_end().relay, 1);  // receiving on ANT2
+
     ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    ASSERT_EQ(sdrio_set_tx_gain(0, 40), 0);
     std::vector<sdrio_sample> samples = ramp(126 * 3 + 50);
     sdrio_write(0, samples.data(), int(samples.size()));
-    ASSERT_TRUE(wait_until([&] {
-        const auto f = radio->tx_frames();
-        return !f.empty() && f.back().c0[1] == 0x05;  // the third round step
-    }));
-    QThread::msleep(300);  // keyed and not reading: the receive rings fill
-    const size_t before = radio->tx_frames().size();
+    ASSERT_TRUE(wait_until(
+        [&] { return radio->front_end().relay == 2 && (radio->register_value(0x12) >> 24) == 102; }));
+    // Keyed on 20 m: the transmit frequency's filters.
+    EXPECT_EQ(radio->front_end().low_pass, 0x01);
+    QThread::msleep(300);  // keyed and not reading: nothing may pile up
     const uint64_t sent_at_unkey = radio->frames_sent();
+
     ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
-    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= before + 2; }));
-    QThread::msleep(20);
-    const std::vector<hermes_sim::TxFrame> off = frames_after(before);
-    ASSERT_EQ(off.size(), 2u);
-    for (const hermes_sim::TxFrame &frame : off) {
-        EXPECT_EQ(frame.c0[1], 0x12);
-        EXPECT_EQ(frame.value[1], 0x007C0000u);
-        EXPECT_EQ(frame.c0[0], 0x00);
-    }
-    EXPECT_GE(off[1].at_seconds - off[0].at_seconds, 0.095);
+    mark = radio->tx_frames().size();
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= mark + 2 * kHermesRoundSteps; }));
+    const std::vector<hermes_sim::TxFrame> after = radio->tx_frames();
+    // The first frame after unkey already carries MOX off, and the drive
+    // register goes out at once with drive 0.
+    EXPECT_EQ(after[mark].c0[0], 0x00);
+    EXPECT_EQ(after[mark].c0[1], 0x12);
+    EXPECT_EQ(after[mark].value[1] >> 24, 0u);
+    EXPECT_EQ(one_round(after, mark + 1), before);
+    EXPECT_EQ(radio->front_end().relay, 1);
 
     // The 50 samples left over from before are gone: 76 more make no frame.
     ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
     std::vector<sdrio_sample> more = ramp(76);
+    mark = radio->tx_frames().size();
     sdrio_write(0, more.data(), int(more.size()));
-    QThread::msleep(100);
-    EXPECT_EQ(radio->tx_frames().size(), before + 2);
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= mark + 40; }));
+    EXPECT_EQ(first_with_samples(radio->tx_frames(), mark), -1);
     ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
 
     // What receiver 1 hears next was received after the unkey, not before.
@@ -334,7 +394,36 @@ TEST_P(HermesFault, BadDatagramsAreDroppedWithALineAndTheStreamStaysWhole)
     stream(192000);
     EXPECT_EQ(read_counting(96000), 0);
     EXPECT_TRUE(log.has(GetParam().line));
+    // Lines that repeat with every bad datagram are held to one a second.
+    EXPECT_LE(log.count(GetParam().line), 3);
+    // Only a frame numbered out of turn leaves a gap in the count.
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
+    if (GetParam().fault != Fault::SequenceJump)
+        EXPECT_EQ(stats.frames_lost, 0u);
 }
+
+// Frames lost on the way are counted, with the samples they held, and
+// logged at a limited rate.
+TEST_F(HermesLink, LostFramesAreCountedAsLostSamples)
+{
+    start_radio(counting());
+    radio->set_fault(Fault::Gap, 10);
+    stream(192000);
+    const int64_t breaks = read_counting(192000);
+    radio->set_fault(Fault::None);
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
+    EXPECT_GT(stats.frames_lost, 100u);
+    EXPECT_EQ(stats.samples_lost, stats.frames_lost * 72);
+    EXPECT_LE(stats.frames_lost, radio->frames_skipped());
+    EXPECT_GE(breaks, int64_t(stats.frames_lost) - 2);  // each gap breaks the pattern once
+    EXPECT_TRUE(log.has("Hermes lost 1 frames from the radio"));
+    EXPECT_LE(log.count("Hermes lost"), 3);
+    sdrio_stop_rx_stream(0);
+    EXPECT_TRUE(log.has("Hermes stream: "));
+}
+
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HermesFault,
@@ -379,6 +468,8 @@ TEST_F(HermesLink, DeviceArgumentsNameTheRadioDirectly)
     start_radio();
     ASSERT_EQ(sdrio_open(0, "hermes", "type=hermes,addr=127.0.0.2"), 0);
     EXPECT_TRUE(log.has("Discovery received from 127.0.0.2 MAC 02-00-00-00-00-01"));
+    EXPECT_TRUE(log.has("Sending Discovery command to the radio at (127.0.0.2) named in the device arguments"));
+    EXPECT_FALSE(log.has("Broadcasting"));
     ASSERT_EQ(sdrio_rx_config(0, 7.1e6, 48000, 150000, 10, false), 0);
     ASSERT_EQ(sdrio_start_rx_stream(0, kSdrioMaxSamples), 0);
     std::vector<sdrio_sample> block(1024);
@@ -458,13 +549,119 @@ TEST_F(HermesLink, AStray60ByteDatagramIsNoRadio)
     EXPECT_TRUE(log.has("Discovery ignored a 60-byte datagram"));
 }
 
-TEST_F(HermesLink, ABusyRadioReplyIsTaken)
+TEST_F(HermesLink, ABusyRadioIsPassedOverWithALine)
 {
     hermes_sim::Options busy;
     busy.reply_type = 0x03;
     start_radio(busy);
-    open_radio();
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), SDRIO_ERROR);
+    EXPECT_TRUE(log.has("Hermes: the radio at 127.0.0.2 is busy (streaming to another host) and is passed over"));
+    EXPECT_EQ(radio->starts(), 0);
+}
+
+// Discovery with radios on two loopback addresses: every answer is
+// collected and logged, and a free radio taken, the named one first.
+struct DiscoveryCase {
+    const char *name;
+    uint8_t reply[2];  // 127.0.0.2, 127.0.0.3: 0x02 free, 0x03 busy, 0 absent
+    const char *args;
+    const char *taken;
+};
+
+void PrintTo(const DiscoveryCase &c, std::ostream *os) { *os << c.name; }
+
+class HermesDiscovery : public HermesLink, public ::testing::WithParamInterface<DiscoveryCase> {};
+
+TEST_P(HermesDiscovery, EveryReplyIsCollectedAndAFreeRadioTaken)
+{
+    const DiscoveryCase &c = GetParam();
+    hermes_set_discovery_address("127.0.0.2,127.0.0.3");
+    std::unique_ptr<hermes_sim::Radio> radios[2];
+    const char *addresses[2] = {"127.0.0.2", "127.0.0.3"};
+    for (int k = 0; k < 2; ++k) {
+        if (c.reply[k] == 0)
+            continue;
+        hermes_sim::Options options = counting();
+        options.address = addresses[k];
+        options.reply_type = c.reply[k];
+        options.mac_last = uint8_t(k + 1);
+        radios[k] = std::make_unique<hermes_sim::Radio>(options);
+        std::string error;
+        ASSERT_TRUE(radios[k]->start(&error)) << error;
+    }
+    ASSERT_EQ(sdrio_open(0, "hermes", c.args), 0);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(log.has(std::string("Discovery received from ") + addresses[k]), c.reply[k] != 0) << k;
+    EXPECT_TRUE(log.has(std::string("Hermes transmit service (host:") + c.taken));
+    const int taken = std::string(c.taken) == addresses[0] ? 0 : 1;
+    ASSERT_EQ(sdrio_rx_config(0, 7.1e6, 48000, 150000, 10, false), 0);
+    ASSERT_EQ(sdrio_start_rx_stream(0, kSdrioMaxSamples), 0);
+    std::vector<sdrio_sample> block(4096);
+    EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
+    EXPECT_EQ(radios[taken]->starts(), 1);
+    if (radios[1 - taken])
+        EXPECT_EQ(radios[1 - taken]->starts(), 0);
+    sdrio_close(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HermesDiscovery,
+    ::testing::Values(DiscoveryCase{"busyThenFree", {0x03, 0x02}, "", "127.0.0.3"},
+                      DiscoveryCase{"freeThenBusy", {0x02, 0x03}, "", "127.0.0.2"},
+                      DiscoveryCase{"twoFreeTheNamedOne", {0x02, 0x02}, "type=hermes,addr=127.0.0.3", "127.0.0.3"},
+                      DiscoveryCase{"namedOneBusy", {0x02, 0x03}, "type=hermes,addr=127.0.0.3", "127.0.0.2"},
+                      DiscoveryCase{"namedOneAbsent", {0x02, 0}, "addr=127.0.0.3", "127.0.0.2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Sends datagrams of every size to the driver's discovery port as fast as
+// it can while it lives.
+class Flood {
+public:
+    Flood()
+    {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.4", &a.sin_addr);
+        bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        thread_ = std::thread([this] {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(1024);
+            inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+            std::vector<uint8_t> junk(1100, 0xEF);
+            for (size_t n = 0; running_; n = (n + 7) % junk.size()) {
+                junk[1] = n % 2 ? 0xFE : 0x00;
+                junk[2] = uint8_t(2 + n % 2);  // EF FE 02 and 03 among them, never at 60 bytes with both
+                sendto(fd_, junk.data(), n == 60 ? 61 : n, 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+                ++sent_;
+            }
+        });
+    }
+    ~Flood()
+    {
+        running_ = false;
+        thread_.join();
+        close(fd_);
+    }
+    uint64_t sent() const { return sent_; }
+
+private:
+    int fd_;
+    std::atomic<bool> running_{true};
+    std::atomic<uint64_t> sent_{0};
+    std::thread thread_;
+};
+
+TEST_F(HermesLink, AGarbageFloodNeverFailsTheOpen)
+{
+    start_radio();
+    Flood flood;
+    ASSERT_TRUE(wait_until([&] { return flood.sent() > 1000; }));
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
     EXPECT_TRUE(log.has("Discovery received from 127.0.0.2"));
+    EXPECT_TRUE(log.has("no radio's reply"));
+    EXPECT_LE(log.count("no radio's reply"), 3);
 }
 
 TEST_F(HermesLink, DataFromAnyoneButTheRadioIsIgnored)
@@ -496,7 +693,7 @@ TEST_F(HermesLink, DataFromAnyoneButTheRadioIsIgnored)
     EXPECT_EQ(read_counting(9600), 0);
 }
 
-TEST_F(HermesLink, ASecondOpenClosesTheFirstAndTheTargetsKeepTurning)
+TEST_F(HermesLink, ASecondOpenClosesTheFirstAndLeavesNoDescriptor)
 {
     start_radio();
     open_radio();
@@ -507,17 +704,42 @@ TEST_F(HermesLink, ASecondOpenClosesTheFirstAndTheTargetsKeepTurning)
     EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
     QThread::msleep(50);
     EXPECT_EQ(open_descriptors(), descriptors);
-    EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
-    EXPECT_EQ(radio->discovery_requests(), 4);
-    // Each open sent one request, to the target after the last one used:
-    // the limited broadcast ("localhost") once in every three.
-    std::vector<std::string> targets;
-    for (const std::string &line : log.all())
-        if (line.rfind("Broadcasting Discovery command to", 0) == 0)
-            targets.push_back(line);
-    ASSERT_EQ(targets.size(), 4u);
-    EXPECT_EQ(std::count(targets.begin(), targets.begin() + 3, "Broadcasting Discovery command to (localhost)"), 1);
-    EXPECT_EQ(targets[3], targets[0]);
+    EXPECT_EQ(radio->discovery_requests(), 3);
+}
+
+// Without the test's addresses the requests go to the adapter's subnet
+// broadcast and to the limited broadcast. Only where nothing but loopback
+// exists, so no request can leave the computer.
+TEST_F(HermesLink, DiscoveryBroadcastsToTheSubnetAndTheLimitedBroadcast)
+{
+    if (!only_loopback())
+        GTEST_SKIP() << "not in a private network namespace";
+    hermes_set_discovery_address(nullptr);
+    adapter_set_provider([](std::vector<AdapterInfo> &out) {
+        out = {{"Ethernet", {{AF_INET, "127.0.0.1", 8}}}};
+        return true;
+    });
+    EXPECT_EQ(sdrio_open(0, "hermes", ""), SDRIO_ERROR);
+    EXPECT_EQ(log.count("Broadcasting Discovery command to (127.255.255.255)"), kHermesDiscoveryRounds);
+    EXPECT_EQ(log.count("Broadcasting Discovery command to (255.255.255.255)"), kHermesDiscoveryRounds);
+    EXPECT_TRUE(log.has("Starting discovery Service (host:127.0.0.1:255.0.0.0 port:1024 prot:udp)"));
+}
+
+TEST_F(HermesLink, FrequenciesUseAllThirtyTwoBitsAndRefuseWhatDoesNotFit)
+{
+    start_radio();
+    open_radio();
+    EXPECT_EQ(sdrio_set_rx_frequency(0, 2304e6), 0);
+    EXPECT_EQ(sdrio_set_tx_frequency(0, 3400.1e6), 0);
+    EXPECT_EQ(sdrio_set_tx_frequency(0, 5760e6), SDRIO_ERROR);
+    EXPECT_EQ(sdrio_set_rx_frequency(0, -1.0), SDRIO_ERROR);
+    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() == 2; }));
+    QThread::msleep(20);
+    const std::vector<hermes_sim::TxFrame> frames = radio->tx_frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].value[1], 2304000000u);
+    EXPECT_EQ(frames[1].value[1], 3400100000u);
+    EXPECT_TRUE(log.has("beyond the radio's 32-bit frequency"));
 }
 
 TEST_F(HermesLink, ReceiverChannelsBeyondTheRadioAreRefused)
@@ -562,6 +784,10 @@ TEST_F(HermesLink, WriteQueuesWhatFitsAndDropsTheRest)
     debug_trace = 0;
     EXPECT_TRUE(log.has("Hermes write channel=0 status=0 actual=32668"));
     EXPECT_TRUE(log.has("Hermes write channel=0 status=0 actual=100"));
+    EXPECT_TRUE(log.has("Hermes transmit ring full: 39900 samples dropped"));
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
+    EXPECT_EQ(stats.tx_dropped, 39900u);
 }
 
 TEST_F(HermesLink, SecondChannelOpenAndCloseDoNothing)

@@ -88,6 +88,7 @@ TEST_P(DiscoveryReply, OnlyA60ByteReplyWithTheProtocolHeaderIsARadio)
         EXPECT_EQ(reply.code_version, 33);
         EXPECT_EQ(reply.board_type, 6);
         EXPECT_EQ(reply.receivers, 4);  // reported only; the driver still runs two
+        EXPECT_EQ(reply.busy, c.header[2] == 0x03);
     }
 }
 
@@ -104,13 +105,10 @@ TEST(HermesFrames, ControlImageTables)
 {
     const struct { double rate; uint8_t code; } rates[] = {
         {48000, 0}, {96000, 1}, {192000, 2}, {384000, 3}, {250000, 0}, {0, 0}};
-    for (const auto &r : rates)
+    for (const auto &r : rates) {
         EXPECT_EQ(hermes_rate_code(r.rate), r.code) << r.rate;
-
-    const struct { double db; uint8_t step; } steps[] = {
-        {-10, 0}, {24.99, 0}, {25, 1}, {49.9, 1}, {50, 2}, {74.9, 2}, {75, 3}, {120, 3}};
-    for (const auto &s : steps)
-        EXPECT_EQ(hermes_gain_step(s.db), s.step) << s.db;
+        EXPECT_EQ(hermes_rate_of_code(hermes_rate_code(r.rate)), r.code == 0 ? 48000 : int(r.rate)) << r.rate;
+    }
 
     // Drive levels truncate gain x 2.55; outside 0..100 % the drive is held,
     // never wrapped into another 8-bit value.
@@ -120,31 +118,110 @@ TEST(HermesFrames, ControlImageTables)
         EXPECT_EQ(hermes_drive_level(d.db), d.level) << d.db;
 
     hermes_control c = hermes_control_at_open();
-    EXPECT_EQ(hermes_config_value(c), 0xE600000Cu);
+    EXPECT_EQ(hermes_config_value(c), 0xE600040Cu);  // preamp on, no attenuation
     c.rate_code = hermes_rate_code(96000);
     EXPECT_EQ(hermes_config_value(c) >> 24, 0xE5u);
-    hermes_apply_filter(c, 5);
-    EXPECT_EQ(c.open_collector, 0x0A);
-    EXPECT_EQ(hermes_drive_value(127, c), 0x7F7C4545u);
-    hermes_apply_filter(c, 0);
-    EXPECT_EQ(hermes_drive_value(0, c), 0x007C4040u);
-    EXPECT_EQ(hermes_preamp_value(6), 0x63170020u);
-    EXPECT_EQ(hermes_preamp_value(1), 0x03000000u);
+    c.open_collector = 5 << 1;
+    EXPECT_EQ((hermes_config_value(c) >> 16) & 0xFF, 0x0Au);
+    EXPECT_EQ(hermes_preamp_value(c), 0x03000020u);
+    c.board_type = 6;
+    EXPECT_EQ(hermes_preamp_value(c), 0x63170020u);
+    c.frontend[0] = hermes_frontend_for_gain(50, true);  // 50 dB down: preamp off, 30 dB step
+    c.frontend[1] = hermes_frontend_for_gain(70, false);
+    EXPECT_EQ(hermes_preamp_value(c), 0x6017003Eu);
+    EXPECT_EQ(hermes_step_attenuator_value(c), 0x2A005032u);  // ADC2: 10 dB
+    EXPECT_EQ(hermes_adc_assign_value(c), 0u);
+    c.board_type = 5;  // a second ADC: receiver 2 on it
+    EXPECT_EQ(hermes_adc_assign_value(c), 0x04000000u);
+}
+
+// Each dB of gain below the top takes one dB of sensitivity away, in order:
+// the preamp, the step attenuator, the Alex attenuator; never more gain for
+// less.
+TEST(HermesFrames, ReceiveGainGivesFallingAttenuation)
+{
+    for (bool alex : {true, false}) {
+        int previous = 1000;
+        for (int gain = 0; gain <= 100; ++gain) {
+            const hermes_frontend f = hermes_frontend_for_gain(gain, alex);
+            const int reduction = hermes_frontend_reduction_db(f);
+            EXPECT_LE(reduction, previous) << gain;
+            EXPECT_LE(f.step_attenuator, 31) << gain;
+            EXPECT_LE(f.alex_attenuator, alex ? 3 : 0) << gain;
+            const int range = alex ? 81 : 51;
+            EXPECT_EQ(reduction, std::min(100 - gain, range)) << gain << " alex " << alex;
+            previous = reduction;
+        }
+    }
+    const struct { double gain; bool preamp; int alex; int step; } splits[] = {
+        {100, true, 0, 0}, {90, true, 0, 10}, {81, true, 0, 19}, {80, false, 0, 0},
+        {49, false, 0, 31}, {48, false, 1, 22}, {19, false, 3, 31}, {0, false, 3, 31},
+        {NAN, false, 3, 31}, {150, true, 0, 0}, {-20, false, 3, 31},
+    };
+    for (const auto &s : splits) {
+        const hermes_frontend f = hermes_frontend_for_gain(s.gain, true);
+        EXPECT_EQ(f.preamp, s.preamp) << s.gain;
+        EXPECT_EQ(f.alex_attenuator, s.alex) << s.gain;
+        EXPECT_EQ(f.step_attenuator, s.step) << s.gain;
+    }
+}
+
+TEST(HermesFrames, AntennasSetTheRelayAndTheReceiveInput)
+{
+    hermes_control c = hermes_control_at_open();
+    const struct { const char *name; int relay_rx; int input; bool transmit; } antennas[] = {
+        {"ANT1", 0, 0, true}, {"ant 2", 1, 0, true}, {"Ant-3", 2, 0, true},
+        {"EXT1", 0, 1, false}, {"ext2", 0, 2, false}, {"XVTR", 0, 3, false},
+    };
+    for (const auto &a : antennas) {
+        const int index = hermes_antenna_index(a.name);
+        ASSERT_GE(index, 0) << a.name;
+        EXPECT_EQ(hermes_antenna_at(index).transmit, a.transmit) << a.name;
+        c.rx_antenna = index;
+        c.tx_antenna = hermes_antenna_index("ANT3");
+        const uint32_t config = hermes_config_value(c);
+        EXPECT_EQ((config >> 13) & 0x03, uint32_t(a.input)) << a.name;
+        // A receive-only input keeps the relay on the transmit antenna.
+        EXPECT_EQ(config & 0x03, uint32_t(a.input ? 2 : a.relay_rx)) << a.name;
+        c.mox = 1;
+        EXPECT_EQ(hermes_config_value(c) & 0x03, 2u) << a.name;  // keyed: the transmit antenna
+        c.mox = 0;
+    }
+    for (const char *unknown : {"RX-1", "", "ANT4", "ANT12"})
+        EXPECT_EQ(hermes_antenna_index(unknown), -1) << unknown;
+    EXPECT_EQ(hermes_antenna_index(nullptr), -1);
+}
+
+TEST(HermesFrames, FrequencyValuesFitThirtyTwoUnsignedBits)
+{
+    const struct { double hz; bool fits; uint32_t value; } cases[] = {
+        {7.1e6, true, 7100000},       {2304e6, true, 2304000000u}, {4294967295.0, true, 4294967295u},
+        {0.0, true, 0},               {14.0749999e6, true, 14074999}, {4294967296.0, false, 0},
+        {-1.0, false, 0},             {NAN, false, 0},              {47e9, false, 0},
+    };
+    for (const auto &c : cases) {
+        uint32_t value = 12345;
+        EXPECT_EQ(hermes_frequency_value(c.hz, &value), c.fits) << c.hz;
+        if (c.fits)
+            EXPECT_EQ(value, c.value) << c.hz;
+    }
 }
 
 TEST(HermesFrames, CommandRoundTable)
 {
     hermes_control c = hermes_control_at_open();
-    c.mox = 1;
-    const uint32_t rx = 7100000, tx = 7050000;
+    c.rx_hz[0] = 7100000;
+    c.rx_hz[1] = 7200000;
+    c.tx_hz = 7050000;
+    c.drive_level = 127;
+    const uint32_t rx1 = 7100000, rx2 = 7200000, tx = 7050000;
     const struct { uint8_t code; uint32_t value; } round[kHermesRoundSteps] = {
-        {0x00, 0xE600000C}, {0x02, tx},         {0x04, rx},         {0x06, rx},         {0x1C, 0},
-        {0x06, rx},         {0x08, rx},         {0x0A, rx},         {0x0C, rx},         {0x0E, rx},
-        {0x12, 0x7F7C0000}, {0x14, 0x4010995F}, {0x16, 0x00005032}, {0x1E, 0x00321400}, {0x20, 0x7D023200},
-        {0x22, 0x19006400}, {0x24, 0x80000000},
+        {0x00, 0xE600040C}, {0x02, tx},         {0x04, rx1},        {0x06, rx2},
+        {0x1C, 0},          {0x12, 0x7F400802}, {0x14, 0x03000020}, {0x16, 0x20005032},
+        {0x1E, 0x00321400}, {0x20, 0x7D023200}, {0x22, 0x19006400}, {0x24, 0x80000000},
     };
     for (int step = 0; step < kHermesRoundSteps; ++step) {
-        const hermes_command command = hermes_round_command(step, c, rx, tx, 50.0);
+        const hermes_command command = hermes_round_command(step, c);
         EXPECT_EQ(command.code, round[step].code) << step;
         EXPECT_EQ(command.value, round[step].value) << step;
     }
@@ -168,7 +245,7 @@ TEST(HermesFrames, OutgoingFrameLayout)
     std::memset(f, 0xAA, sizeof f);
     hermes_build_frame(f, 0x01020304, c, HERMES_VFO_FREQ_RX1, 7100000, nullptr, 0);
     EXPECT_EQ(slice(f, 0, 16), (Bytes{0xEF, 0xFE, 0x01, 0x02, 0x01, 0x02, 0x03, 0x04, 0x7F, 0x7F, 0x7F, 0x00, 0xE6,
-                                      0x00, 0x00, 0x0C}));
+                                      0x00, 0x04, 0x0C}));
     EXPECT_EQ(slice(f, 520, 8), (Bytes{0x7F, 0x7F, 0x7F, 0x04, 0x00, 0x6C, 0x56, 0x60}));
     EXPECT_EQ(slice(f, 16, 504), Bytes(504, 0));
     EXPECT_EQ(slice(f, 528, 504), Bytes(504, 0));
@@ -179,13 +256,14 @@ TEST(HermesFrames, OutgoingFrameLayout)
     for (int n = 0; n < kHermesTxSamplesPerFrame; ++n)
         samples[n] = {n / 200.0f, -n / 200.0f};
     samples[0] = {0.5f, -0.5f};
-    samples[63] = {1.0f, 1.5f};
+    samples[63] = {1.0f, -1.5f};
     hermes_build_frame(f, 0xFFFFFFFF, c, HERMES_DRIVE_PA_LEVELS, 0, samples.data(), 100);
     EXPECT_EQ(slice(f, 4, 4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(f[11], 0x01);
     EXPECT_EQ(f[523], 0x13);
-    EXPECT_EQ(slice(f, 16, 8), (Bytes{0, 0, 0, 0, 0x40, 0x00, 0xC0, 0x00}));
-    EXPECT_EQ(slice(f, 528, 8), (Bytes{0, 0, 0, 0, 0x7F, 0xFF, 0x7F, 0xFF}));
+    // Each pair goes out Q first.
+    EXPECT_EQ(slice(f, 16, 8), (Bytes{0, 0, 0, 0, 0xC0, 0x00, 0x40, 0x00}));
+    EXPECT_EQ(slice(f, 528, 8), (Bytes{0, 0, 0, 0, 0x80, 0x01, 0x7F, 0xFF}));
     // 100 samples: 63 in the first area, 37 in the second, the rest zero.
     EXPECT_EQ(slice(f, 528 + 8 * 37, 8 * 26), Bytes(8 * 26, 0));
     EXPECT_NE(slice(f, 528 + 8 * 36, 8), Bytes(8, 0));
@@ -221,22 +299,23 @@ TEST(HermesFrames, ReceiveSamplesScaleAndInterleave)
 {
     std::vector<uint8_t> f = incoming_frame(6, 0);
     uint8_t *first = f.data() + 16, *second = f.data() + 528;
-    put24(first + 0, 0x7FFFFF);         // rx1 I: largest
-    put24(first + 3, -8388608);         // rx1 Q: most negative
-    put24(first + 6, 4194304);          // rx2 I: half scale
-    put24(first + 9, -1);               // rx2 Q
-    put24(first + 14, 1000);            // group 1, rx1 I
-    put24(second + 35 * 14 + 6, -2000); // last group of the second area, rx2 I
+    // Each pair arrives Q first.
+    put24(first + 0, 0x7FFFFF);         // rx1 Q: largest
+    put24(first + 3, -8388608);         // rx1 I: most negative
+    put24(first + 6, 4194304);          // rx2 Q: half scale
+    put24(first + 9, -1);               // rx2 I
+    put24(first + 14, 1000);            // group 1, rx1 Q
+    put24(second + 35 * 14 + 9, -2000); // last group of the second area, rx2 I
     sdrio_sample rx1[kHermesRxSamplesPerFrame], rx2[kHermesRxSamplesPerFrame];
     ASSERT_EQ(hermes_decode_rx_samples(f.data(), rx1, rx2), 72);
-    EXPECT_EQ(rx1[0].i, 1.0f);
-    EXPECT_EQ(rx1[0].q, float(-8388608) / 8388607.0f);
-    EXPECT_LT(rx1[0].q, -1.0f);
-    EXPECT_FLOAT_EQ(rx2[0].i, 4194304.0f / 8388607.0f);
-    EXPECT_FLOAT_EQ(rx2[0].q, -1.0f / 8388607.0f);
-    EXPECT_FLOAT_EQ(rx1[1].i, 1000.0f / 8388607.0f);
+    EXPECT_EQ(rx1[0].q, 1.0f);
+    EXPECT_EQ(rx1[0].i, float(-8388608) / 8388607.0f);
+    EXPECT_LT(rx1[0].i, -1.0f);
+    EXPECT_FLOAT_EQ(rx2[0].q, 4194304.0f / 8388607.0f);
+    EXPECT_FLOAT_EQ(rx2[0].i, -1.0f / 8388607.0f);
+    EXPECT_FLOAT_EQ(rx1[1].q, 1000.0f / 8388607.0f);
     EXPECT_FLOAT_EQ(rx2[71].i, -2000.0f / 8388607.0f);
-    EXPECT_EQ(rx1[71].i, 0.0f);
+    EXPECT_EQ(rx1[71].q, 0.0f);
 }
 
 TEST(HermesFrames, StatusAndTemperature)
@@ -264,15 +343,17 @@ TEST(HermesFrames, StatusAndTemperature)
     EXPECT_NEAR(hermes_temperature(1000), 29.59, 0.005);
 }
 
-TEST(HermesFrames, DiscoveryTargets)
+TEST(HermesFrames, DiscoveryTargetsAreTheSubnetAndTheLimitedBroadcast)
 {
-    EXPECT_EQ(hermes_discovery_target(0, "192.168.1.10", "255.255.255.0"), 0xFFFFFFFFu);
-    EXPECT_EQ(hermes_discovery_target(1, "192.168.1.10", "255.255.255.0"), 0xC0A801FFu);
-    EXPECT_EQ(hermes_discovery_target(2, "192.168.1.10", "255.255.255.0"), 0xC0A8FFFFu);
-    // An empty mask converts to all ones: target 1 is the local address itself.
-    EXPECT_EQ(hermes_discovery_target(1, "192.168.1.10", ""), 0xC0A8010Au);
-    EXPECT_EQ(hermes_discovery_target(1, "localhost", ""), 0xFFFFFFFFu);
-    EXPECT_EQ(hermes_discovery_target(2, "localhost", ""), 0xFFFFFFFFu);
+    using Targets = std::vector<uint32_t>;
+    EXPECT_EQ(hermes_discovery_targets("192.168.1.10", "255.255.255.0"), (Targets{0xC0A801FFu, 0xFFFFFFFFu}));
+    EXPECT_EQ(hermes_discovery_targets("10.1.2.3", "255.255.0.0"), (Targets{0x0A01FFFFu, 0xFFFFFFFFu}));
+    EXPECT_EQ(hermes_discovery_targets("127.0.0.1", "255.0.0.0"), (Targets{0x7FFFFFFFu, 0xFFFFFFFFu}));
+    // No mask, or none that makes a subnet: only the limited broadcast,
+    // never the host's own address.
+    EXPECT_EQ(hermes_discovery_targets("192.168.1.10", ""), Targets{0xFFFFFFFFu});
+    EXPECT_EQ(hermes_discovery_targets("192.168.1.10", "255.255.255.255"), Targets{0xFFFFFFFFu});
+    EXPECT_EQ(hermes_discovery_targets("localhost", "255.255.255.0"), Targets{0xFFFFFFFFu});
 }
 
 // Valid frames and replies with random bytes changed, cut or extended: the

@@ -60,11 +60,15 @@ inline int64_t count_of(const sdrio_sample &s, int receiver)
 
 // Checks that `count` samples continue the pattern from `next`; returns the
 // number of samples out of place (lost, repeated, reordered or foreign).
+// Before the pattern's first sample (`next` < 0) the radio's zeros, sent
+// until it got its ADC assignment, are passed over.
 inline int64_t pattern_breaks(const sdrio_sample *samples, int count, int receiver, int64_t &next)
 {
     int64_t breaks = 0;
     for (int k = 0; k < count; ++k) {
         const int64_t n = count_of(samples[k], receiver);
+        if (next < 0 && n < 0)
+            continue;
         if (next >= 0 && n != next % (1 << 20))
             ++breaks;
         next = (n < 0 ? next : n) + 1;

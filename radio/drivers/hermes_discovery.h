@@ -1,0 +1,29 @@
+// Finding the radio: discovery requests to every target, every reply
+// collected for a bounded window, busy radios passed over, the radio named
+// in the device arguments preferred.
+#pragma once
+
+#include "radio/drivers/hermes_frames.h"
+
+#include <netinet/in.h>
+
+#include <string>
+#include <vector>
+
+struct HermesFound {
+    sockaddr_in from;
+    char address[32];
+    hermes_discovery_reply reply;
+};
+
+struct HermesDiscoveryPlan {
+    std::vector<uint32_t> targets;  // host order
+    bool direct = false;            // the targets name the radio itself
+    std::string preferred;          // the address to take first, when free
+    int rounds = 10;
+    int wait_ms = 200;
+};
+
+// Runs the rounds on `socket` until a round found a free radio; that radio
+// goes to `chosen`. Every radio found is logged. False when none was free.
+bool hermes_discover(int socket, const HermesDiscoveryPlan &plan, HermesFound *chosen);
