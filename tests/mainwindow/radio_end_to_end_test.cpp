@@ -215,11 +215,19 @@ TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
     save_picture(window.get(), "radio_running");
 
     // Tuned 5 kHz up the tone lies below the USB pass band and goes quiet.
+    // The recording follows the speaker, so the half seconds that follow the
+    // retune may still hold what was queued before it: the quiet must come
+    // within a few of them.
     window->DemodFrequency(kCarrierHz + 5000.0, false);
-    speaker.next(half_second / 2, 8000);
-    audio = speaker.next(half_second, 8000);
-    ASSERT_GE(audio.size(), half_second);
-    EXPECT_LT(db(rms(audio)), tone - 30.0);
+    std::vector<double> levels;
+    for (int window_count = 0; window_count < 8; ++window_count) {
+        audio = speaker.next(half_second, 8000);
+        ASSERT_GE(audio.size(), half_second);
+        levels.push_back(db(rms(audio)));
+        if (levels.back() < tone - 30.0)
+            break;
+    }
+    EXPECT_LT(levels.back(), tone - 30.0) << ::testing::PrintToString(levels);
 
     // A click a little above the carrier brings the tone back into the pass
     // band, at the distance the click tuned to.

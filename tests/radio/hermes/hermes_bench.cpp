@@ -1,10 +1,11 @@
-// hermes_bench: streams from the simulated radio at 384 kS/s through
-// sdrio_read and prints the samples lost and the processor time the
-// driver's receive thread spends per second of signal (and what the idle
-// transmit thread costs meanwhile).
+// hermes_bench: streams from the strict simulated radio at 384 kS/s through
+// sdrio_read and prints the samples lost, whether the radio's watchdog ever
+// stopped it, the host stream's frame rate against the radio's clock, and
+// the processor time and wake-ups of the driver's threads per second.
 #include "tests/radio/hermes/hermes_link.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -19,35 +20,38 @@
 
 namespace {
 
-// Processor seconds used so far by this process's thread of that name.
-double thread_cpu_seconds(const std::string &name)
+struct ThreadUse {
+    double cpu_seconds = -1.0;
+    long long wakeups = 0;  // voluntary and involuntary context switches
+};
+
+// What this process's thread of that name has used so far.
+ThreadUse thread_use(const std::string &name)
 {
     DIR *dir = opendir("/proc/self/task");
+    ThreadUse use;
     if (!dir)
-        return -1.0;
-    double seconds = -1.0;
+        return use;
     while (dirent *entry = readdir(dir)) {
         const std::string task = std::string("/proc/self/task/") + entry->d_name;
         std::ifstream comm(task + "/comm");
         std::string thread_name;
         if (!std::getline(comm, thread_name) || thread_name != name)
             continue;
-        std::ifstream stat(task + "/stat");
+        // schedstat counts the time on a processor in nanoseconds, not in
+        // ticks a short waker may be charged for whole.
+        std::ifstream schedstat(task + "/schedstat");
+        unsigned long long run_ns = 0;
+        schedstat >> run_ns;
         std::string line;
-        std::getline(stat, line);
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        for (int k = 3; k <= 15 && fields >> field; ++k) {
-            if (k == 14)
-                utime = std::stoull(field);
-            if (k == 15)
-                stime = std::stoull(field);
-        }
-        seconds = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+        use.cpu_seconds = double(run_ns) / 1e9;
+        std::ifstream status(task + "/status");
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                use.wakeups += std::stoll(line.substr(line.find(':') + 1));
     }
     closedir(dir);
-    return seconds;
+    return use;
 }
 
 void usage()
@@ -55,8 +59,9 @@ void usage()
     std::puts("Usage: hermes_bench [--seconds S] [--rate R] [--speed X] [--block N]\n"
               "Streams S seconds of signal (default 60) at R S/s (default 384000) from the\n"
               "simulated radio on loopback through sdrio_read, X times real time (default 1),\n"
-              "in blocks of N samples (default 4096), and prints the samples lost and the\n"
-              "processor time of the driver's receive thread per second of signal.");
+              "in blocks of N samples (default 4096), and prints the samples lost, the radio's\n"
+              "watchdog stops, the host stream's rate against the radio's clock, and the\n"
+              "processor time and wake-ups of the driver's threads.");
 }
 
 }  // namespace
@@ -98,6 +103,7 @@ int main(int argc, char **argv)
         return 1;
     }
     debug_enabled = 0;  // the measurement, not the configuration lines
+    pthread_setname_np(pthread_self(), "bench_reader");
     if (sdrio_open(0, "hermes", "") != 0 || sdrio_rx_config(0, 7.1e6, rate, 150000, 10, false) != 0 ||
         sdrio_start_rx_stream(0, kSdrioMaxSamples) != 0) {
         std::fprintf(stderr, "hermes_bench: the simulated radio did not start\n");
@@ -108,8 +114,11 @@ int main(int argc, char **argv)
     std::vector<sdrio_sample> buffer(static_cast<size_t>(block));
     long long lost = 0, read = 0, failures = 0;
     int64_t expected = -1;
-    const double cpu_begin = thread_cpu_seconds("hermes_rx");
-    const double tx_cpu_begin = thread_cpu_seconds("hermes_tx");
+    const ThreadUse rx_begin = thread_use("hermes_rx");
+    const ThreadUse tx_begin = thread_use("hermes_tx");
+    const ThreadUse reader_begin = thread_use("bench_reader");
+    const uint64_t radio_begin = radio.frames_sent();
+    const size_t host_begin = radio.tx_frame_count();
     const auto begin = std::chrono::steady_clock::now();
     while (read < total) {
         if (sdrio_read(0, buffer.data(), block) != 0) {
@@ -125,8 +134,13 @@ int main(int argc, char **argv)
         read += block;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const double cpu = thread_cpu_seconds("hermes_rx") - cpu_begin;
-    const double tx_cpu = thread_cpu_seconds("hermes_tx") - tx_cpu_begin;
+    const ThreadUse rx_end = thread_use("hermes_rx");
+    const ThreadUse tx_end = thread_use("hermes_tx");
+    const ThreadUse reader_end = thread_use("bench_reader");
+    const double radio_frames = double(radio.frames_sent() - radio_begin);
+    const double host_frames = double(radio.tx_frame_count() - host_begin);
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
     sdrio_stop_rx_stream(0);
     sdrio_close(0);
     radio.stop();
@@ -134,9 +148,21 @@ int main(int argc, char **argv)
 
     const double signal_seconds = double(read) / rate;
     std::printf("signal %.1f s at %d S/s in %.1f s\n", signal_seconds, rate, wall);
-    std::printf("samples lost: %lld\n", lost);
+    std::printf("samples lost: %lld (driver: %llu frames lost, %llu + %llu ring drops)\n", lost,
+                static_cast<unsigned long long>(stats.frames_lost),
+                static_cast<unsigned long long>(stats.rx_dropped[0]), static_cast<unsigned long long>(stats.rx_dropped[1]));
     std::printf("failed reads: %lld\n", failures);
-    std::printf("receive thread CPU: %.2f ms per second of signal\n", 1000.0 * cpu / signal_seconds);
-    std::printf("transmit thread CPU while unkeyed: %.2f ms per second\n", 1000.0 * tx_cpu / wall);
-    return lost == 0 && failures == 0 ? 0 : 1;
+    std::printf("radio: %d START, %d watchdog stops\n", radio.starts(), radio.watchdog_stops());
+    const double clock_frames = radio_frames * 72.0 * 48000.0 / rate / 126.0;
+    std::printf("host frames: %.0f (%.1f per second), radio clock asks %.0f (ratio %.5f)\n", host_frames,
+                host_frames / wall, clock_frames, host_frames / clock_frames);
+    std::printf("receive thread: %.2f ms CPU and %.0f wake-ups per second of signal\n",
+                1000.0 * (rx_end.cpu_seconds - rx_begin.cpu_seconds) / signal_seconds,
+                double(rx_end.wakeups - rx_begin.wakeups) / signal_seconds);
+    std::printf("transmit thread (host stream): %.2f ms CPU and %.0f wake-ups per second\n",
+                1000.0 * (tx_end.cpu_seconds - tx_begin.cpu_seconds) / wall,
+                double(tx_end.wakeups - tx_begin.wakeups) / wall);
+    std::printf("reading thread (sdrio_read): %.0f wake-ups per second\n",
+                double(reader_end.wakeups - reader_begin.wakeups) / wall);
+    return lost == 0 && failures == 0 && radio.watchdog_stops() == 0 ? 0 : 1;
 }
