@@ -399,8 +399,9 @@ TEST_P(HermesFault, BadDatagramsAreDroppedWithALineAndTheStreamStaysWhole)
     // Only a frame numbered out of turn leaves a gap in the count.
     hermes_statistics stats{};
     hermes_get_statistics(&stats);
-    if (GetParam().fault != Fault::SequenceJump)
+    if (GetParam().fault != Fault::SequenceJump) {
         EXPECT_EQ(stats.frames_lost, 0u);
+    }
 }
 
 // Frames lost on the way are counted, with the samples they held, and
@@ -599,8 +600,9 @@ TEST_P(HermesDiscovery, EveryReplyIsCollectedAndAFreeRadioTaken)
     std::vector<sdrio_sample> block(4096);
     EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
     EXPECT_EQ(radios[taken]->starts(), 1);
-    if (radios[1 - taken])
+    if (radios[1 - taken]) {
         EXPECT_EQ(radios[1 - taken]->starts(), 0);
+    }
     sdrio_close(0);
 }
 

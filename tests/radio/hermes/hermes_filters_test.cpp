@@ -29,8 +29,9 @@ void check(double hz)
     EXPECT_GE(edge, hz) << hz;
     for (uint8_t other : kLowPassBits) {
         const double e = hermes_low_pass_edge(other);
-        if (other != f.low_pass && e >= hz)
+        if (other != f.low_pass && e >= hz) {
             EXPECT_GT(e, edge) << hz << ": a lower filter would do";
+        }
     }
 }
 

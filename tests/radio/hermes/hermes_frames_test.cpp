@@ -202,8 +202,9 @@ TEST(HermesFrames, FrequencyValuesFitThirtyTwoUnsignedBits)
     for (const auto &c : cases) {
         uint32_t value = 12345;
         EXPECT_EQ(hermes_frequency_value(c.hz, &value), c.fits) << c.hz;
-        if (c.fits)
+        if (c.fits) {
             EXPECT_EQ(value, c.value) << c.hz;
+        }
     }
 }
 
