@@ -677,6 +677,17 @@ void log_statistics()
            static_cast<unsigned long long>(s.tx_underruns), s.start_retries);
 }
 
+// A frequency as the radio's 32 unsigned bits; one that does not fit is
+// refused with a line.
+bool frequency_fits(const char *direction, int channel, double frequency, uint32_t *hz)
+{
+    if (hermes_frequency_value(frequency, hz))
+        return true;
+    qDebug("Setting %s frequency channel=%d: %.0f Hz is beyond the radio's 32-bit frequency", direction, channel,
+           frequency);
+    return false;
+}
+
 // The drive level follows the stored gain while keyed with the stream on.
 void update_drive_level()
 {
@@ -870,11 +881,8 @@ int hermes_set_rx_frequency(int channel, double frequency)
         return SDRIO_ERROR;
     }
     uint32_t hz = 0;
-    if (!hermes_frequency_value(frequency, &hz)) {
-        qDebug("Setting Rx frequency channel=%d: %.0f Hz is beyond the radio's 32-bit frequency", channel,
-               frequency);
+    if (!frequency_fits("Rx", channel, frequency, &hz))
         return SDRIO_ERROR;
-    }
     int status;
     {
         QMutexLocker lock(&send_mutex);
@@ -972,11 +980,8 @@ int hermes_set_tx_sample_rate(int channel, double rate)
 int hermes_set_tx_frequency(int channel, double frequency)
 {
     uint32_t hz = 0;
-    if (!hermes_frequency_value(frequency, &hz)) {
-        qDebug("Setting Tx frequency channel=%d: %.0f Hz is beyond the radio's 32-bit frequency", channel,
-               frequency);
+    if (!frequency_fits("Tx", channel, frequency, &hz))
         return SDRIO_ERROR;
-    }
     int status;
     {
         QMutexLocker lock(&send_mutex);

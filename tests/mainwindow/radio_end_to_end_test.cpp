@@ -370,10 +370,12 @@ TEST_F(PanelTransmitEndToEnd, MoxAndTuneKeyTheRadioAndReceiveComesBack)
     window->press("MoxButton");
     EXPECT_FALSE(receiving);
     std::vector<hermes_sim::TxFrame> frames;
+    // Keying goes first, the drive follows it within the register round.
     ASSERT_TRUE(wait_until([&] {
         frames = radio->tx_frames();
         uint32_t drive = 0;
-        return keyed_frames(frames) > 0 && keyed_command(frames, HERMES_DRIVE_PA_LEVELS, &drive);
+        return keyed_frames(frames) > 0 && keyed_command(frames, HERMES_DRIVE_PA_LEVELS, &drive) &&
+               drive >> 24 == hermes_drive_level(kDriveDb);
     }, 8000)) << frames.size() << " frames";
     uint32_t drive = 0;
     ASSERT_TRUE(keyed_command(frames, HERMES_DRIVE_PA_LEVELS, &drive));
@@ -512,14 +514,19 @@ TEST_F(RadioEndToEnd, ResizeWhileRunningKeepsTheSMeterReading)
     ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
     SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
     PeakInfo peak{};
-    // Past the start's transient: the tone's steady level.
-    const uint64_t frames_at_start = radio->frames_sent();
-    ASSERT_TRUE(wait_until([&] { return radio->frames_sent() > frames_at_start + 400; }, 8000));
+    // Past the start's transient (a radio sends zeros until its ADCs are
+    // assigned, and the display's average takes a while to forget them): the
+    // tone's steady level, two readings 400 frames apart within a dB.
+    double before = -1000.0;
     ASSERT_TRUE(wait_until([&] {
+        const uint64_t frames_then = radio->frames_sent();
+        if (!wait_until([&] { return radio->frames_sent() > frames_then + 400; }, 8000))
+            return false;
+        const double last = before;
         spectrum->GetPeakInfo(&peak);
-        return peak.peak_level > -100.0 && peak.peak_level < -3.0;
-    }, 5000)) << peak.peak_level;
-    const double before = peak.peak_level;
+        before = peak.peak_level;
+        return before > -100.0 && before < -3.0 && std::abs(before - last) < 1.0;
+    }, 15000)) << peak.peak_level;
 
     window->resize(1900, 900);
     QApplication::processEvents();

@@ -1,10 +1,9 @@
 // The Hermes driver end to end on loopback against the simulated radio:
 // discovery, the command frames, both receive streams, keying and transmit
 // frames, close, and the faults a radio or the network can throw at it.
-#include "tests/radio/hermes/hermes_link.h"
+#include "tests/radio/hermes/hermes_link_fixture.h"
 #include "radio/drivers/hermes_frames.h"
 #include "tests/radio/net/descriptors.h"
-#include "tests/support/log_capture.h"
 
 #include "core/worker.h"
 
@@ -28,59 +27,13 @@ using hermes_sim::Fault;
 
 namespace {
 
-class HermesLink : public ::testing::Test {
+class HermesLink : public HermesLinkTest {
 protected:
-    void SetUp() override { use_loopback(); }
-    void TearDown() override
-    {
-        sdrio_close(0);
-        radio.reset();
-        restore();
-    }
-
-    void start_radio(hermes_sim::Options options = {})
-    {
-        radio = std::make_unique<hermes_sim::Radio>(options);
-        std::string error;
-        ASSERT_TRUE(radio->start(&error)) << error;
-    }
-
-    void open_radio() { ASSERT_EQ(sdrio_open(0, "hermes", "type=hermes"), 0); }
-
-    // Both receivers configured at `rate` and streaming.
-    void stream(double rate)
-    {
-        open_radio();
-        ASSERT_EQ(sdrio_rx_config(0, 7.1e6, rate, 150000, 10, false), 0);
-        ASSERT_EQ(sdrio_rx_config(1, 7.1e6, rate, 150000, 10, false), 0);
-        ASSERT_EQ(sdrio_start_rx_stream(0, kSdrioMaxSamples), 0);
-        ASSERT_EQ(sdrio_start_rx_stream(1, kSdrioMaxSamples), 0);
-    }
-
-    // Reads `total` samples of both receivers in blocks, as the SDR thread
-    // does, and counts the samples out of the pattern.
-    int64_t read_counting(int total, int block = 2048)
-    {
-        std::vector<sdrio_sample> buffer(static_cast<size_t>(block));
-        int64_t breaks = 0;
-        for (int done = 0; done < total; done += block) {
-            for (int channel = 0; channel < 2; ++channel) {
-                EXPECT_EQ(sdrio_read(channel, buffer.data(), block), 0);
-                breaks += pattern_breaks(buffer.data(), block, channel, next[channel]);
-            }
-        }
-        return breaks;
-    }
-
     std::vector<hermes_sim::TxFrame> frames_after(size_t first)
     {
         std::vector<hermes_sim::TxFrame> all = radio->tx_frames();
         return std::vector<hermes_sim::TxFrame>(all.begin() + long(std::min(first, all.size())), all.end());
     }
-
-    std::unique_ptr<hermes_sim::Radio> radio;
-    LogCapture log;
-    int64_t next[2] = {-1, -1};
 };
 
 bool only_loopback()

@@ -2,8 +2,7 @@
 // register round, the receive gain, the transmit samples and a radio that
 // stops streaming.
 #include "radio/drivers/hermes_frames.h"
-#include "tests/radio/hermes/hermes_link.h"
-#include "tests/support/log_capture.h"
+#include "tests/radio/hermes/hermes_link_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,44 +16,13 @@ using namespace hermes_link;
 
 namespace {
 
-class HermesStream : public ::testing::Test {
+class HermesStream : public HermesLinkTest {
 protected:
-    void SetUp() override { use_loopback(); }
-    void TearDown() override
-    {
-        sdrio_close(0);
-        radio.reset();
-        restore();
-    }
-
     void start_radio(bool count = true)
     {
         hermes_sim::Options options;
         options.signal = count ? hermes_sim::Signal::Count : hermes_sim::Signal::Tone;
-        radio = std::make_unique<hermes_sim::Radio>(options);
-        std::string error;
-        ASSERT_TRUE(radio->start(&error)) << error;
-    }
-
-    void stream(double rate)
-    {
-        ASSERT_EQ(sdrio_open(0, "hermes", "type=hermes"), 0);
-        ASSERT_EQ(sdrio_rx_config(0, 7.1e6, rate, 150000, 10, false), 0);
-        ASSERT_EQ(sdrio_rx_config(1, 7.1e6, rate, 150000, 10, false), 0);
-        ASSERT_EQ(sdrio_start_rx_stream(0, kSdrioMaxSamples), 0);
-        ASSERT_EQ(sdrio_start_rx_stream(1, kSdrioMaxSamples), 0);
-    }
-
-    int64_t read_counting(int64_t total, int block = 4096)
-    {
-        std::vector<sdrio_sample> buffer(static_cast<size_t>(block));
-        int64_t breaks = 0;
-        for (int64_t done = 0; done < total; done += block)
-            for (int channel = 0; channel < 2; ++channel) {
-                EXPECT_EQ(sdrio_read(channel, buffer.data(), block), 0);
-                breaks += pattern_breaks(buffer.data(), block, channel, next[channel]);
-            }
-        return breaks;
+        HermesLinkTest::start_radio(options);
     }
 
     // Waits until `count` more host frames came after `mark`.
@@ -62,10 +30,6 @@ protected:
     {
         return wait_until([&] { return radio->tx_frame_count() >= mark + count; }, ms);
     }
-
-    std::unique_ptr<hermes_sim::Radio> radio;
-    LogCapture log;
-    int64_t next[2] = {-1, -1};
 };
 
 bool silent(const hermes_sim::TxFrame &frame)
@@ -88,7 +52,7 @@ TEST_F(HermesStream, ALongReceiveRunAt384kKeepsEverySampleAndTheRadioStreaming)
     ASSERT_TRUE(wait_until([&] { return radio->adc_assigned(); }));
     const uint64_t radio_before = radio->frames_sent();
     const size_t host_before = radio->tx_frame_count();
-    EXPECT_EQ(read_counting(int64_t(384000) * kSeconds), 0);
+    EXPECT_EQ(read_counting(int64_t(384000) * kSeconds, 4096), 0);
     const double radio_frames = double(radio->frames_sent() - radio_before);
     const double host_frames = double(radio->tx_frame_count() - host_before);
     EXPECT_EQ(radio->watchdog_stops(), 0);
@@ -194,7 +158,7 @@ TEST_F(HermesStream, ASilentRadioIsStartedAgainAndOtherwiseReportedLost)
 {
     start_radio();
     stream(48000);
-    EXPECT_EQ(read_counting(4096), 0);
+    EXPECT_EQ(read_counting(4096, 4096), 0);
     radio->halt();
     ASSERT_TRUE(wait_until([&] { return radio->starts() == 2; }, 5000));
     std::vector<sdrio_sample> block(4096);
