@@ -341,13 +341,19 @@ protected:
         settings_save("orvex.ini", sdr_settings);
     }
 
-    // Waits for keyed frames carrying a tone and returns them.
+    // Waits for `count` keyed frames carrying samples (the stream's first
+    // keyed frames are silent while the driver queues a block) and returns
+    // the frames.
     std::vector<hermes_sim::TxFrame> keyed(int count)
     {
         std::vector<hermes_sim::TxFrame> frames;
         wait_until([&] {
             frames = radio->tx_frames();
-            return keyed_frames(frames) >= count && tx_tone_hz(frames) != 0.0;
+            const auto sounding = std::count_if(frames.begin(), frames.end(), [](const hermes_sim::TxFrame &f) {
+                return ptt(f) && (std::any_of(f.i, f.i + 126, [](int16_t v) { return v != 0; }) ||
+                                  std::any_of(f.q, f.q + 126, [](int16_t v) { return v != 0; }));
+            });
+            return sounding >= count && tx_tone_hz(frames) != 0.0;
         }, 8000);
         return frames;
     }
@@ -393,7 +399,7 @@ TEST_F(PanelTransmitEndToEnd, MoxAndTuneKeyTheRadioAndReceiveComesBack)
         window->press(mode);
         radio->clear_records();
         window->press("TuneButton");
-        frames = keyed(40);
+        frames = keyed(100);
         EXPECT_NEAR(tx_tone_hz(frames), offset, 20.0);
         window->press("TuneButton");
         EXPECT_TRUE(receiving);
