@@ -17,6 +17,8 @@ constexpr int kMaxAntennaNames = 8;
 constexpr int kNameEntrySize = 64;
 // The largest block of samples any part of the program reads or writes.
 constexpr int kMaxBlockSamples = 262144;
+// The fastest sample rate a settings file may name, in hertz.
+constexpr double kLargestSampleRate = 1e9;
 
 struct RxSettings {
     bool RxEnabled;
@@ -200,8 +202,12 @@ bool settings_folder_create();
 void settings_clear(SdrSettings &settings);
 
 // The derived block sizes: both receivers always, transmitter 1 only when
-// enabled; everything else stays 0.
+// enabled; everything else stays 0. A size the rates would put outside
+// 1..kMaxBlockSamples is given as 0.
 void settings_derive_block_sizes(SdrSettings &settings);
+// True when a block of num_samples at `rate`, processed at dsp_rate and
+// played at audio_rate, gives DSP and audio blocks of 1..kMaxBlockSamples.
+bool settings_block_rates_usable(double num_samples, double rate, double dsp_rate, double audio_rate);
 
 // Bounded copy of a text into a fixed field of `size` bytes: at most size-1
 // bytes, never splitting a UTF-8 character, always NUL-terminated.

@@ -33,6 +33,9 @@ bool acceptable(const SettingsKey &k, double v)
 {
     if (!std::isfinite(v) || std::fabs(v) > kLargestReal)
         return false;
+    // Stored in an int: anything beyond one would not convert.
+    if (k.kind == KeyKind::RealToInt && std::fabs(v) >= 2147483647.0)
+        return false;
     switch (k.check) {
     case KeyCheck::None: return true;
     case KeyCheck::Range: return v >= k.lo && v <= k.hi;
@@ -91,6 +94,32 @@ QVariant saved_value(const SettingsKey &k)
     return {};
 }
 
+// Sets a field back to its key's default.
+void restore_default(const std::vector<SettingsKey> &keys, const void *field)
+{
+    for (const SettingsKey &k : keys)
+        if (k.field == field) {
+            load_key(k, k.fallback);
+            return;
+        }
+}
+
+// Each rate is checked alone as it is read; together they must still give
+// DSP and audio blocks the layers can hold. A block whose do not is logged
+// and gets its default rates and size.
+void check_block_rates(const std::vector<SettingsKey> &keys, const QString &name, int &num_samples,
+                       double &rate, double &dsp_rate, double &audio_rate)
+{
+    if (settings_block_rates_usable(num_samples, rate, dsp_rate, audio_rate))
+        return;
+    qDebug("settings_load: [%s] %d samples at %g Hz, processed at %g Hz and played at %g Hz give no "
+           "usable block; using the default rates and size",
+           qUtf8Printable(name), num_samples, rate, dsp_rate, audio_rate);
+    for (const void *field : {static_cast<const void *>(&num_samples), static_cast<const void *>(&rate),
+                              static_cast<const void *>(&dsp_rate), static_cast<const void *>(&audio_rate)})
+        restore_default(keys, field);
+}
+
 // The current band memory tunes both receivers and both transmitters and
 // gives the front panel its mode and filter.
 void apply_current_band(SdrSettings &s)
@@ -120,10 +149,21 @@ int settings_load(const char *file_name, SdrSettings &settings)
 {
     QSettings store = open_store(file_name);
     settings_clear(settings);
-    for (const SettingsKey &k : settings_keys(settings)) {
+    const std::vector<SettingsKey> keys = settings_keys(settings);
+    for (const SettingsKey &k : keys) {
         store.beginGroup(k.group);
         load_key(k, store.value(k.key, k.fallback));
         store.endGroup();
+    }
+    for (int r = 0; r < kNumReceivers; ++r) {
+        RxSettings &rx = settings.Rx[r];
+        check_block_rates(keys, QStringLiteral("RX%1").arg(r + 1), rx.RxNumSamples, rx.RxSampleRate,
+                          rx.RxDspRate, rx.RxAudioRate);
+    }
+    for (int t = 0; t < kNumTransmitters; ++t) {
+        TxSettings &tx = settings.Tx[t];
+        check_block_rates(keys, QStringLiteral("TX%1").arg(t + 1), tx.TxNumSamples, tx.TxSampleRate,
+                          tx.TxDspRate, tx.TxAudioRate);
     }
     for (int i = 0; i < kNumColors; ++i)
         settings.ColorTable[i] = QColor(static_cast<Qt::GlobalColor>(i));

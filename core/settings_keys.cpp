@@ -49,6 +49,12 @@ public:
     {
         add(key, KeyKind::Text, field, QString::fromUtf8(fallback), static_cast<int>(N));
     }
+    // A sample rate: handed to the DSP layers as an int, so a whole number of
+    // hertz at least 1 and well inside an int.
+    void rate(const QString &key, void *field, QVariant fallback)
+    {
+        range(key, KeyKind::Real, field, std::move(fallback), 1, kLargestSampleRate);
+    }
     // A rate or divisor must be positive.
     void positive(const QString &key, KeyKind kind, void *field, QVariant fallback)
     {
@@ -127,12 +133,12 @@ void rx_group(Table &t, RxSettings &rx, int index)
     t.range("RxChannel", KeyKind::Int, &rx.RxChannel, first ? "0" : "1", 0, 1);
     t.add("RxAgc", KeyKind::Bool, &rx.RxAgc, false);
     t.range("RxAgcMode", KeyKind::Int, &rx.RxAgcMode, "3", 0, 4);
-    t.positive("RxSampleRate", KeyKind::Real, &rx.RxSampleRate, "192000");
+    t.rate("RxSampleRate", &rx.RxSampleRate, "192000");
     t.add("RxBandwidth", KeyKind::Real, &rx.RxBandwidth, "1.5e6");
     t.add("RxLoOffset", KeyKind::Real, &rx.RxLoOffset, "5.0e3");
     t.range("RxNumSamples", KeyKind::Int, &rx.RxNumSamples, "4096", kMinBlock, kMaxBlockSamples);
-    t.positive("RxAudioRate", KeyKind::Real, &rx.RxAudioRate, "48000.0");
-    t.positive("RxDspRate", KeyKind::Real, &rx.RxDspRate, "192000.0");
+    t.rate("RxAudioRate", &rx.RxAudioRate, "48000.0");
+    t.rate("RxDspRate", &rx.RxDspRate, "192000.0");
     t.add("RxAverageMode", KeyKind::Int, &rx.RxAverageMode, "0");
     t.add("RxAverageNum", KeyKind::Int, &rx.RxAverageNum, "3");
     t.add("RxAverageMult", KeyKind::Int, &rx.RxAverageMult, "1");
@@ -146,11 +152,11 @@ void tx_group(Table &t, TxSettings &tx, int index)
     t.group(QStringLiteral("TX%1").arg(index + 1));
     t.add("TxEnabled", KeyKind::Bool, &tx.TxEnabled, first ? "true" : "false");
     t.range("TxChannel", KeyKind::Int, &tx.TxChannel, first ? "0" : "1", 0, 1);
-    t.positive("TxSampleRate", KeyKind::Real, &tx.TxSampleRate, "48000");
+    t.rate("TxSampleRate", &tx.TxSampleRate, "48000");
     t.add("TxBandwidth", KeyKind::Real, &tx.TxBandwidth, "1.5e6");
     t.range("TxNumSamples", KeyKind::Int, &tx.TxNumSamples, "4096", kMinBlock, kMaxBlockSamples);
-    t.positive("TxAudioRate", KeyKind::Real, &tx.TxAudioRate, first ? "48000.0" : "48000");
-    t.positive("TxDspRate", KeyKind::Real, &tx.TxDspRate, first ? "48000.0" : "48000");
+    t.rate("TxAudioRate", &tx.TxAudioRate, first ? "48000.0" : "48000");
+    t.rate("TxDspRate", &tx.TxDspRate, first ? "48000.0" : "48000");
     t.add("TxAverageMode", KeyKind::Int, &tx.TxAverageMode, "0");
     t.add("TxAverageNum", KeyKind::Int, &tx.TxAverageNum, "3");
     t.add("TxAverageMult", KeyKind::Int, &tx.TxAverageMult, "1");

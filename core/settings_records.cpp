@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <cmath>
 #include <cstring>
 
 SdrSettings sdr_settings{};
@@ -33,21 +34,42 @@ void settings_clear(SdrSettings &settings)
 
 namespace {
 
+struct BlockSizes {
+    double dsp = 0;
+    double audio = 0;
+};
+
 // Receiver and transmitter blocks share the rule: dsp = n / (rate / dsp_rate),
-// audio = dsp / (dsp_rate / audio_rate), each truncated toward zero. A rate of
-// zero or less would divide by zero, so such a block gets no derived size.
+// audio = dsp / (dsp_rate / audio_rate), each truncated toward zero; worked
+// in double, as rates from a file may give any size.
+BlockSizes block_sizes(double num_samples, double rate, double dsp_rate, double audio_rate)
+{
+    if (!(rate > 0) || !(dsp_rate > 0) || !(audio_rate > 0))
+        return {};
+    const double dsp = std::trunc(num_samples / (rate / dsp_rate));
+    return {dsp, std::trunc(dsp / (dsp_rate / audio_rate))};
+}
+
+bool usable_size(double samples) { return samples >= 1 && samples <= kMaxBlockSamples; }
+
+// A size outside the usable range would overflow the int or the buffers: such
+// a block gets no derived size.
 void derive(double num_samples, double rate, double dsp_rate, double audio_rate,
             int &dsp_samples, int &audio_samples)
 {
-    dsp_samples = 0;
-    audio_samples = 0;
-    if (rate <= 0 || dsp_rate <= 0 || audio_rate <= 0)
-        return;
-    dsp_samples = static_cast<int>(num_samples / (rate / dsp_rate));
-    audio_samples = static_cast<int>(dsp_samples / (dsp_rate / audio_rate));
+    const BlockSizes sizes = block_sizes(num_samples, rate, dsp_rate, audio_rate);
+    const bool usable = usable_size(sizes.dsp) && usable_size(sizes.audio);
+    dsp_samples = usable ? static_cast<int>(sizes.dsp) : 0;
+    audio_samples = usable ? static_cast<int>(sizes.audio) : 0;
 }
 
 }  // namespace
+
+bool settings_block_rates_usable(double num_samples, double rate, double dsp_rate, double audio_rate)
+{
+    const BlockSizes sizes = block_sizes(num_samples, rate, dsp_rate, audio_rate);
+    return usable_size(sizes.dsp) && usable_size(sizes.audio);
+}
 
 void settings_derive_block_sizes(SdrSettings &settings)
 {

@@ -107,14 +107,19 @@ void AudioOutput::audio_output_write(const unsigned char *buffer, int bytes)
     std::lock_guard<std::mutex> lock(mutex_);
     if (!stream_ || !fifo_.allocated())
         return;
-    if (!fifo_.push(buffer, bytes))
+    if (!fifo_.push(buffer, bytes) && full_log_.allow()) {
         qDebug("audioOutput: FIFO is full");
+        if (const int more = full_log_.take_held_back())
+            qDebug("audioOutput: %d more buffers dropped since the last line", more);
+    }
 }
 
 int AudioOutput::fill_output(unsigned char *output, int bytes)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (fifo_.pop(output, bytes) && fifo_.underruns() > 0) {
+    // The count adds up until a line may be written, so the lines sum to
+    // every underrun.
+    if (fifo_.pop(output, bytes) && fifo_.underruns() > 0 && underrun_log_.allow()) {
         qDebug("audioOutput: underruns: %d", fifo_.underruns());
         fifo_.clear_underruns();
     }

@@ -3,6 +3,7 @@
 // recording of everything written to it.
 #pragma once
 
+#include "core/log_limit.h"
 #include "dsp/audio_fifo.h"
 #include "dsp/audio_stream.h"
 #include "dsp/wav_recorder.h"
@@ -51,6 +52,9 @@ private:
     std::mutex mutex_;  // the queue and its counters
     std::atomic<int> running_{0};
     AudioFifo fifo_;
+    // Dropped buffers and underruns are logged at most once a second, with counts.
+    LogLimit full_log_;
+    LogLimit underrun_log_;
     int staging_count_ = 0;
     std::vector<unsigned char> staging_;
 

@@ -37,6 +37,8 @@ void run_and_stop(const ScopedHome &home, int sig)
     ::kill(static_cast<pid_t>(program.processId()), sig);
     ASSERT_TRUE(program.waitForFinished(kGenerousMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    // Also what a sanitizer build's leak check at exit reports.
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().right(4000).toStdString();
 }
 
 class ProgramStop : public ::testing::TestWithParam<int> {};

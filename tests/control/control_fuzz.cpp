@@ -1,11 +1,10 @@
-// libFuzzer targets of the CAT command stream and the MIDI map file:
-//   ./control_fuzz -max_total_time=60            (CAT stream)
-//   ORVEX_FUZZ=midimap ./control_fuzz -max_total_time=60 CORPUS tests/control/data
+// libFuzzer targets of the CAT command stream (cat_stream_fuzz) and, with
+// ORVEX_FUZZ=midimap, of the MIDI map file (midi_map_fuzz).
 #include "control/digio.h"
 #include "tests/control/control_fuzz_one.h"
+#include "tests/support/fuzz_support.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,10 +15,7 @@ DigioClass *digio = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    fuzz_start_quietly();
     static QApplication app(*argc, *argv);
     const char *which = std::getenv("ORVEX_FUZZ");
     fuzz_map = which && std::strcmp(which, "midimap") == 0;

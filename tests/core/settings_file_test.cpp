@@ -227,6 +227,15 @@ TEST_P(UnusableValues, AreReplacedByTheDefault)
     write(b.group, b.key, b.text);
     load();
     EXPECT_DOUBLE_EQ(b.read(), b.want);
+    // Every block the layers are opened with has a size they can hold.
+    settings_derive_block_sizes(sdr_settings);
+    for (const RxSettings &rx : sdr_settings.Rx) {
+        EXPECT_GE(rx.RxDspSamples, 1);
+        EXPECT_LE(rx.RxDspSamples, kMaxBlockSamples);
+        EXPECT_GE(rx.RxAudioSamples, 1);
+    }
+    EXPECT_GE(sdr_settings.Tx[0].TxDspSamples, 1);
+    EXPECT_GE(sdr_settings.Tx[0].TxAudioSamples, 1);
     // What a later save writes is what the program used.
     settings_save("orvex.ini", sdr_settings);
     QSettings file(path(), QSettings::IniFormat);
@@ -241,6 +250,15 @@ INSTANTIATE_TEST_SUITE_P(Table, UnusableValues, ::testing::Values(
     BadValue{"RX1", "RxChannel", "2", [] { return sdr_settings.Rx[0].RxChannel; }, 0},
     BadValue{"TX2", "TxChannel", "-1", [] { return sdr_settings.Tx[1].TxChannel; }, 1},
     BadValue{"RX1", "RxSampleRate", "0", [] { return sdr_settings.Rx[0].RxSampleRate; }, 192000},
+    // Rates that converted to int out of range or to a zero divisor.
+    BadValue{"RX1", "RxSampleRate", "1e-9", [] { return sdr_settings.Rx[0].RxSampleRate; }, 192000},
+    BadValue{"RX1", "RxSampleRate", "0.3", [] { return sdr_settings.Rx[0].RxSampleRate; }, 192000},
+    BadValue{"RX1", "RxDspRate", "2e11", [] { return sdr_settings.Rx[0].RxDspRate; }, 192000},
+    BadValue{"RX2", "RxAudioRate", "2e11", [] { return sdr_settings.Rx[1].RxAudioRate; }, 48000},
+    BadValue{"TX1", "TxSampleRate", "0.01", [] { return sdr_settings.Tx[0].TxSampleRate; }, 48000},
+    // Usable alone, but 4096 samples at 1 Hz processed at 192 kHz is no block.
+    BadValue{"RX1", "RxSampleRate", "1", [] { return sdr_settings.Rx[0].RxSampleRate; }, 192000},
+    BadValue{"RX2", "RxNumSamples", "3", [] { return sdr_settings.Rx[1].RxNumSamples; }, 4096},
     BadValue{"RX2", "RxDspRate", "-48000", [] { return sdr_settings.Rx[1].RxDspRate; }, 192000},
     BadValue{"TX1", "TxAudioRate", "nan", [] { return sdr_settings.Tx[0].TxAudioRate; }, 48000},
     BadValue{"RX1", "RxNumSamples", "1000000", [] { return sdr_settings.Rx[0].RxNumSamples; }, 4096},

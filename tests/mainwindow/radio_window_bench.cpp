@@ -3,7 +3,8 @@
 // Prints the process's processor time per second of signal, the time one
 // panadapter frame takes, and whether the receive path kept up: the samples
 // it demodulated (counted from the speaker's recording) against the samples
-// the radio sent. Run by hand: radio_window_bench [rate] [seconds].
+// the radio sent, and the speaker's underruns on a sink paced like a sound
+// card. Run by hand: radio_window_bench [rate] [seconds].
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "mainwindow/main_window.h"
@@ -11,6 +12,8 @@
 #include "platform/adapters/adapter_list.h"
 #include "radio/drivers/hermes.h"
 #include "tests/peers/hermes_sim/hermes_sim.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/paced_speaker.h"
 #include "tests/support/test_home.h"
 
 #include <QApplication>
@@ -58,10 +61,8 @@ int main(int argc, char **argv)
     const int rate = argc > 1 ? std::atoi(argv[1]) : 384000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
     ScopedHome home;
-    QFile rc(home.path() + "/.asoundrc");
-    if (rc.open(QIODevice::WriteOnly))
-        rc.write("pcm.!default { type plug; slave.pcm \"nullpaced\" }\npcm.nullpaced { type null }\n");
-    rc.close();
+    PacedSpeaker speaker(home.path(), 48000);
+    LogCapture log;
     QApplication app(argc, argv);
     adapter_set_provider([](std::vector<AdapterInfo> &out) {
         out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
@@ -104,6 +105,7 @@ int main(int argc, char **argv)
         const QString wav = home.settingsFolder() + "/audio.wav";
         QTest::qWait(500);  // the stream settles
         const qint64 frames0 = recorded_frames(wav);
+        log.clear();
         const double cpu0 = process_cpu_seconds();
         QElapsedTimer clock;
         clock.start();
@@ -112,6 +114,10 @@ int main(int argc, char **argv)
         const double cpu = process_cpu_seconds() - cpu0;
         const qint64 frames = recorded_frames(wav) - frames0;
 
+        int underruns = 0;
+        for (const QString &line : log.lines())
+            if (line.startsWith("audioOutput: underruns: "))
+                underruns += line.mid(24).toInt();
         const RxSettings &rx1 = sdr_settings.Rx[0];
         const double demodulated = double(frames) * rx1.RxNumSamples / rx1.RxAudioSamples;
         const double sent = rate * wall;
@@ -131,6 +137,8 @@ int main(int argc, char **argv)
         std::printf("panadapter frame: %.2f ms\n", frame_ms);
         std::printf("samples demodulated: %.0f of %.0f sent (%.1f %%)\n", demodulated, sent,
                     100.0 * demodulated / sent);
+        std::printf("speaker underruns: %d (%lld bytes played by the paced card)\n", underruns,
+                    speaker.bytes_taken());
         run->click();
         // Keeping up: within one block of what the radio sent.
         result = demodulated + 2.0 * rx1.RxNumSamples >= sent ? 0 : 1;

@@ -52,9 +52,8 @@ namespace {
 // Doubled real taps over n interleaved complex samples (n a multiple of 8):
 // 16 running sums side by side vectorise without reordering any sum and keep
 // two vector adds in flight (the packaged liquid build carries only its
-// portable dot product). The AVX2 clone is picked at load time where the
-// processor has it.
-__attribute__((target_clones("avx2", "default"))) cfloat dot(const float *taps, const cfloat *x, int n)
+// portable dot product).
+[[gnu::always_inline]] inline cfloat dot_lanes(const float *taps, const cfloat *x, int n)
 {
     constexpr int kLanes = 16;
     const float *v = reinterpret_cast<const float *>(x);
@@ -70,6 +69,29 @@ __attribute__((target_clones("avx2", "default"))) cfloat dot(const float *taps, 
     return cfloat(re, im);
 }
 
+[[gnu::target("avx2")]] cfloat dot_avx2(const float *taps, const cfloat *x, int n)
+{
+    return dot_lanes(taps, x, n);
+}
+
+cfloat dot_portable(const float *taps, const cfloat *x, int n)
+{
+    return dot_lanes(taps, x, n);
+}
+
+using Dot = cfloat (*)(const float *, const cfloat *, int);
+
+// The AVX2 build where the processor has it, chosen at the first use (not by
+// a load-time resolver, which runs before a sanitizer's runtime is up).
+Dot pick_dot()
+{
+    static const Dot chosen = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? Dot(dot_avx2) : Dot(dot_portable);
+    }();
+    return chosen;
+}
+
 }  // namespace
 
 void RateConverter::process(const cfloat *in, cfloat *out)
@@ -78,6 +100,7 @@ void RateConverter::process(const cfloat *in, cfloat *out)
         std::copy(in, in + in_count_, out);
         return;
     }
+    const Dot dot = pick_dot();
     const int history = taps_per_phase_ - 1;
     std::copy(in, in + in_count_, buffer_.begin() + history);
     for (int n = 0; n < out_count_; ++n) {

@@ -1,9 +1,16 @@
 // libFuzzer entry: the input is a rig-file text, optionally followed by a
 // NUL and a reply. Build with clang (the rigfile_fuzz target).
 #include "tests/radio/rigfile/rigfile_fuzz_one.h"
+#include "tests/support/fuzz_support.h"
 
 #include <QDir>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz_start_quietly();  // a skipped section is logged each run otherwise
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
