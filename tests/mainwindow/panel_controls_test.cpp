@@ -226,6 +226,18 @@ TEST_F(PanelControlsTest, CwMemoriesLightAndQueueInTheCwModesOnly)
     EXPECT_EQ(keyer_instance->GetQueueLength(), 0);
     EXPECT_FALSE(lit("CW3_Button"));
     window->press("MoxButtonPressed");
+
+    // The highlight goes at the status tick once the keyer has sent it all;
+    // with no SDR thread running nothing is sent until the queue is emptied.
+    std::strcpy(cw_messages[4].Chars, "CQ");
+    window->press("CW5_ButtonPressed");
+    for (int tick = 0; tick < 201; ++tick)  // one status line: 1 s of 5 ms ticks
+        window->TimerEvent();
+    EXPECT_TRUE(lit("CW5_Button"));
+    keyer_instance->Flush();
+    for (int tick = 0; tick < 201; ++tick)
+        window->TimerEvent();
+    EXPECT_FALSE(lit("CW5_Button"));
 }
 
 TEST_F(PanelControlsTest, OneMemoryBankShowsAtATime)
