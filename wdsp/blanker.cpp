@@ -23,7 +23,8 @@ Blanker::Blanker(const BlankerSetup &setup)
     : setup_(setup), tau_n_(std::max(1, samples(setup.tau, setup.rate))), adv_n_(samples(setup.advance, setup.rate)),
       hang_n_(samples(setup.hang, setup.rate)), delay_(tau_n_ + adv_n_),
       back_(std::exp(-1.0 / std::max(setup.backtau * setup.rate, 1.0))), threshold_(setup.threshold),
-      line_(static_cast<size_t>(delay_) + 1), mags_(static_cast<size_t>(std::max(setup.size, 0)))
+      line_(static_cast<size_t>(delay_) + 1), mags_(static_cast<size_t>(std::max(setup.size, 0))),
+      predictor_(2 * tau_n_ + adv_n_ + hang_n_ + 16)
 {
 }
 
@@ -65,6 +66,7 @@ void Blanker::process(const double *in, double *out)
         const bool pending = blank_until_ >= in_count_ - delay_;
         if (state_ == kPass && !pending) {
             held_ = y;
+            predictor_.push({y.i, y.q});
             out[2 * k] = y.q;
             out[2 * k + 1] = y.i;
             continue;
@@ -73,6 +75,7 @@ void Blanker::process(const double *in, double *out)
         if (state_ == kPass) {
             state_ = kDown;
             step_ = 0;
+            predictor_.start();
         } else if (state_ == kUp && pending) {
             state_ = kDown;
             step_ = tau_n_ - step_;
@@ -96,9 +99,12 @@ void Blanker::process(const double *in, double *out)
                 state_ = kPass;
             break;
         }
-        const Pair fill = setup_.hold ? held_ : Pair{};
-        out[2 * k] = gain * y.q + (1.0 - gain) * fill.q;
-        out[2 * k + 1] = gain * y.i + (1.0 - gain) * fill.i;
+        const std::complex<double> predicted = predictor_.next();
+        const Pair fill = setup_.hold ? held_ : Pair{predicted.imag(), predicted.real()};
+        const Pair mixed{gain * y.q + (1.0 - gain) * fill.q, gain * y.i + (1.0 - gain) * fill.i};
+        predictor_.push({mixed.i, mixed.q});
+        out[2 * k] = mixed.q;
+        out[2 * k + 1] = mixed.i;
     }
     average_ = average;
     pos_ = pos;
@@ -183,8 +189,8 @@ void create_anbEXT(int id, int run, int buffsize, double samplerate, double tau,
     create(anb_slots, id, run, setup_of(buffsize, samplerate, tau, hangtime, advtime, backtau, threshold, false));
 }
 
-// Mode 0 blanks to zero like the first blanker; any other mode holds the last
-// good sample across the blanked stretch.
+// Mode 0 fills the blanked stretch with the prediction like the first
+// blanker; any other mode holds the last good sample across it.
 void create_nobEXT(int id, int run, int mode, int buffsize, double samplerate, double tau,
                    double hangtime, double advtime, double backtau, double threshold)
 {

@@ -2,13 +2,17 @@
 // A sample whose magnitude exceeds threshold x the running average magnitude
 // is blanked together with an advance before it and a hang after it; the
 // gain slews down and up over tau with a raised cosine. The output is
-// delayed by advance + tau so the slew can start before the impulse.
+// delayed by advance + tau so the slew can start before the impulse. The
+// blanked stretch is filled with the signal's prediction from before it
+// (or, when holding, with the last good sample).
 #ifndef ORVEX_WDSP_BLANKER_H
 #define ORVEX_WDSP_BLANKER_H
 
 #include <cstddef>
 #include <limits>
 #include <vector>
+
+#include "wdsp/gap_predictor.h"
 
 namespace wdsp {
 
@@ -20,7 +24,7 @@ struct BlankerSetup {
     double advance = 1e-4;
     double backtau = 0.05;  // time constant of the running average, s
     double threshold = 20.0;
-    bool hold = false;  // fill the blanked stretch with the last good sample instead of zero
+    bool hold = false;  // fill the blanked stretch with the last good sample instead of the prediction
 };
 
 class Blanker {
@@ -51,6 +55,7 @@ private:
     State state_ = kPass;
     int step_ = 0;
     Pair held_;
+    GapPredictor predictor_;
 };
 
 }  // namespace wdsp

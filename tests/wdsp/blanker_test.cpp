@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <random>
 #include <string>
 
+#include "tests/wdsp/signal_helpers.h"
 #include "tests/wdsp/support_measure.h"
 #include "wdsp/wdsp.h"
 
@@ -138,6 +140,95 @@ INSTANTIATE_TEST_SUITE_P(Units, BlankerQuality,
                                            BlankerCase{"anb1", create_anb, xanbEXT, 1},
                                            BlankerCase{"nob0", create_nob, xnobEXT, 0},
                                            BlankerCase{"nob1_hold", create_nob_hold, xnobEXT, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Burst trains over a -40 dBFS tone at +1 kHz, heard in USB (2.7 kHz, AGC
+// off): how much the blanker raises the audio SINAD. Regular: 4-sample
+// bursts 40 dB over the tone every 10 ms. Hard: bursts of 1 to 50 samples,
+// 20 to 60 dB over the tone, 1 to 20 ms apart, over noise 100 dB below.
+struct TrainCase {
+    const char *name;
+    CreateFn create;
+    RunFn run;
+    bool hard;
+    double floor_db;
+};
+
+void PrintTo(const TrainCase &c, std::ostream *os) { *os << c.name; }
+
+std::vector<std::complex<double>> burst_train(bool hard, bool bursts, size_t n)
+{
+    std::vector<std::complex<double>> x(n);
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, hard ? 1e-7 : 0.0);
+    for (size_t k = 0; k < n; ++k)
+        x[k] = std::polar(kTone, 2.0 * std::numbers::pi * 1000.0 * static_cast<double>(k) / kRate)
+               + std::complex<double>(noise(random), noise(random));
+    if (!bursts)
+        return x;
+    if (!hard) {
+        for (size_t start = kRate / 200; start + 4 < n; start += kRate / 100)
+            for (size_t k = start; k < start + 4; ++k)
+                x[k] += std::complex<double>(0.6, -0.8);
+        return x;
+    }
+    std::uniform_int_distribution<int> length(1, 50), gap(kRate / 1000, kRate / 50);
+    std::uniform_real_distribution<double> level_db(20.0, 60.0), phase(0.0, 2.0 * std::numbers::pi);
+    for (size_t start = static_cast<size_t>(gap(random)); start < n; start += static_cast<size_t>(gap(random))) {
+        const int len = length(random);
+        const double height = kTone * std::pow(10.0, level_db(random) / 20.0);
+        for (int k = 0; k < len && start < n; ++k, ++start)
+            x[start] += std::polar(height, phase(random));
+    }
+    return x;
+}
+
+double receiver_sinad(const TrainCase &c, bool bursts, bool blank)
+{
+    sig::RxChannel ch(0, kBlock, kRate, 1024, 48000, 48000);
+    SetRXAMode(0, 1);
+    RXASetPassband(0, 150, 2850);
+    SetRXAShiftFreq(0, 0.0);
+    SetRXAAGCMode(0, 0);
+    SetRXAEQRun(0, 0);
+    SetRXAPanelGain1(0, 1.0);
+    ch.start();
+    c.create(0, blank ? 1 : 0);
+    const auto x = burst_train(c.hard, bursts, 24 * static_cast<size_t>(kBlock));
+    // The SDR thread's order: the blanker works on the block in place, then the exchange.
+    std::vector<double> block(2 * kBlock), out(2 * 1024);
+    sig::Audio a;
+    for (size_t done = 0; done + kBlock <= x.size(); done += kBlock) {
+        for (int k = 0; k < kBlock; ++k) {
+            block[2 * static_cast<size_t>(k)] = x[done + static_cast<size_t>(k)].imag();
+            block[2 * static_cast<size_t>(k) + 1] = x[done + static_cast<size_t>(k)].real();
+        }
+        c.run(0, block.data(), block.data());
+        int error = 0;
+        fexchange0(0, block.data(), out.data(), &error);
+        for (size_t k = 0; k < 1024; ++k)
+            a.left.push_back(out[2 * k]);
+    }
+    return sig::sinad_db(a.left, 48000, 1000.0, ch.at(0.15), a.left.size());
+}
+
+class BlankerTrains : public ::testing::TestWithParam<TrainCase> {};
+
+TEST_P(BlankerTrains, RaiseTheHeardSinad)
+{
+    const TrainCase c = GetParam();
+    const double off = receiver_sinad(c, true, false);
+    const double on = receiver_sinad(c, true, true);
+    const double clean = receiver_sinad(c, false, false);
+    std::printf("%s: SINAD %.1f dB -> %.1f dB (clean %.1f dB): %+.1f dB\n", c.name, off, on, clean, on - off);
+    EXPECT_GE(on - off, c.floor_db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trains, BlankerTrains,
+                         ::testing::Values(TrainCase{"anb_regular", create_anb, xanbEXT, false, 18.0},
+                                           TrainCase{"nob_regular", create_nob, xnobEXT, false, 18.0},
+                                           TrainCase{"anb_hard", create_anb, xanbEXT, true, 24.0},
+                                           TrainCase{"nob_hard", create_nob, xnobEXT, true, 24.0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Blanker, RunFlagSwitchesBlankingOnAndOff)
