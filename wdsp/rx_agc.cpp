@@ -47,7 +47,7 @@ float Agc::target_gain(float envelope)
     return std::min(kTarget * slope_term_ / envelope, max_gain_);
 }
 
-void Agc::process(cfloat *samples, int count)
+void Agc::process(cfloat *samples, int count, float *gains)
 {
     const int size = static_cast<int>(delay_.size());
     const int capacity = static_cast<int>(peak_value_.size());
@@ -83,12 +83,10 @@ void Agc::process(cfloat *samples, int count)
         const cfloat out = delay_[static_cast<size_t>(read)];
         delay_[static_cast<size_t>(write_)] = in;
         write_ = (write_ + 1) % size;
-        if (settings_.mode <= 0 || settings_.mode > 4) {
-            samples[n] = out * fixed_gain_;
-            continue;
-        }
-        gain_ = target_gain(envelope_);
-        samples[n] = out * gain_;
+        const float gain = (settings_.mode <= 0 || settings_.mode > 4) ? fixed_gain_ : (gain_ = target_gain(envelope_));
+        samples[n] = out * gain;
+        if (gains != nullptr)
+            gains[n] = gain;
     }
 }
 

@@ -31,7 +31,8 @@ public:
 
     explicit Agc(int rate);
     void configure(const AgcSettings &settings);
-    void process(cfloat *samples, int count);
+    // gains, when given, receives the gain applied to each sample.
+    void process(cfloat *samples, int count, float *gains = nullptr);
     void reset();
     float gain_db() const;
 

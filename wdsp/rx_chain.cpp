@@ -33,7 +33,8 @@ RxChain::RxChain(const ChannelSizes &sizes)
       wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasis), anf_(LeakyLms::kError), anr_(LeakyLms::kPrediction),
       in_buf_(sizes.in_size), dsp_buf_(sizes.dsp_size), out_buf_(sizes.out_size), taps_(sizes.dsp_size),
       eq_taps_(sizes.out_size), nr_buf_(sizes.out_size), real_buf_(sizes.out_size),
-      design_scratch_(std::max(sizes.dsp_size, sizes.out_size) + 1)
+      design_scratch_(std::max(sizes.dsp_size, sizes.out_size) + 1), agc_gain_(sizes.dsp_size, 1.0f),
+      gain_line_(static_cast<size_t>(nr2_post_.delay()), 1.0f)
 {
     anf_.configure(64, 16, 0.0016, 0.1);
     apply(params_);
@@ -84,6 +85,7 @@ void RxChain::apply(const RxParams &p)
     if (p.emnr_run && !old.emnr_run) {
         nr2_pre_.reset();
         nr2_post_.reset();
+        std::fill(gain_line_.begin(), gain_line_.end(), 1.0f);
     }
     generator_.configure(GeneratorSettings{p.pregen_mode, p.pregen_tone_mag, p.pregen_tone_freq,
                                            p.pregen_sweep_low, p.pregen_sweep_high, p.pregen_sweep_rate});
@@ -167,7 +169,7 @@ void RxChain::process(const double *in, double *out)
     if (nr2_before)
         nr2_pre_.process(z, n_dsp);
     if (!is_fm(mode))
-        agc_.process(z, n_dsp);
+        agc_.process(z, n_dsp, agc_gain_.data());
 
     switch (mode) {
     case kModeAm:
@@ -221,11 +223,22 @@ void RxChain::process(const double *in, double *out)
         if (params_.anr_run)
             anr_.process(real_buf_.data(), n_out);
         if (params_.emnr_run && !nr2_before) {
-            for (int n = 0; n < n_out; ++n)
-                nr_buf_[static_cast<size_t>(n)] = cfloat(real_buf_[static_cast<size_t>(n)], 0.0f);
+            // AM, SAM and FM audio does not scale with the AGC's gain.
+            const bool scaled = !is_am(mode) && !is_fm(mode);
+            for (int n = 0; n < n_out; ++n) {
+                const float g = scaled ? agc_gain_[static_cast<size_t>(static_cast<long>(n) * n_dsp / n_out)] : 1.0f;
+                nr_buf_[static_cast<size_t>(n)] = cfloat(real_buf_[static_cast<size_t>(n)] / g, 0.0f);
+                real_buf_[static_cast<size_t>(n)] = g;
+            }
             nr2_post_.process(nr_buf_.data(), n_out);
-            for (int n = 0; n < n_out; ++n)
-                real_buf_[static_cast<size_t>(n)] = nr_buf_[static_cast<size_t>(n)].real();
+            for (int n = 0; n < n_out; ++n) {
+                float &delayed = gain_line_[gain_pos_];
+                const float g = delayed;
+                delayed = real_buf_[static_cast<size_t>(n)];
+                if (++gain_pos_ == gain_line_.size())
+                    gain_pos_ = 0;
+                real_buf_[static_cast<size_t>(n)] = g * nr_buf_[static_cast<size_t>(n)].real();
+            }
         }
         for (int n = 0; n < n_out; ++n)
             a[n] = cfloat(real_buf_[static_cast<size_t>(n)], real_buf_[static_cast<size_t>(n)]);
@@ -259,6 +272,7 @@ void RxChain::reset()
     equalizer_.reset();
     nr2_pre_.reset();
     nr2_post_.reset();
+    std::fill(gain_line_.begin(), gain_line_.end(), 1.0f);
     agc_.reset();
     am_.reset();
     sam_.reset();

@@ -65,6 +65,12 @@ private:
     std::vector<cfloat> in_buf_, dsp_buf_, out_buf_, taps_, eq_taps_;
     std::vector<cfloat> nr_buf_;
     std::vector<float> real_buf_, design_scratch_;
+    // NR2 after the AGC works on the audio with the AGC's gain taken out (so
+    // its noise estimate does not follow the AGC's swings) and put back,
+    // delayed as the NR2 delays the audio.
+    std::vector<float> agc_gain_;
+    std::vector<float> gain_line_;
+    size_t gain_pos_ = 0;
 
     float level_ = 0.0f;        // band-pass output level for the AM squelch
     float fm_noise_ = 1.0f;     // discriminator noise above the audio band

@@ -12,8 +12,9 @@ namespace {
 constexpr float kFloorGain = 0.04f;        // about -28 dB
 constexpr float kDecisionDirected = 0.98f;
 constexpr float kSmoothing = 0.8f;         // power smoothing for the minimum search
-constexpr float kMinimumBias = 1.6f;
+constexpr float kMinimumBias = 2.3f;  // mean over minimum of the smoothed power in noise
 constexpr float kPriorSnr = 31.6f;         // 15 dB assumed when speech is present
+constexpr float kPresenceSmoothing = 0.7f;
 
 int frame_size(int rate)
 {
@@ -30,7 +31,7 @@ SpectralNr::SpectralNr(int rate)
       fft_(reinterpret_cast<cfloat *>(fftwf_alloc_complex(size_))),
       window_(size_), input_(size_), output_(size_), hop_in_(hop_), hop_out_(hop_),
       power_(size_), smoothed_(size_), noise_(size_), prev_clean_(size_), gain_(size_),
-      scratch_(size_), sub_min_(size_), past_min_(size_), spp_(size_),
+      scratch_(size_), sub_min_(size_), past_min_(size_), spp_(size_), presence_(size_),
       history_min_(static_cast<size_t>(kSubWindows) * size_)
 {
     {
@@ -63,6 +64,7 @@ void SpectralNr::reset()
     std::fill(hop_out_.begin(), hop_out_.end(), cfloat());
     std::fill(prev_clean_.begin(), prev_clean_.end(), 0.0f);
     std::fill(spp_.begin(), spp_.end(), 0.0f);
+    std::fill(presence_.begin(), presence_.end(), 0.0f);
     std::fill(gain_.begin(), gain_.end(), 1.0f);
     frames_seen_ = 0;
     fill_ = 0;
@@ -118,8 +120,31 @@ void SpectralNr::estimate_noise()
             std::copy(power_.begin(), power_.end(), history_min_.begin() + static_cast<long>(w) * size_);
         return;
     }
+    // The power smoothed over frames and its minimum over sub-windows that
+    // span 1.5 s, kept for every method: the minimum is the long-term floor.
+    for (int k = 0; k < size_; ++k) {
+        float &sm = smoothed_[static_cast<size_t>(k)];
+        sm = kSmoothing * sm + (1.0f - kSmoothing) * power_[static_cast<size_t>(k)];
+        float &m = sub_min_[static_cast<size_t>(k)];
+        m = std::min(m, sm);
+        scratch_[static_cast<size_t>(k)] = kMinimumBias * std::min(m, past_min_[static_cast<size_t>(k)]);
+    }
+    if (++sub_frames_ >= sub_len_) {
+        sub_frames_ = 0;
+        std::copy(sub_min_.begin(), sub_min_.end(), history_min_.begin() + static_cast<long>(sub_index_) * size_);
+        sub_index_ = (sub_index_ + 1) % kSubWindows;
+        for (int k = 0; k < size_; ++k) {
+            float lowest = sub_min_[static_cast<size_t>(k)];
+            for (int w = 0; w < kSubWindows; ++w)
+                lowest = std::min(lowest, history_min_[static_cast<size_t>(w) * size_ + k]);
+            past_min_[static_cast<size_t>(k)] = lowest;
+        }
+        std::copy(smoothed_.begin(), smoothed_.end(), sub_min_.begin());
+    }
     switch (settings_.npe_method) {
-    case 1:  // speech-presence probability MMSE estimate
+    case 1: {  // speech-presence probability MMSE estimate
+        // The floor is trusted once every sub-window holds real minima.
+        const bool floor_valid = frames_seen_ > (kSubWindows + 1) * sub_len_;
         for (int k = 0; k < size_; ++k) {
             const float lambda = std::max(noise_[static_cast<size_t>(k)], 1e-30f);
             const float y = power_[static_cast<size_t>(k)];
@@ -129,40 +154,26 @@ void SpectralNr::estimate_noise()
             if (avg > 0.99f)
                 p = std::min(p, 0.99f);  // keeps the estimate from freezing
             const float expected = (1.0f - p) * y + p * lambda;
-            noise_[static_cast<size_t>(k)] = 0.8f * lambda + 0.2f * expected;
+            // A signal that rises slowly would be followed as noise: the
+            // estimate stays within 6 dB of the long-term floor.
+            const float estimate = 0.8f * lambda + 0.2f * expected;
+            const float floor = scratch_[static_cast<size_t>(k)];
+            noise_[static_cast<size_t>(k)] = floor_valid ? std::min(estimate, 4.0f * floor) : estimate;
         }
         break;
+    }
     case 2:  // continuous minimum tracking
         for (int k = 0; k < size_; ++k) {
-            float &s = smoothed_[static_cast<size_t>(k)];
-            s = kSmoothing * s + (1.0f - kSmoothing) * power_[static_cast<size_t>(k)];
+            const float sm = smoothed_[static_cast<size_t>(k)];
             float &lambda = noise_[static_cast<size_t>(k)];
-            if (s < lambda)
-                lambda = s;
+            if (sm < lambda)
+                lambda = sm;
             else
-                lambda = 0.998f * lambda + 0.002f * s + 1e-4f * (s - lambda);
+                lambda = 0.998f * lambda + 0.002f * sm + 1e-4f * (sm - lambda);
         }
         break;
-    default:  // minimum statistics over sub-windows spanning 1.5 s
-        for (int k = 0; k < size_; ++k) {
-            float &s = smoothed_[static_cast<size_t>(k)];
-            s = kSmoothing * s + (1.0f - kSmoothing) * power_[static_cast<size_t>(k)];
-            float &m = sub_min_[static_cast<size_t>(k)];
-            m = std::min(m, s);
-            noise_[static_cast<size_t>(k)] = kMinimumBias * std::min(m, past_min_[static_cast<size_t>(k)]);
-        }
-        if (++sub_frames_ >= sub_len_) {
-            sub_frames_ = 0;
-            std::copy(sub_min_.begin(), sub_min_.end(), history_min_.begin() + static_cast<long>(sub_index_) * size_);
-            sub_index_ = (sub_index_ + 1) % kSubWindows;
-            for (int k = 0; k < size_; ++k) {
-                float lowest = sub_min_[static_cast<size_t>(k)];
-                for (int w = 0; w < kSubWindows; ++w)
-                    lowest = std::min(lowest, history_min_[static_cast<size_t>(w) * size_ + k]);
-                past_min_[static_cast<size_t>(k)] = lowest;
-            }
-            std::copy(smoothed_.begin(), smoothed_.end(), sub_min_.begin());
-        }
+    default:  // minimum statistics
+        std::copy(scratch_.begin(), scratch_.end(), noise_.begin());
         break;
     }
 }
@@ -199,7 +210,15 @@ void SpectralNr::compute_gains()
             g = wiener;
             break;
         }
+        // Speech-presence weighting: where the bin is unlikely to hold a
+        // signal the gain goes to the floor, so every method takes noise
+        // down as far; the presence is smoothed over frames so single noise
+        // peaks do not open a bin for a frame (musical noise).
+        const float presence = 1.0f / (1.0f + (1.0f + kPriorSnr) * std::exp(-gamma * kPriorSnr / (1.0f + kPriorSnr)));
+        float &p = presence_[static_cast<size_t>(k)];
+        p = kPresenceSmoothing * p + (1.0f - kPresenceSmoothing) * presence;
         g = std::clamp(g, kFloorGain, 1.0f);
+        g = std::pow(g, p) * std::pow(kFloorGain, 1.0f - p);
         scratch_[static_cast<size_t>(k)] = g;
     }
     if (settings_.ae_run) {

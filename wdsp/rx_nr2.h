@@ -34,8 +34,9 @@ public:
     SpectralNr &operator=(const SpectralNr &) = delete;
 
     void configure(const Nr2Settings &settings) { settings_ = settings; }
-    // Delays by one frame.
+    // Delays by one frame (delay() samples).
     void process(cfloat *samples, int count);
+    int delay() const { return size_; }
     void reset();
 
 private:
@@ -55,7 +56,7 @@ private:
     std::vector<float> power_, smoothed_, noise_, prev_clean_, gain_, scratch_;
     // minimum statistics: minimum of the current sub-window and of the past ones
     std::vector<float> sub_min_, past_min_;
-    std::vector<float> spp_;
+    std::vector<float> spp_, presence_;
     int sub_frames_ = 0, sub_len_ = 1, sub_index_ = 0;
     static constexpr int kSubWindows = 8;
     std::vector<float> history_min_;  // kSubWindows x size_

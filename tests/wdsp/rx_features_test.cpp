@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 constexpr int kIn = 192000;
@@ -54,9 +57,9 @@ double tone_snr_db(const std::vector<double> &x, double freq, size_t from, size_
 // How much a receive function raises the SNR of a tone at freq in USB: the
 // same input with the function off and with switch_on applied.
 double snr_gain_db(const sig::Source &src, double seconds, const std::function<void()> &switch_on, size_t from,
-                   size_t to, double freq = 1000.0)
+                   size_t to, double freq = 1000.0, int agc = 0)
 {
-    const RxSetup usb{1, 150, 2850, 0};
+    const RxSetup usb{1, 150, 2850, agc};
     const double before = tone_snr_db(receive(usb, src, seconds).left, freq, from, to);
     const double after = tone_snr_db(receive(usb, src, seconds, switch_on).left, freq, from, to);
     return after - before;
@@ -192,7 +195,7 @@ TEST(NoiseReduction, AnfRemovesSteadyCarrier)
 struct Nr2Case {
     const char *name;
     int gain_method, npe_method, position, ae;
-    double floor_db;  // 10 dB is the aim; one combination falls short so far
+    double floor_db;
 };
 
 void PrintTo(const Nr2Case &c, std::ostream *os) { *os << c.name; }
@@ -231,10 +234,109 @@ INSTANTIATE_TEST_SUITE_P(Methods, Nr2,
                                            Nr2Case{"Mmse_Spp_After", 1, 1, 1, 0, 10.0},
                                            Nr2Case{"LogMmse_MinStat_Before_Ae", 2, 0, 0, 1, 10.0},
                                            Nr2Case{"Trained_Tracking_After_Ae", 3, 2, 1, 1, 10.0},
-                                           // measured +4.6 dB: the amplitude estimator lets
-                                           // more noise through than the others here
-                                           Nr2Case{"Mmse_Tracking_After_Ae", 1, 2, 1, 1, 4.0}),
+                                           Nr2Case{"Mmse_Tracking_After_Ae", 1, 2, 1, 1, 10.0}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Every gain method with every noise estimator, before and after the AGC,
+// with and without the artefact filter.
+std::vector<Nr2Case> every_nr2_combination(double floor_db)
+{
+    static const char *const kNames[] = {"G0", "G1", "G2", "G3"};
+    std::vector<Nr2Case> cases;
+    for (int gain = 0; gain < 4; ++gain)
+        for (int npe = 0; npe < 3; ++npe)
+            cases.push_back({kNames[gain], gain, npe, (gain + npe) % 2, gain % 2, floor_db});
+    return cases;
+}
+
+std::string nr2_case_name(const Nr2Case &c)
+{
+    return std::string("Gain") + std::to_string(c.gain_method) + "_Npe" + std::to_string(c.npe_method) + "_Pos"
+           + std::to_string(c.position) + "_Ae" + std::to_string(c.ae);
+}
+
+void switch_nr2_on(const Nr2Case &c)
+{
+    SetRXAEMNRgainMethod(0, c.gain_method);
+    SetRXAEMNRnpeMethod(0, c.npe_method);
+    SetRXAEMNRPosition(0, c.position);
+    SetRXAEMNRaeRun(0, c.ae);
+    SetRXAEMNRtrainZetaThresh(0, -0.5);
+    SetRXAEMNRtrainT2(0, 0.2);
+    SetRXAEMNRRun(0, 1);
+}
+
+class Nr2Fading : public ::testing::TestWithParam<Nr2Case> {};
+
+// A tone with slow (0.73 Hz) 100 % AM fading in white noise at 10 dB SNR
+// over the 2.7 kHz pass-band, AGC Medium: NR2 raises the SNR by 13 dB.
+TEST_P(Nr2Fading, RaisesSnrOfAFadingTone)
+{
+    const Nr2Case c = GetParam();
+    const sig::Source fading = [](long n) {
+        const double t = static_cast<double>(n) / kIn;
+        return std::polar(0.005 * (1.0 + std::cos(2 * sig::kPi * 0.73 * t)), 2 * sig::kPi * 1000.0 * t);
+    };
+    const double tone_power = 1e-4 * 0.375;
+    const sig::Source src = sig::sum(fading, sig::noise(0.1 * tone_power * kIn / 2700.0));
+    const double gain = snr_gain_db(src, 6.0, [&] { switch_nr2_on(c); }, 3 * 48000, 6 * 48000, 1000.0, 3);
+    std::printf("%s: %+.1f dB\n", nr2_case_name(c).c_str(), gain);
+    EXPECT_GE(gain, c.floor_db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, Nr2Fading, ::testing::ValuesIn(every_nr2_combination(13.0)),
+                         [](const auto &info) { return nr2_case_name(info.param); });
+
+// How much the residual noise spectrum flickers: over short frames of the
+// audio, each bin's power varies over time; the mean over 300..2700 Hz of
+// variance / mean^2 is 1 for plain noise and grows with isolated peaks that
+// come and go (musical noise).
+double spectral_flicker(const std::vector<double> &x, size_t from, size_t to)
+{
+    constexpr int kFrame = 512;
+    const int first = 300 * kFrame / 48000, last = 2700 * kFrame / 48000;
+    std::vector<double> sum(kFrame / 2), sum_sq(kFrame / 2);
+    int frames = 0;
+    for (size_t start = from; start + kFrame <= to; start += kFrame / 2, ++frames)
+        for (int b = first; b < last; ++b) {
+            std::complex<double> acc = 0.0;
+            for (int i = 0; i < kFrame; ++i)
+                acc += (0.5 - 0.5 * std::cos(2 * sig::kPi * i / kFrame)) * x[start + static_cast<size_t>(i)]
+                       * std::polar(1.0, -2 * sig::kPi * b * i / kFrame);
+            const double power = std::norm(acc);
+            sum[static_cast<size_t>(b)] += power;
+            sum_sq[static_cast<size_t>(b)] += power * power;
+        }
+    double flicker = 0.0;
+    for (int b = first; b < last; ++b) {
+        const double mean = sum[static_cast<size_t>(b)] / frames;
+        flicker += (sum_sq[static_cast<size_t>(b)] / frames - mean * mean) / (mean * mean);
+    }
+    return flicker / (last - first);
+}
+
+class Nr2Residual : public ::testing::TestWithParam<Nr2Case> {};
+
+// Noise alone: NR2 takes it down by 20 dB and what remains flickers at most
+// a little more than the noise itself (3.5 against 1), with no musical noise.
+TEST_P(Nr2Residual, NoiseGoesDownWithoutMusicalNoise)
+{
+    const Nr2Case c = GetParam();
+    const sig::Source noise = sig::noise(0.1 * 1e-4 * 0.375 * kIn / 2700.0);
+    const RxSetup usb{1, 150, 2850, 0};
+    const sig::Audio off = receive(usb, noise, 5.0);
+    const sig::Audio on = receive(usb, noise, 5.0, [&] { switch_nr2_on(c); });
+    const size_t from = 2 * 48000, to = 5 * 48000;
+    const double flicker_off = spectral_flicker(off.left, from, to), flicker_on = spectral_flicker(on.left, from, to);
+    const double level = sig::db(sig::rms(on.left, from, to) / sig::rms(off.left, from, to));
+    std::printf("%s: flicker %.2f -> %.2f, level %+.1f dB\n", nr2_case_name(c).c_str(), flicker_off, flicker_on, level);
+    EXPECT_NEAR(flicker_off, 1.0, 0.2);
+    EXPECT_LE(flicker_on, 3.5);
+    EXPECT_LE(level, -20.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, Nr2Residual, ::testing::ValuesIn(every_nr2_combination(0.0)),
+                         [](const auto &info) { return nr2_case_name(info.param); });
 
 // Impulses 40 dB over a tone every 10 ms: the SNB bridges them and lifts the
 // tone's SNR by at least 15 dB.
