@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <chrono>
 #include <cstring>
 
 namespace wdsp {
@@ -44,6 +45,18 @@ void refresh_rx(ChannelSlot &slot, OpenState &open)
     open.seen_version = slot.rx_version.load(std::memory_order_relaxed);
     lock.unlock();
     open.rx->apply(open.snapshot);
+}
+
+void set_silent(ChannelSlot &slot, bool silent)
+{
+    {
+        std::lock_guard<std::mutex> lock(slot.ramp_mutex);
+        if (slot.output_silent == silent)
+            return;
+        slot.output_silent = silent;
+    }
+    if (silent)
+        slot.ramp_done.notify_all();
 }
 
 }  // namespace
@@ -87,6 +100,11 @@ extern "C" void OpenChannel(int channel, int in_size, int dsp_size, int input_sa
         open->rx->apply(open->snapshot);
     }
     slot->requested_state.store(state ? 1 : 0, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(slot->ramp_mutex);
+        const double block_s = static_cast<double>(sizes.out_size) / output_samplerate;
+        slot->ramp_wait_s = std::max(0.0, tdelaydown) + std::max(0.0, tslewdown) + 2.0 * block_s + 0.25;
+    }
     std::lock_guard<std::mutex> lock(slot->exchange_mutex);
     slot->open = std::move(open);
 }
@@ -102,16 +120,24 @@ extern "C" void CloseChannel(int channel)
         closing = std::move(slot->open);
     }
     slot->requested_state.store(0, std::memory_order_release);
+    wdsp::set_silent(*slot, true);
 }
 
-// Returns the state asked for before; the ramps run in the exchange, so the
-// call never waits for the SDR thread.
-extern "C" int SetChannelState(int channel, int state, int /*dmode*/)
+// Returns the state asked for before. The ramps run in the exchange; a stop
+// with dmode 1 waits (at most the ramp and two blocks, and a margin) until
+// the exchange has given out the down-ramp.
+extern "C" int SetChannelState(int channel, int state, int dmode)
 {
     ChannelSlot *slot = wdsp::channel_slot(channel);
     if (!slot)
         return 0;
-    return slot->requested_state.exchange(state ? 1 : 0, std::memory_order_acq_rel);
+    const int before = slot->requested_state.exchange(state ? 1 : 0, std::memory_order_acq_rel);
+    if (state == 0 && dmode != 0) {
+        std::unique_lock<std::mutex> lock(slot->ramp_mutex);
+        slot->ramp_done.wait_for(lock, std::chrono::duration<double>(slot->ramp_wait_s),
+                                 [slot] { return slot->output_silent; });
+    }
+    return before;
 }
 
 extern "C" void fexchange0(int channel, double *in, double *out, int *error)
@@ -141,8 +167,10 @@ extern "C" void fexchange0(int channel, double *in, double *out, int *error)
     if (open->ramp.silent()) {
         std::memset(out, 0, sizeof(double) * 2 * static_cast<size_t>(out_size));
         open->running = false;
+        wdsp::set_silent(*slot, true);
         return;
     }
+    wdsp::set_silent(*slot, false);
     if (!open->running) {
         // A fresh start must not replay what the filters held at the stop.
         if (open->rx)
@@ -164,4 +192,6 @@ extern "C" void fexchange0(int channel, double *in, double *out, int *error)
         out[2 * k] *= gain;
         out[2 * k + 1] *= gain;
     }
+    if (open->ramp.silent())
+        wdsp::set_silent(*slot, true);  // the down-ramp ended in this block
 }

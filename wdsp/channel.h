@@ -9,6 +9,7 @@
 #include "wdsp/rx_params.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -45,6 +46,13 @@ struct ChannelSlot {
 
     // Run state asked for by SetChannelState, read at the start of a block.
     std::atomic<int> requested_state{0};
+
+    // Whether the last exchange ended silent (its down-ramp out), for a stop
+    // that waits for it; set by the exchange, open and close.
+    std::mutex ramp_mutex;
+    std::condition_variable ramp_done;
+    bool output_silent = true;
+    double ramp_wait_s = 0.0;  // longest a stop waits: the ramp, two blocks and a margin
 };
 
 // The slot of a channel number, or null when out of range.

@@ -4,6 +4,8 @@
 #include "signal_helpers.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -80,6 +82,50 @@ TEST(ChannelRamp, StartDelaysAndSlewsStopFadesToSilence)
     sig::Audio b = ch.run(src, 0.1);
     EXPECT_EQ(sig::rms(b.left, ch.at(0.0101), b.left.size()), 0.0);
     EXPECT_GT(sig::rms(b.left, 0, ch.at(0.005)), 0.0);
+}
+
+// A stop with dmode 1 returns once the SDR thread's exchange has given out
+// the down-ramp: every block the exchange starts after the return is silent,
+// and the ramp itself was heard before it.
+TEST(ChannelRamp, WaitingStopReturnsAfterTheDownRampIsOut)
+{
+    sig::RxChannel ch(0, 4096, 192000, 1024, 48000, 48000);
+    SetRXAMode(0, 1);
+    RXASetPassband(0, 150, 2850);
+    SetRXAAGCMode(0, 0);
+    ch.start();
+    std::atomic<bool> returned{false}, quit{false};
+    std::atomic<int> loud_before{0}, loud_after{0}, blocks_after{0};
+    std::thread sdr([&] {
+        const sig::Source src = sig::tone(700.0, 0.001, 192000);
+        std::vector<double> in(2 * 4096), out(2 * 1024);
+        long next = 0;
+        while (!quit.load()) {
+            const bool after = returned.load();
+            sig::fill_qi(in, src, next);
+            int error = 0;
+            fexchange0(0, in.data(), out.data(), &error);
+            const bool loud = sig::rms(out, 0, out.size()) > 0.0;
+            (after ? loud_after : loud_before) += loud ? 1 : 0;
+            if (after)
+                ++blocks_after;
+        }
+    });
+    // Wait (bounded) until the channel plays, then stop it and wait for the ramp.
+    const auto wait_for = [](const std::function<bool()> &condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return condition();
+    };
+    const bool playing = wait_for([&] { return loud_before.load() >= 4; });
+    SetChannelState(0, 0, 1);
+    returned = true;
+    const bool went_on = wait_for([&] { return blocks_after.load() >= 4; });
+    quit = true;
+    sdr.join();
+    ASSERT_TRUE(playing && went_on);
+    EXPECT_EQ(loud_after.load(), 0);
 }
 
 // A stopped channel hands back silence and no error, so the caller prints nothing.
