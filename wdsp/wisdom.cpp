@@ -1,9 +1,16 @@
 #include "wdsp/wisdom.h"
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "wdsp/common/fftw_planner.h"
 #include "wdsp/wdsp.h"
@@ -33,43 +40,109 @@ void destroy_plan(fftw_plan plan)
     fftw_destroy_plan(plan);
 }
 
+}  // namespace wdsp
+
+namespace wdsp {
+
 namespace {
 
-// Measures the usual sizes that the wisdom does not hold yet; returns
-// whether anything new was learnt.
-bool measure_usual_sizes()
+// The wisdom reader aborts the process on some damaged files, so a file is
+// first read by a child process; one the child cannot read is set aside.
+bool wisdom_file_is_readable(const std::string &file)
 {
-    bool learnt = false;
-    fftw_complex *in = fftw_alloc_complex(kLargestMeasured);
-    fftw_complex *out = fftw_alloc_complex(kLargestMeasured);
-    for (int n = kSmallestMeasured; n <= kLargestMeasured; n *= 2) {
-        for (int sign : {FFTW_FORWARD, FFTW_BACKWARD}) {
-            fftw_plan known = fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE | FFTW_WISDOM_ONLY);
-            if (known == nullptr) {
-                known = fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE);
-                learnt = true;
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        std::signal(SIGABRT, SIG_DFL);
+        _exit(fftw_import_wisdom_from_filename(file.c_str()) != 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Measures the usual sizes in the background, one size at a time under the
+// planner lock, and keeps them in the file; the program meanwhile plans
+// with estimates.
+class Measurer {
+public:
+    ~Measurer() { stop(); }
+    void start(std::string file)
+    {
+        stop();
+        stop_ = false;
+        thread_ = std::thread([this, file = std::move(file)] { run(file); });
+    }
+    void stop()
+    {
+        stop_ = true;
+        join();
+    }
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    void run(const std::string &file)
+    {
+        bool learnt = false;
+        fftw_complex *in = fftw_alloc_complex(kLargestMeasured);
+        fftw_complex *out = fftw_alloc_complex(kLargestMeasured);
+        for (int n = kSmallestMeasured; n <= kLargestMeasured && !stop_; n *= 2)
+            for (int sign : {FFTW_FORWARD, FFTW_BACKWARD}) {
+                std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+                fftw_plan known = fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+                if (known == nullptr) {
+                    known = fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE);
+                    learnt = true;
+                }
+                fftw_destroy_plan(known);
             }
-            fftw_destroy_plan(known);
+        fftw_free(in);
+        fftw_free(out);
+        if (learnt && !stop_ && !file.empty()) {
+            std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+            if (fftw_export_wisdom_to_filename(file.c_str()) == 0)
+                std::fprintf(stderr, "WDSPwisdom: could not write %s\n", file.c_str());
         }
     }
-    fftw_free(in);
-    fftw_free(out);
-    return learnt;
-}
+
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+Measurer measurer;
 
 }  // namespace
 
+void wait_for_wisdom()
+{
+    measurer.join();
+}
+
 }  // namespace wdsp
 
+// Reads the plans kept in the folder (a damaged file is set aside as
+// "<name>.bad") and measures what they lack in the background, so the call
+// returns at once; until then plans are estimated.
 extern "C" void WDSPwisdom(char *directory)
 {
     std::error_code ec;
     const bool have_dir = directory != nullptr && std::filesystem::is_directory(directory, ec);
     const std::string file = have_dir ? (std::filesystem::path(directory) / wdsp::kWisdomFileName).string() : "";
-    std::lock_guard<std::mutex> lock(wdsp::fftw_planner_mutex());
-    if (have_dir && std::filesystem::exists(file, ec) && fftw_import_wisdom_from_filename(file.c_str()) == 0)
-        std::fprintf(stderr, "WDSPwisdom: could not read %s, measuring again\n", file.c_str());
-    const bool learnt = wdsp::measure_usual_sizes();
-    if (have_dir && learnt && fftw_export_wisdom_to_filename(file.c_str()) == 0)
-        std::fprintf(stderr, "WDSPwisdom: could not write %s\n", file.c_str());
+    if (have_dir && std::filesystem::exists(file, ec)) {
+        if (!wdsp::wisdom_file_is_readable(file)) {
+            std::fprintf(stderr, "WDSPwisdom: %s is damaged, set aside as %s.bad and measured again\n", file.c_str(),
+                         file.c_str());
+            std::filesystem::rename(file, file + ".bad", ec);
+        } else {
+            std::lock_guard<std::mutex> lock(wdsp::fftw_planner_mutex());
+            fftw_import_wisdom_from_filename(file.c_str());
+        }
+    }
+    wdsp::measurer.start(file);
 }

@@ -15,6 +15,10 @@ inline constexpr const char *kWisdomFileName = "wdsp_fftw_wisdom";
 fftw_plan plan_forward_dft(int n, fftw_complex *in, fftw_complex *out);
 void destroy_plan(fftw_plan plan);
 
+// Waits for the background measurement WDSPwisdom started (tests, and the
+// file's last write).
+void wait_for_wisdom();
+
 }  // namespace wdsp
 
 #endif

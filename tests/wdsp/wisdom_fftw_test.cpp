@@ -7,6 +7,7 @@
 #include <fftw3.h>
 
 #include "wdsp/wdsp.h"
+#include "wdsp/wisdom.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ TEST(Wisdom, KeepsThePlansInTheFolderAndReadsThemBack)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray path = QDir(dir.path()).absolutePath().toLocal8Bit() + "/";
-    WDSPwisdom(path.data());
+    WDSPwisdom(path.data());  // returns at once; the plans are measured in the background
+    wdsp::wait_for_wisdom();
     QFile file(QString::fromLocal8Bit(wisdom_path(dir)));
     ASSERT_TRUE(file.exists());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -39,8 +41,35 @@ TEST(Wisdom, KeepsThePlansInTheFolderAndReadsThemBack)
 
     // Called again with everything known, the file is kept as it was.
     WDSPwisdom(path.data());
+    wdsp::wait_for_wisdom();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), saved);
+}
+
+// A plan file with a bad number makes the FFT library's reader abort the
+// process: it is read by a child first, set aside and measured anew.
+TEST(Wisdom, DamagedFileIsSetAsideAndReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray damaged = "(fftw-3.3.10 fftw_wisdom #x458a31c8 #x92381c4c #x4f974889 #xcd46f97e\n"
+                               "(fftw_codelet_n2fv_8_avx 0 #xffffffff #x31bff #x0 #x18632cdd #x116e2500 #x5371f9bb "
+                               "#x1d9863fa)\n)\n";
+    QFile file(QString::fromLocal8Bit(wisdom_path(dir)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    QByteArray path = QDir(dir.path()).absolutePath().toLocal8Bit() + "/";
+    fftw_forget_wisdom();
+    WDSPwisdom(path.data());
+    wdsp::wait_for_wisdom();
+    QFile aside(QString::fromLocal8Bit(wisdom_path(dir)) + ".bad");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("fftw_wisdom"));
+    file.close();
+    EXPECT_NE(fftw_import_wisdom_from_filename(wisdom_path(dir).constData()), 0);
 }
 
 TEST(Wisdom, MissingOrNullFolderDoesNotFail)
@@ -48,6 +77,7 @@ TEST(Wisdom, MissingOrNullFolderDoesNotFail)
     QTemporaryDir dir;
     QByteArray missing = dir.filePath("not/there/").toLocal8Bit();
     WDSPwisdom(missing.data());
+    wdsp::wait_for_wisdom();
     EXPECT_FALSE(QDir(dir.filePath("not")).exists());
     WDSPwisdom(nullptr);
 }
