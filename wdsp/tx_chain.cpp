@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "wdsp/common/fft_convolver.h"
+#include "wdsp/rx_min_phase.h"
 #include "wdsp/tx_filters.h"
 #include "wdsp/tx_generator.h"
 #include "wdsp/tx_level.h"
@@ -78,7 +79,8 @@ class TxStages {
 public:
     TxStages(int rate, int max_frames)
         : rate_(rate), max_frames_(std::max(max_frames, 1)), block_(block_for(max_frames_, rate)),
-          taps_(tx_filter_length(rate)), bandpass_(block_), eq_(block_), fm_audio_(block_), preemphasis_(rate),
+          taps_(tx_filter_length(rate)), bandpass_(block_), eq_(block_), fm_audio_(block_),
+          min_phase_(static_cast<int>(taps_)), preemphasis_(rate),
           pregen_(rate), postgen_(rate), ctcss_(rate),
           fm_mod_(freqmod_create(static_cast<float>(kModulatorHz / rate))),
           taps_buffer_(std::max(taps_, eq_taps(rate))), work_(static_cast<size_t>(block_)),
@@ -112,6 +114,7 @@ private:
     FftConvolver bandpass_;
     FftConvolver eq_;
     FftConvolver fm_audio_;
+    MinimumPhase min_phase_;
     PreEmphasis preemphasis_;
     TxGenerator pregen_;
     TxGenerator postgen_;
@@ -129,9 +132,15 @@ private:
 
 void TxStages::configure(const TxSettings &s, bool first)
 {
-    if (first || s.bp_low != s_.bp_low || s.bp_high != s_.bp_high || s.bp_window != s_.bp_window) {
-        design_complex_bandpass(taps_buffer_.data(), taps_, rate_, s.bp_low, s.bp_high, s.bp_window);
-        bandpass_.set_taps(taps_buffer_.data(), static_cast<int>(taps_));
+    if (first || s.bp_low != s_.bp_low || s.bp_high != s_.bp_high || s.bp_window != s_.bp_window || s.nc != s_.nc
+        || s.mp != s_.mp) {
+        // TXASetNC shortens the band-pass (its buffers hold the default
+        // length); TXASetMP makes it minimum phase, as on receive.
+        const unsigned length = s.nc > 0 ? std::min(static_cast<unsigned>(s.nc), taps_) : taps_;
+        design_complex_bandpass(taps_buffer_.data(), length, rate_, s.bp_low, s.bp_high, s.bp_window);
+        if (s.mp)
+            min_phase_.convert(taps_buffer_.data(), static_cast<int>(length));
+        bandpass_.set_taps(taps_buffer_.data(), static_cast<int>(length));
     }
     // One sideband carries half of a real tone: restore the tone's envelope.
     sideband_gain_ = (s.bp_low > 0.0 || s.bp_high < 0.0) ? 2.0 : 1.0;

@@ -393,3 +393,41 @@ TEST(TxChain, AlwaysZeroCallsAndClosedChannelsAreHarmless)
 }
 
 }  // namespace
+
+namespace {
+
+// Pairs from a tone's start to half its steady level at the output.
+size_t onset_pairs(const std::vector<double> &qi, size_t n)
+{
+    const double steady = std::abs(pair_at(qi, n - 1));
+    for (size_t k = 0; k < n; ++k)
+        if (std::abs(pair_at(qi, k)) >= 0.5 * steady)
+            return k;
+    return n;
+}
+
+}  // namespace
+
+// TXASetMP makes the band-pass minimum phase: the same sideband rejection
+// with most of the linear-phase filter's half length (about 7 ms) gone;
+// TXASetNC shortens it (511 taps: about 2 ms less).
+TEST(TxChain, MinimumPhaseAndLengthOfTheBandPass)
+{
+    const size_t n = 4 * kBlock;
+    const auto tone = stereo_tone(n, kRate, 1000, 0.25, 0.0);
+    open_defaults(1, 300, 2700);
+    const auto linear = run_chain(tone);
+    open_defaults(1, 300, 2700);
+    TXASetMP(kCh, 1);
+    const auto minimum = run_chain(tone);
+    TXASetMP(kCh, 0);
+    const double wanted = complex_tone(minimum, kRate, 1000, kSettle, n);
+    EXPECT_NEAR(wanted, 0.25, 0.005);
+    EXPECT_GE(db(wanted / complex_tone(minimum, kRate, -1000, kSettle, n)), 60.0);
+    EXPECT_LT(onset_pairs(minimum, n) + static_cast<size_t>(0.005 * kRate), onset_pairs(linear, n));
+    open_defaults(1, 300, 2700);
+    TXASetNC(kCh, 511);
+    const auto shorter = run_chain(tone);
+    EXPECT_NEAR(complex_tone(shorter, kRate, 1000, kSettle, n), 0.25, 0.01);
+    EXPECT_LT(onset_pairs(shorter, n) + static_cast<size_t>(0.0015 * kRate), onset_pairs(linear, n));
+}
