@@ -182,11 +182,12 @@ void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
     {
         const double at = monotonic_seconds();
         std::lock_guard lock(records_mutex_);
-        if (received_.size() < kMaxRecords)
+        if (options_.record && received_.size() < kMaxRecords)
             received_.push_back({length, std::vector<uint8_t>(data, data + length), ntohs(from.sin_port), at});
         if (length == kFrame && data[0] == 0xEF && data[1] == 0xFE && data[2] == 0x01) {
             const TxFrame f = decode_tx(data, at);
-            if (tx_frames_.size() < kMaxRecords)
+            ++host_frames_;
+            if (options_.record && tx_frames_.size() < kMaxRecords)
                 tx_frames_.push_back(f);
             for (int k = 0; k < 2; ++k) {
                 registers_[(f.c0[k] >> 1) & 63] = f.value[k];

@@ -40,6 +40,7 @@ struct Options {
     bool answer_discovery = true;
     uint8_t mac_last = 0x01;  // last byte of the MAC address 02-00-00-00-00-xx
     int watchdog_ms = 2000;
+    bool record = true;  // keep every datagram and host frame (for tests)
 };
 
 // The front end and filters as the last registers set them.
@@ -106,6 +107,8 @@ public:
     std::vector<Received> received() const;
     std::vector<TxFrame> tx_frames() const;
     size_t tx_frame_count() const;
+    // Host frames received since the start, recorded or not.
+    uint64_t host_frames() const { return host_frames_; }
     void clear_records();
 
     // Sends raw bytes from the radio's socket to the host's data port.
@@ -128,7 +131,7 @@ private:
     std::atomic<double> last_host_frame_{0.0};
     uint32_t registers_[64] = {};  // by C0 >> 1, under records_mutex_
     bool seen_[64] = {};
-    std::atomic<uint64_t> frames_sent_{0}, frames_skipped_{0};
+    std::atomic<uint64_t> frames_sent_{0}, frames_skipped_{0}, host_frames_{0};
     std::atomic<uint16_t> host_port_{0};
     std::atomic<uint32_t> host_ip_{0};
     std::atomic<Fault> fault_{Fault::None};

@@ -96,6 +96,7 @@ int main(int argc, char **argv)
     hermes_sim::Options options;
     options.signal = hermes_sim::Signal::Count;
     options.speed = speed;
+    options.record = false;  // a long run would hold every frame in memory
     hermes_sim::Radio radio(options);
     std::string error;
     if (!radio.start(&error)) {
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
     const ThreadUse tx_begin = thread_use("hermes_tx");
     const ThreadUse reader_begin = thread_use("bench_reader");
     const uint64_t radio_begin = radio.frames_sent();
-    const size_t host_begin = radio.tx_frame_count();
+    const uint64_t host_begin = radio.host_frames();
     const auto begin = std::chrono::steady_clock::now();
     while (read < total) {
         if (sdrio_read(0, buffer.data(), block) != 0) {
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
     const ThreadUse tx_end = thread_use("hermes_tx");
     const ThreadUse reader_end = thread_use("bench_reader");
     const double radio_frames = double(radio.frames_sent() - radio_begin);
-    const double host_frames = double(radio.tx_frame_count() - host_begin);
+    const double host_frames = double(radio.host_frames() - host_begin);
     hermes_statistics stats{};
     hermes_get_statistics(&stats);
     sdrio_stop_rx_stream(0);
