@@ -96,8 +96,6 @@ void Worker::start()
 {
     thread = new QThread();
     connect(thread, &QThread::started, this, &Worker::process);
-    // The body's end ends the thread, whichever thread asked for the stop.
-    connect(this, &Worker::finished, thread, &QThread::quit, Qt::DirectConnection);
     // Move before starting, so started() reaches process() on the new thread.
     moveToThread(thread);
     thread->start(QThread::InheritPriority);
@@ -158,6 +156,8 @@ void Worker::process()
     if (WorkerBody body = worker_body(kind))
         body(this);
     emit finished();
+    // The body's end ends the thread, whichever thread asked for the stop.
+    thread->quit();
 }
 
 void Worker::body_begin(const char *start_line)
