@@ -147,10 +147,14 @@ TEST_F(ReceiveEndToEnd, ReopenedChannelStillHearsTheTunedSignal)
     dsprx_set_mode(0, 1);
     dsprx_set_passband(0, 150, 2850);
     dsprx_start(0);
-    run_blocks(12);
+    run_blocks(kBlocks);
     rx_audio_output->audio_output_close();
+    // Measured from after the fade-in, not back from the end: how much of the
+    // tail the device had written when the stream closed depends on when
+    // PortAudio's thread last ran.
     const auto frames = sounding_frames(floats_of(home_.read("speaker.raw")));
-    const std::vector<double> x = side(frames, false, 1.0, frames.size() - 4 * kOutSize);
+    ASSERT_GE(frames.size(), size_t((kSettleBlocks + 4) * kOutSize));
+    const std::vector<double> x = side(frames, false, 1.0, kSettleBlocks * kOutSize);
     EXPECT_NEAR(db(tone_amplitude(x, kTone, kOutRate)), db(kExpectedAudio), 1.0);
 }
 
