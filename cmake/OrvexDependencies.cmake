@@ -12,6 +12,12 @@ endfunction()
 orvex_require_pkg(PORTAUDIO portaudio-2.0 portaudio19-dev)
 orvex_require_pkg(FFTW3 fftw3 libfftw3-dev)
 orvex_require_pkg(FFTW3F fftw3f libfftw3-dev)
+# FFTW's planner is made thread safe by its threads library, which has no
+# pkg-config module of its own.
+find_library(FFTW3_THREADS_LIBRARY fftw3_threads)
+if(NOT FFTW3_THREADS_LIBRARY)
+  message(FATAL_ERROR "Orvex needs libfftw3_threads: install the Debian package libfftw3-dev (scripts/install-deps.sh does this).")
+endif()
 orvex_require_pkg(HACKRF libhackrf libhackrf-dev)
 orvex_require_pkg(UHD uhd libuhd-dev)
 orvex_require_pkg(LIMESUITE LimeSuite liblimesuite-dev)

@@ -134,6 +134,8 @@ extern "C" void WDSPwisdom(char *directory)
     std::error_code ec;
     const bool have_dir = directory != nullptr && std::filesystem::is_directory(directory, ec);
     const std::string file = have_dir ? (std::filesystem::path(directory) / wdsp::kWisdomFileName).string() : "";
+    // The planner's locks are set up here, before the measuring thread runs.
+    wdsp::fftw_planner_mutex();
     if (have_dir && std::filesystem::exists(file, ec)) {
         if (!wdsp::wisdom_file_is_readable(file)) {
             std::fprintf(stderr, "WDSPwisdom: %s is damaged, set aside as %s.bad and measured again\n", file.c_str(),
