@@ -9,6 +9,7 @@
 #include "radio/sdrio_log_limit.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -35,6 +36,7 @@ constexpr int kTextSize = 32;
 constexpr int kCommandLogCodes = 0x30 / 2 + 1;
 constexpr int kTimingSamples = 48000;
 constexpr int kStopWaitMs = 2000;
+constexpr int kTxWriteMarginMs = 100;
 constexpr int kRxDatagramsPerPass = 64;
 constexpr int kRxPollMs = 100;
 // The received stream is the clock while frames keep coming; after this
@@ -109,6 +111,9 @@ int rx_wanted[kHermesReceivers] = {};
 // The transmit ring, its priming and the timing count (under tx_mutex).
 QMutex tx_mutex;
 HermesRing tx_ring;
+// Woken whenever the transmit thread took samples or the ring was emptied,
+// so a write waits for room instead of cutting its block.
+QWaitCondition tx_room;
 bool tx_primed = false;
 int tx_prime_level = kHermesTxSamplesPerFrame;
 QElapsedTimer tx_clock;
@@ -150,6 +155,7 @@ void clear_tx_ring()
     QMutexLocker lock(&tx_mutex);
     tx_ring.clear();
     tx_primed = false;
+    tx_room.wakeAll();
 }
 
 sockaddr_in radio_port_address()
@@ -186,6 +192,7 @@ int take_tx_samples(sdrio_sample *samples)
         tx_primed = true;
     }
     const int count = tx_ring.pop(samples, kHermesTxSamplesPerFrame);
+    tx_room.wakeAll();
     if (count < kHermesTxSamplesPerFrame) {
         const uint64_t underruns = ++counters.tx_underruns;
         tx_primed = false;
@@ -841,11 +848,17 @@ int hermes_write(int channel, sdrio_sample *buffer, int count)
     static SdrioLogLimit full_log;
     if (!tx_stream_on)
         return 0;
-    int queued;
+    // Like a device's own write, a block waits for room while the radio's
+    // clock takes the samples before it, for at most its own time on the
+    // air and a margin; only what still finds no room then is dropped.
+    const QDeadlineTimer deadline(qint64(count) * 1000 / kHermesClockRate + kTxWriteMarginMs);
+    int queued = 0;
     {
         QMutexLocker lock(&tx_mutex);
-        queued = tx_ring.push(buffer, count);
         tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesRing::kCapacity / 2);
+        queued = tx_ring.push(buffer, count);
+        while (queued < count && tx_stream_on && host_stream && tx_room.wait(&tx_mutex, deadline))
+            queued += tx_ring.push(buffer + queued, count - queued);
     }
     if (queued < count) {
         const uint64_t dropped = counters.tx_dropped += uint64_t(count - queued);

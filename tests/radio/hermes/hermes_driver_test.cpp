@@ -176,6 +176,44 @@ long first_with_samples(const std::vector<hermes_sim::TxFrame> &frames, size_t f
     return -1;
 }
 
+// A source faster than the radio (a microphone that never waits) writes
+// more than the ring holds: each write waits for room at the radio's pace,
+// so every sample goes out once, in order, and nothing is dropped.
+TEST_F(HermesLink, WritesFasterThanTheRadioWaitForRoomAndDropNothing)
+{
+    start_radio();
+    stream(48000);
+    ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
+    ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    const size_t before = radio->tx_frames().size();
+
+    const int frames_per_block = 120, blocks = 3;  // 45 360 samples, more than the ring's 32 768
+    const std::vector<sdrio_sample> samples = ramp(126 * frames_per_block * blocks);
+    for (int b = 0; b < blocks; ++b) {
+        std::vector<sdrio_sample> block(samples.begin() + 126 * frames_per_block * b,
+                                        samples.begin() + 126 * frames_per_block * (b + 1));
+        EXPECT_EQ(sdrio_write(0, block.data(), int(block.size())), 0);
+    }
+    const int frames = frames_per_block * blocks;
+    long first = -1;
+    ASSERT_TRUE(wait_until([&] {
+        const auto all = radio->tx_frames();
+        first = first_with_samples(all, before);
+        return first >= 0 && all.size() >= size_t(first) + frames;
+    }));
+    const std::vector<hermes_sim::TxFrame> sent = radio->tx_frames();
+    for (int f = 0; f < frames; ++f)
+        for (int n = 0; n < 126; ++n) {
+            const sdrio_sample &s = samples[size_t(126 * f + n)];
+            ASSERT_EQ(sent[size_t(first + f)].i[n], expected_component(s.i)) << f << " " << n;
+            ASSERT_EQ(sent[size_t(first + f)].q[n], expected_component(s.q)) << f << " " << n;
+        }
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
+    EXPECT_EQ(stats.tx_dropped, 0u);
+}
+
 TEST_F(HermesLink, KeyedWritesGoOutInOrderInTheStreamWithTheRoundKeyed)
 {
     start_radio();
