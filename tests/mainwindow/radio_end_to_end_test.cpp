@@ -173,6 +173,15 @@ protected:
         hermes_set_discovery_address(nullptr);
     }
 
+    // The power button once more, until the radio has stopped streaming; then
+    // the window goes.
+    void power_off_and_close(std::unique_ptr<RecordingWindow> &window)
+    {
+        window->press("RunButton");
+        EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+        window.reset();
+    }
+
     ScopedHome home;
     std::unique_ptr<hermes_sim::Radio> radio;
 };
@@ -415,9 +424,7 @@ TEST_F(PanelTransmitEndToEnd, MoxAndTuneKeyTheRadioAndReceiveComesBack)
     EXPECT_GT(db(tone_amplitude(audio, kToneOffsetHz, kAudioRate)), -60.0);
     EXPECT_EQ(keyed_frames(radio->tx_frames()), 0);
 
-    window->press("RunButton");
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
-    window.reset();
+    power_off_and_close(window);
 }
 
 // RIT moves what the receiver hears; XIT moves where the transmitter goes.
@@ -452,9 +459,7 @@ TEST_F(PanelTransmitEndToEnd, RitMovesTheHeardToneAndXitTheTransmitter)
     }, 8000));
     EXPECT_EQ(tx_hz, static_cast<uint32_t>(window->tx_hz() + kRitHz));
     window->press("MoxButton");
-    window->press("RunButton");
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
-    window.reset();
+    power_off_and_close(window);
 }
 
 // The sizes in a WAV header: RIFF chunk and data chunk, little-endian.
@@ -504,9 +509,7 @@ TEST_F(RadioEndToEnd, RecordingHeaderMatchesItsData)
     ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
     SpeakerTap second(path);
     EXPECT_GE(second.next(static_cast<size_t>(kAudioRate / 4), 8000).size(), size_t(kAudioRate / 4));
-    window->press("RunButton");
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
-    window.reset();
+    power_off_and_close(window);
 }
 
 // A wider window while the radio runs: the analyzer delivers the new width,
@@ -546,9 +549,7 @@ TEST_F(RadioEndToEnd, ResizeWhileRunningKeepsTheSMeterReading)
         spectrum->GetPeakInfo(&peak);
         return std::abs(peak.peak_level - before) < 6.0;
     }, 3000)) << before << " then " << peak.peak_level;
-    window->press("RunButton");
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
-    window.reset();
+    power_off_and_close(window);
 }
 
 // The S-meter's average is the power in the pass band: in USB the tone
@@ -578,9 +579,7 @@ TEST_F(RadioEndToEnd, SMeterAverageReadsTheToneInThePassBand)
         spectrum->GetPeakInfo(&peak);
         return peak.passband_average < db(0.01) - 30.0;
     }, 5000)) << peak.passband_average;
-    window->press("RunButton");
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
-    window.reset();
+    power_off_and_close(window);
 }
 
 // The radio stops sending in the middle of the stream: the window gives the
