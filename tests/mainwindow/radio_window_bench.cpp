@@ -1,6 +1,8 @@
 // radio_window_bench: the front panel receiving from the simulated Hermes
 // radio on loopback, with the panadapter drawing at its display interval.
-// Prints the process's processor time per second of signal, the time one
+// Prints the processor time per second of signal, the program's and that of
+// the process with the stand-ins it hosts (the simulated radio and the paced
+// card, which a real station has outside the program), the time one
 // panadapter frame takes, and whether the receive path kept up: the samples
 // it demodulated (counted from the speaker's recording) against the samples
 // the radio sent, and the speaker's underruns on a sink paced like a sound
@@ -107,11 +109,13 @@ int main(int argc, char **argv)
         const qint64 frames0 = recorded_frames(wav);
         log.clear();
         const double cpu0 = process_cpu_seconds();
+        const double peers0 = radio.cpu_seconds() + speaker.cpu_seconds();
         QElapsedTimer clock;
         clock.start();
         QTest::qWait(static_cast<int>(seconds * 1000));
         const double wall = clock.elapsed() / 1000.0;
         const double cpu = process_cpu_seconds() - cpu0;
+        const double peers = radio.cpu_seconds() + speaker.cpu_seconds() - peers0;
         const qint64 frames = recorded_frames(wav) - frames0;
 
         int underruns = 0;
@@ -133,7 +137,9 @@ int main(int argc, char **argv)
 
         std::printf("rate: %d S/s, %.2f s of signal, display every %d ms\n", rate, wall,
                     sdr_settings.SpectrumInterval);
-        std::printf("processor time per second of signal: %.3f s\n", cpu / wall);
+        std::printf("processor time per second of signal: %.3f s (the program), %.3f s (the process "
+                    "with the simulated radio and the paced card)\n",
+                    (cpu - peers) / wall, cpu / wall);
         std::printf("panadapter frame: %.2f ms\n", frame_ms);
         std::printf("samples demodulated: %.0f of %.0f sent (%.1f %%)\n", demodulated, sent,
                     100.0 * demodulated / sent);

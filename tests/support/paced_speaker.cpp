@@ -1,5 +1,7 @@
 #include "tests/support/paced_speaker.h"
 
+#include "tests/support/thread_cpu.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -28,6 +30,8 @@ PacedSpeaker::PacedSpeaker(const QString &home, int rate)
                      .toUtf8());
     reader_ = std::thread([this] { drain(); });
 }
+
+double PacedSpeaker::cpu_seconds() { return thread_cpu_seconds(reader_); }
 
 PacedSpeaker::~PacedSpeaker()
 {

@@ -22,6 +22,8 @@ public:
     // what the card would have played.
     long long bytes_taken() const { return taken_.load(); }
     long long short_steps() const { return short_steps_.load(); }
+    // Processor time the card's reader has used.
+    double cpu_seconds();
 
 private:
     void drain();

@@ -1,4 +1,5 @@
 #include "tests/peers/hermes_sim/hermes_sim.h"
+#include "tests/support/thread_cpu.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -124,6 +125,8 @@ void Radio::stop()
         ::close(socket_);
     socket_ = -1;
 }
+
+double Radio::cpu_seconds() { return thread_cpu_seconds(receiver_) + thread_cpu_seconds(streamer_); }
 
 void Radio::set_fault(Fault fault, int every_frames)
 {

@@ -102,6 +102,8 @@ public:
     bool streaming() const { return streaming_; }
     int rate() const { return rate_; }
     uint16_t host_data_port() const { return host_port_; }
+    // Processor time the radio's own threads have used.
+    double cpu_seconds();
 
     // Everything received, in order, and the 1032-byte frames decoded.
     std::vector<Received> received() const;
