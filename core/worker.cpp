@@ -78,6 +78,20 @@ int worker_detached_count()
     return int(detached().size());
 }
 
+bool worker_wait_detached(unsigned long ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::lock_guard<std::mutex> lock(detached_mutex);
+    for (Worker *worker : detached()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!worker->wait_for_thread(left.count() > 0 ? static_cast<unsigned long>(left.count()) : 0))
+            break;
+    }
+    reap_detached();
+    return detached().empty();
+}
+
 Worker::Worker(int kind_) : QObject(nullptr), kind(kind_) {}
 
 // Owners that may hold a running body retire it (WorkerHandle) instead, so

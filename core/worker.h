@@ -103,6 +103,9 @@ struct WorkerRetire {
 using WorkerHandle = std::unique_ptr<Worker, WorkerRetire>;
 // Detached workers whose threads have not ended yet.
 int worker_detached_count();
+// Waits up to ms in all for the detached workers' threads to end (for what
+// they still use to be freed); true when none is left.
+bool worker_wait_detached(unsigned long ms);
 
 // The newest worker of each kind; older workers stay valid until exit.
 extern Worker *sdr_worker;

@@ -185,6 +185,10 @@ MainWindow::~MainWindow()
 
 // The keyer and the CAT server object are used by the SDR and CAT threads:
 // while a thread that did not stop may still run, they are left in place.
+// The SDR thread reads the keyer through its global, so that stays too. A
+// CAT server let go at the last stop is often still in its last wait on the
+// line: it gets a bounded while to end, and keeps its own pointer to the
+// object after that.
 void MainWindow::release_shared_objects()
 {
     if (run_state.running) {
@@ -198,6 +202,10 @@ void MainWindow::release_shared_objects()
         digio_instance = nullptr;
     if (own_pane && diversity_pane == own_pane.get())
         diversity_pane = nullptr;
+    if (own_digio && !worker_wait_detached(kWorkerStopWaitMs)) {
+        qWarning("The CAT server did not end; its server object stays allocated");
+        [[maybe_unused]] DigioClass *digio = own_digio.release();
+    }
     own_keyer.reset();
     own_digio.reset();
     own_pane.reset();

@@ -131,6 +131,23 @@ TEST_F(WorkerTest, RetiredStuckWorkerIsDetachedAndFreedWhenItEnds)
     worker_set_body(WORKER_DECODER, nullptr);
 }
 
+// What a detached body uses may be freed once the wait for it says so: a
+// wait that runs out says no, one that sees the thread end says yes.
+TEST_F(WorkerTest, WaitForDetachedWorkersEndsWithTheirThreadsOrItsBound)
+{
+    release_stuck = false;
+    worker_set_body(WORKER_DECODER, stuck_body);
+    WorkerHandle w(new Worker(WORKER_DECODER));
+    w->start();
+    w.reset();
+    EXPECT_FALSE(worker_wait_detached(10));
+    EXPECT_EQ(worker_detached_count(), 1);
+    release_stuck = true;
+    EXPECT_TRUE(worker_wait_detached(60000));
+    EXPECT_EQ(worker_detached_count(), 0);
+    worker_set_body(WORKER_DECODER, nullptr);
+}
+
 TEST_F(WorkerTest, BodyFollowsItsOwnWorkerNotTheNewestOfItsKind)
 {
     Worker old_worker(WORKER_SDR);

@@ -11,6 +11,7 @@
 #include "mainwindow/mode_table.h"
 #include "mainwindow/sdr_thread.h"
 #include "core/worker.h"
+#include "control/digio.h"
 #include "cw/cw_keyboard.h"
 #include "tests/support/test_home.h"
 
@@ -294,6 +295,37 @@ TEST_F(PanelRadioTest, StuckCatServerDoesNotHoldUpTheNextStart)
     EXPECT_NE(digio_worker, nullptr);
     EXPECT_FALSE(stuck_body_ended.load());
     EXPECT_TRUE(press_run(false));
+    EXPECT_TRUE(release_stuck_body());
+}
+
+// A CAT server stuck after its stop that still uses its server object when
+// it leaves, as the real one does when its line fails on the way out.
+void cat_body_stuck_after_its_stop(Worker *self)
+{
+    DigioClass *digio = digio_instance;
+    self->body_begin(nullptr);
+    while (self->running.load())
+        QThread::msleep(5);
+    stuck_gate.wait();
+    stuck_body_ended = !digio->PortOpen();
+    self->body_end();
+}
+
+// The window closed while its CAT server is still in its last pass waits a
+// bounded while, then leaves the server object to the thread: the body's
+// last use after the window is gone is no use after free (under the address
+// sanitizer's eye).
+TEST_F(PanelRadioTest, ClosingWhileTheCatServerHangsLeavesItsServerObject)
+{
+    stuck_gate.close();
+    stuck_body_ended = false;
+    const WorkerBody cat_body = worker_body(WORKER_DIGIO);
+    worker_set_body(WORKER_DIGIO, cat_body_stuck_after_its_stop);
+    ASSERT_TRUE(press_run(true));
+    ASSERT_TRUE(press_run(false));
+    ASSERT_EQ(worker_detached_count(), 1);
+    window.reset();
+    worker_set_body(WORKER_DIGIO, cat_body);
     EXPECT_TRUE(release_stuck_body());
 }
 
