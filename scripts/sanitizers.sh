@@ -7,9 +7,8 @@
 #               Debian's Qt is not built with it, and its own locks and
 #               atomics show as races until scripts/tsan.supp covers them).
 #   scripts/sanitizers.sh [build-only | ci]
-# CI (the ci argument) runs the leak check and the fuzz targets; the ASan
-# suite is run by hand for now: the radio's end-to-end test cannot keep up
-# with its real-time stream at the sanitizer's speed.
+# CI (the ci argument) runs the ASan suite, the leak check and the fuzz
+# targets; any sanitizer report fails its test, and so the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ccache hits across checkouts in other folders (CI clones anew each time).
@@ -37,12 +36,10 @@ fi
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The tests' own fixtures keep some objects to the end on purpose; leaks are
-# judged on the program itself below.
-if [ "${1:-}" != ci ]; then
-  echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the suite"
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
-    ctest --test-dir build-asan -LE fuzz -E '^(Signals/ProgramStop|ProgramStart)' -j "$jobs" --timeout 600 --output-on-failure
-fi
+# judged on the program itself below, whose start and quit are those tests.
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the suite"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
+  ctest --test-dir build-asan -LE fuzz -E '^(Signals/ProgramStop|ProgramStart)' -j "$jobs" --timeout 600 --output-on-failure
 echo "== LeakSanitizer: a start and quit of the program"
 ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir build-asan -R '^(Signals/ProgramStop|ProgramStart)' -j "$jobs" --timeout 600 --output-on-failure
