@@ -20,10 +20,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -50,6 +52,29 @@ qint64 recorded_frames(const QString &path)
     const qint64 size = QFileInfo(path).size();
     return size > kWavHeaderBytes ? (size - kWavHeaderBytes) / kWavFrameBytes : 0;
 }
+
+// Runs the application's own event loop for `ms`, as the program does, so
+// every timer fires at its interval (a test wait sleeps between its rounds).
+void run_event_loop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class BenchWindow : public MainWindow {
 public:
@@ -105,14 +130,18 @@ int main(int argc, char **argv)
             return 2;
         }
         const QString wav = home.settingsFolder() + "/audio.wav";
-        QTest::qWait(500);  // the stream settles
+        run_event_loop(500);  // the stream settles
+        auto *spectrum = window.findChild<SpectrumPlot *>("Spectrum");
+        PaintCounter paints;
+        spectrum->installEventFilter(&paints);
         const qint64 frames0 = recorded_frames(wav);
         log.clear();
         const double cpu0 = process_cpu_seconds();
         const double peers0 = radio.cpu_seconds() + speaker.cpu_seconds();
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(static_cast<int>(seconds * 1000));
+        run_event_loop(static_cast<int>(seconds * 1000));
+        const int frames_drawn = paints.paints;
         const double wall = clock.elapsed() / 1000.0;
         const double cpu = process_cpu_seconds() - cpu0;
         const double peers = radio.cpu_seconds() + speaker.cpu_seconds() - peers0;
@@ -125,7 +154,6 @@ int main(int argc, char **argv)
         const RxSettings &rx1 = sdr_settings.Rx[0];
         const double demodulated = double(frames) * rx1.RxNumSamples / rx1.RxAudioSamples;
         const double sent = rate * wall;
-        auto *spectrum = window.findChild<SpectrumPlot *>("Spectrum");
         QElapsedTimer frame_clock;
         constexpr int kFrames = 50;
         frame_clock.start();
@@ -140,7 +168,7 @@ int main(int argc, char **argv)
         std::printf("processor time per second of signal: %.3f s (the program), %.3f s (the process "
                     "with the simulated radio and the paced card)\n",
                     (cpu - peers) / wall, cpu / wall);
-        std::printf("panadapter frame: %.2f ms\n", frame_ms);
+        std::printf("panadapter frame: %.2f ms, %.1f frames a second\n", frame_ms, frames_drawn / wall);
         std::printf("samples demodulated: %.0f of %.0f sent (%.1f %%)\n", demodulated, sent,
                     100.0 * demodulated / sent);
         std::printf("speaker underruns: %d (%lld bytes played by the paced card)\n", underruns,
