@@ -32,9 +32,10 @@ QPen pen(const QColor &colour, int width, Qt::PenStyle style)
     return QPen(QBrush(colour), width, style);
 }
 
-void pixmap_geometry(const QPixmap &pixmap, int *top, int *bottom, int *width, int *height)
+constexpr double kTraceOpacity = 0.7;
+
+void rect_geometry(const QRect &r, int *top, int *bottom, int *width, int *height)
 {
-    const QRect r = pixmap.rect();
     *top = r.top();
     *bottom = r.bottom();
     *width = r.width();
@@ -46,8 +47,7 @@ void pixmap_geometry(const QPixmap &pixmap, int *top, int *bottom, int *width, i
 SpectrumPlot::SpectrumPlot(QWidget *parent)
     : QFrame(parent),
       display_pixels(kSpectrumMinPixelCapacity),
-      trace_points(kSpectrumMinPixelCapacity + 2),
-      trace_columns(kSpectrumMinPixelCapacity)
+      trace_points(kSpectrumMinPixelCapacity + 2)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::StrongFocus);
@@ -143,26 +143,26 @@ void SpectrumPlot::GetPeakInfo(PeakInfo *info) const
 
 void SpectrumPlot::GetSpectrumGeometry(int *top, int *bottom, int *width, int *height) const
 {
-    pixmap_geometry(spectrum_pixmap, top, bottom, width, height);
+    rect_geometry(spectrum_image.rect(), top, bottom, width, height);
 }
 
 void SpectrumPlot::GetWaterfallGeometry(int *top, int *bottom, int *width, int *height) const
 {
-    pixmap_geometry(waterfall_pixmap, top, bottom, width, height);
+    rect_geometry(waterfall_pixmap.rect(), top, bottom, width, height);
 }
 
 void SpectrumPlot::ComputeFrequencyRange()
 {
-    if (background_pixmap.isNull())
+    if (background_image.isNull())
         return;
-    view = spectrum_range(tuning, background_pixmap.width(), num_pixels);
+    view = spectrum_range(tuning, background_image.width(), num_pixels);
     SPECTRUM_TRACE("zoom:%0.3f pan:%0.3f pan_shift:%0.5f x_range:%0.5f vfo_freq:%0.5f min_freq:%0.5f",
                    tuning.zoom, tuning.pan, view.pan_shift, view.x_range / 1e6,
                    tuning.center_frequency / 1e6, view.min_freq / 1e6);
     if (view.center_x >= 0)
         SPECTRUM_TRACE("Spectrum: center_freq:%0.5f offset:%0.5f center_x:%d total:%d",
                        tuning.center_frequency / 1e6, (tuning.center_frequency - view.min_freq) / 1e6,
-                       view.center_x, background_pixmap.width());
+                       view.center_x, background_image.width());
     if (view.passband_start >= 0)
         SPECTRUM_TRACE("Spectrum: demod_freq:%0.5f offset:%0.5f pixel:%d fil_pixels:%d",
                        tuning.demod_frequency / 1e6, (tuning.demod_frequency - view.min_freq) / 1e6,
@@ -172,12 +172,12 @@ void SpectrumPlot::ComputeFrequencyRange()
 
 void SpectrumPlot::DrawBackground()
 {
-    if (background_pixmap.isNull())
+    if (background_image.isNull())
         return;
     ComputeFrequencyRange();
-    const int w = background_pixmap.width();
-    const int h = background_pixmap.height();
-    QPainter painter(&background_pixmap);
+    const int w = background_image.width();
+    const int h = background_image.height();
+    QPainter painter(&background_image);
     painter.setFont(QFont("Arial", 8, 600));
     QLinearGradient fill(0, 0, 0, h);
     fill.setColorAt(0, TableColour(kBlack));
@@ -191,8 +191,10 @@ void SpectrumPlot::DrawBackground()
     DrawMarkers(painter, h);
     painter.end();
 
+    trace_layers = spectrum_trace_layers(background_image, TableColour(kDarkGray), kTraceOpacity);
+
     if (!running) {
-        spectrum_pixmap = background_pixmap.copy();
+        spectrum_image = background_image.copy();
         update();
     }
 }
@@ -285,9 +287,9 @@ float SpectrumPlot::LevelAt(int i, int n) const
 
 void SpectrumPlot::UpdateSpectrum()
 {
-    if (!running || spectrum_pixmap.isNull() || !pixel_source)
+    if (!running || spectrum_image.isNull() || !pixel_source)
         return;
-    num_pixels = spectrum_pixmap.width();
+    num_pixels = spectrum_image.width();
     const int capacity = int(display_pixels.size());
     const int n = std::min(pixel_source(show_rx, display_pixels.data(), capacity), capacity);
     if (n <= 0)
@@ -308,9 +310,9 @@ void SpectrumPlot::UpdateSpectrum()
 void SpectrumPlot::ScrollWaterfall(int n)
 {
     const int ww = waterfall_pixmap.width();
-    if (waterfall_pixmap.isNull() || ww <= 0)
+    const int wh = waterfall_pixmap.height();
+    if (waterfall_pixmap.isNull() || ww <= 0 || wh <= 0)
         return;
-    waterfall_pixmap.scroll(0, 1, waterfall_pixmap.rect());
     // Each level fills the columns up to the next one, so a row shorter
     // than the width still paints the whole line.
     auto *out = reinterpret_cast<QRgb *>(waterfall_line.scanLine(0));
@@ -321,42 +323,35 @@ void SpectrumPlot::ScrollWaterfall(int n)
         const int to = std::max(from + 1, int(qint64(i + 1) * ww / n));
         std::fill(out + std::min(from, ww), out + std::min(to, ww), colour);
     }
+    waterfall_top = (waterfall_top + wh - 1) % wh;
     QPainter painter(&waterfall_pixmap);
-    painter.drawImage(0, 0, waterfall_line);
+    painter.drawImage(0, waterfall_top, waterfall_line);
 }
 
 void SpectrumPlot::DrawTrace(int n)
 {
-    const int w = spectrum_pixmap.width();
-    const int h = spectrum_pixmap.height();
+    const int w = spectrum_image.width();
+    const int h = spectrum_image.height();
     const int base = marker_bottom(h);
-    QPainter painter(&spectrum_pixmap);
-    painter.drawPixmap(0, 0, background_pixmap);
     for (int i = 0; i < n; i++)
         trace_points[size_t(i + 1)] = QPointF(int(qint64(i) * w / n), spectrum_trace_y(LevelAt(i, n), scale, h));
     trace_points[0] = QPointF(0, base);
     trace_points[size_t(n + 1)] = QPointF(w, base);
-    painter.setOpacity(0.7);
     if (fill_trace) {
         // The area under the trace as one column per level: the raster
         // engine fills a polygon of a thousand jagged edges many times slower.
-        for (int i = 0; i < n; i++) {
-            const QPointF &p = trace_points[size_t(i + 1)];
-            const double right = trace_points[size_t(i + 2)].x();
-            trace_columns[size_t(i)] = QRectF(p.x(), p.y(), std::max(1.0, right - p.x()), base - p.y()).normalized();
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(TableColour(kDarkGray), Qt::SolidPattern));
-        painter.drawRects(trace_columns.data(), n);
-        painter.setPen(Qt::white);
-        painter.drawPolyline(trace_points.data(), n + 2);
-        painter.drawLine(trace_points[size_t(n + 1)], trace_points[0]);
+        spectrum_compose_trace(trace_layers, trace_points.data(), n, base, line_mask, spectrum_image);
     } else {
+        QPainter painter(&spectrum_image);
+        painter.drawImage(0, 0, background_image);
+        painter.setOpacity(kTraceOpacity);
         painter.setPen(Qt::white);
         painter.drawPolyline(trace_points.data() + 1, n);
     }
-    if (hover_visible)
+    if (hover_visible) {
+        QPainter painter(&spectrum_image);
         DrawHoverLabel(painter);
+    }
 }
 
 void SpectrumPlot::DrawHoverLabel(QPainter &painter)
@@ -379,8 +374,19 @@ void SpectrumPlot::DrawHoverLabel(QPainter &painter)
 void SpectrumPlot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, spectrum_pixmap);
-    painter.drawPixmap(0, height() * kSpectrumSplitPercent / 100, waterfall_pixmap);
+    painter.drawImage(0, 0, spectrum_image);
+    // The ring from its newest line down, then the older lines from its start.
+    const int y = height() * kSpectrumSplitPercent / 100;
+    const int w = waterfall_pixmap.width();
+    const int h = waterfall_pixmap.height();
+    // Whole pixmaps under a clip: the painter copies them row by row, where
+    // a part of one would go through its slower general path.
+    painter.setClipRect(0, y, w, h - waterfall_top);
+    painter.drawPixmap(0, y - waterfall_top, waterfall_pixmap);
+    if (waterfall_top > 0) {
+        painter.setClipRect(0, y + h - waterfall_top, w, waterfall_top);
+        painter.drawPixmap(0, y + h - waterfall_top, waterfall_pixmap);
+    }
 }
 
 void SpectrumPlot::resizeEvent(QResizeEvent *event)
@@ -393,19 +399,19 @@ void SpectrumPlot::resizeEvent(QResizeEvent *event)
         const int w = size.width();
         const int top = size.height() * kSpectrumSplitPercent / 100;
         const int bottom = size.height() * (100 - kSpectrumSplitPercent) / 100;
-        background_pixmap = QPixmap(w, top);
-        spectrum_pixmap = QPixmap(w, top);
+        background_image = QImage(w, top, QImage::Format_RGB32);
+        spectrum_image = QImage(w, top, QImage::Format_RGB32);
         waterfall_pixmap = QPixmap(w, bottom);
         waterfall_line = QImage(std::max(w, 1), 1, QImage::Format_RGB32);
-        background_pixmap.fill(Qt::black);
-        spectrum_pixmap.fill(Qt::black);
+        background_image.fill(Qt::black);
+        spectrum_image.fill(Qt::black);
         tuning_area = QRect(0, 0, w, top);
         const size_t capacity = size_t(std::max(kSpectrumMinPixelCapacity, w));
         display_pixels.assign(capacity, kSpectrumFloorDb);
         trace_points.resize(capacity + 2);
-        trace_columns.resize(capacity);
     }
     waterfall_pixmap.fill(Qt::black);
+    waterfall_top = 0;
     DrawBackground();
 }
 
@@ -460,7 +466,7 @@ void SpectrumPlot::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     ruler_drag = demod_drag = false;
-    const int ruler_top = spectrum_pixmap.height() - kSpectrumRulerHeight;
+    const int ruler_top = spectrum_image.height() - kSpectrumRulerHeight;
     if (pos.y() < 0 || pos.y() >= ruler_top)
         return;
     hover_rect = QRect(pos.x(), pos.y() - 20, 100, 20);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mainwindow/spectrum_plot_view.h"
+#include "mainwindow/spectrum_trace.h"
 
 #include <QColor>
 #include <QFrame>
@@ -117,14 +118,18 @@ private:
     QRect ruler_rect;
     QRect tuning_area;
     QColor waterfall_palette[256];
-    QPixmap background_pixmap;
-    QPixmap spectrum_pixmap;
+    QImage background_image;
+    SpectrumTraceLayers trace_layers;  // made from the background when it changes
+    QImage line_mask;
+    QImage spectrum_image;
+    // A ring of lines: each frame writes one line above the last instead of
+    // moving the whole picture down; waterfall_top is the newest line.
     QPixmap waterfall_pixmap;
-    QImage waterfall_line;  // the waterfall's new top line
+    int waterfall_top = 0;
+    QImage waterfall_line;  // the waterfall's new line
 
     // Sized at resize to the widest row a frame can have, so a frame
     // allocates nothing.
     std::vector<float> display_pixels;
     std::vector<QPointF> trace_points;
-    std::vector<QRectF> trace_columns;
 };

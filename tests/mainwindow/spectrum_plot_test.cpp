@@ -278,6 +278,31 @@ TEST_F(SpectrumPlotTest, FramesAreDrawnOnlyWhenAskedAndOnlyWithNewData)
     EXPECT_EQ(waterfall_image(), before);
 }
 
+// Each frame's line enters at the top and moves down one line a frame, also
+// once the waterfall has filled and its oldest lines drop out at the bottom.
+TEST_F(SpectrumPlotTest, WaterfallShowsTheNewestLineOnTopAndOlderOnesBelowInOrder)
+{
+    constexpr int kLines = kHeight - kSpectrumHeight;
+    constexpr int kFrames = kLines + 37;
+    plot.setWaterfallLevel(-150);
+    int frame_no = 0;
+    plot.setPixelSource([&frame_no](bool, float *pixels, int capacity) {
+        const int n = std::min(kWidth, capacity);
+        for (int i = 0; i < n; i++)
+            pixels[i] = float(-149.0 + (frame_no * 7 + i / 100) % 140);
+        return n;
+    });
+    plot.Start();
+    std::vector<QImage> newest;
+    for (frame_no = 0; frame_no < kFrames; frame_no++) {
+        plot.UpdateSpectrum();
+        newest.push_back(plot.grab(QRect(0, kSpectrumHeight, kWidth, 1)).toImage());
+    }
+    const QImage waterfall = plot.grab(QRect(0, kSpectrumHeight, kWidth, kLines)).toImage();
+    for (int line = 0; line < kLines; line++)
+        ASSERT_EQ(waterfall.copy(0, line, kWidth, 1), newest[size_t(kFrames - 1 - line)]) << "line " << line;
+}
+
 TEST_F(SpectrumPlotTest, InvertedSpectrumMirrorsTheWaterfall)
 {
     plot.setInvertSpectrum(true);

@@ -1,0 +1,139 @@
+// The composed trace frame against the painter drawing the same trace over
+// the background at the line's opacity: they agree pixel for pixel, except
+// that the painter blends the line twice where two of its segments meet on
+// one pixel, and the composed line is blended once everywhere.
+#include "window_fixture.h"
+
+#include "mainwindow/spectrum_trace.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRectF>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 120;
+constexpr int kHeight = 60;
+constexpr int kBase = kHeight - 22;
+constexpr double kOpacity = 0.7;
+const QColor kFill(128, 128, 128);
+
+// A background with every kind of pixel the trace meets: a gradient, grid
+// lines and a half-transparent band.
+QImage make_background()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, kHeight);
+    gradient.setColorAt(0, QColor(0, 0, 0));
+    gradient.setColorAt(1, QColor(0, 0, 140));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+    for (int x = 10; x < kWidth; x += 25)
+        painter.drawLine(x, 1, x, kBase);
+    painter.setOpacity(0.4);
+    painter.fillRect(40, 1, 17, kHeight - 22, Qt::gray);
+    return image;
+}
+
+// What the painter makes of the trace drawn directly.
+QImage painted(const QImage &background, const std::vector<QPointF> &points)
+{
+    const int n = int(points.size()) - 2;
+    QImage image = background.copy();
+    QPainter painter(&image);
+    painter.setOpacity(kOpacity);
+    std::vector<QRectF> columns;
+    for (int i = 0; i < n; i++) {
+        const QPointF &p = points[size_t(i + 1)];
+        const double right = points[size_t(i + 2)].x();
+        columns.push_back(QRectF(p.x(), p.y(), std::max(1.0, right - p.x()), kBase - p.y()).normalized());
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kFill);
+    painter.drawRects(columns.data(), n);
+    painter.setPen(Qt::white);
+    painter.drawPolyline(points.data(), n + 2);
+    painter.drawLine(points.back(), points.front());
+    return image;
+}
+
+// n levels across the width, as the panadapter places them.
+std::vector<QPointF> trace(int n, const std::function<int(int)> &y_of)
+{
+    std::vector<QPointF> points{QPointF(0, kBase)};
+    for (int i = 0; i < n; i++)
+        points.push_back(QPointF(int(i * kWidth / n), y_of(i)));
+    points.push_back(QPointF(kWidth, kBase));
+    return points;
+}
+
+// The line blended once more over a pixel.
+QRgb line_over(QRgb pixel)
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, pixel);
+    QPainter painter(&image);
+    painter.setOpacity(kOpacity);
+    painter.setPen(Qt::white);
+    painter.drawPoint(0, 0);
+    painter.end();
+    return image.pixel(0, 0);
+}
+
+struct Case {
+    const char *name;
+    std::vector<QPointF> points;
+};
+
+}  // namespace
+
+TEST(SpectrumTrace, ComposedFrameEqualsTheTracePaintedOverTheBackground)
+{
+    ensure_application();
+    const QImage background = make_background();
+    const SpectrumTraceLayers layers = spectrum_trace_layers(background, kFill, kOpacity);
+    const std::vector<Case> cases = {
+        {"jagged noise", trace(kWidth, [](int i) { return 30 + int(8 * std::sin(i * 1.7)); })},
+        {"a carrier", trace(kWidth, [](int i) { return i == 60 ? 3 : 32; })},
+        {"flat on the base", trace(kWidth, [](int) { return kBase; })},
+        {"below the base and off the bottom", trace(kWidth, [](int i) { return kBase + i % 30; })},
+        {"above the top", trace(kWidth, [](int i) { return -5 + i % 9; })},
+        {"fewer levels than columns", trace(37, [](int i) { return 10 + 3 * i % 25; })},
+        {"a single level", trace(1, [](int) { return 20; })},
+    };
+    QImage mask, out;
+    for (const Case &c : cases) {
+        const int n = int(c.points.size()) - 2;
+        spectrum_compose_trace(layers, c.points.data(), n, kBase, mask, out);
+        const QImage expected = painted(background, c.points);
+        int differing = 0;
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++)
+                if (out.pixel(x, y) != expected.pixel(x, y) && expected.pixel(x, y) != line_over(out.pixel(x, y)))
+                    differing++;
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
+TEST(SpectrumTrace, EachFrameStartsFromTheBackground)
+{
+    ensure_application();
+    const QImage background = make_background();
+    const SpectrumTraceLayers layers = spectrum_trace_layers(background, kFill, kOpacity);
+    QImage mask, out;
+    const std::vector<QPointF> high = trace(kWidth, [](int) { return 5; });
+    const std::vector<QPointF> low = trace(kWidth, [](int) { return 35; });
+    spectrum_compose_trace(layers, high.data(), kWidth, kBase, mask, out);
+    spectrum_compose_trace(layers, low.data(), kWidth, kBase, mask, out);
+    QImage fresh_mask, fresh;
+    spectrum_compose_trace(layers, low.data(), kWidth, kBase, fresh_mask, fresh);
+    EXPECT_EQ(out, fresh);  // nothing of the higher trace is left
+}
