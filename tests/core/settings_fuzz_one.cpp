@@ -4,16 +4,19 @@
 #include "core/settings_keys.h"
 #include "tests/support/fuzz_support.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-const char kFile[] = "orvex.ini";
-
-QString file_path() { return settings_folder() + kFile; }
+// Each input under a name of its own in the settings folder.
+FuzzInputFiles &input_files()
+{
+    static FuzzInputFiles files(settings_folder(), QStringLiteral(".ini"));
+    return files;
+}
 
 bool key_holds_its_bound(const SettingsKey &k)
 {
@@ -43,11 +46,13 @@ bool blocks_usable(SdrSettings &s)
     return !tx.TxEnabled || (tx.TxDspSamples >= 1 && tx.TxAudioSamples >= 1);
 }
 
-bool load_holds_bounds()
+bool load_holds_bounds(const QString &path)
 {
+    // The key table points into the settings, which a load refills in place.
     static SdrSettings settings;
-    settings_load(kFile, settings);
-    for (const SettingsKey &k : settings_keys(settings))
+    static const std::vector<SettingsKey> keys = settings_keys(settings);
+    settings_load(QFileInfo(path).fileName().toUtf8().constData(), settings);
+    for (const SettingsKey &k : keys)
         if (!key_holds_its_bound(k))
             return false;
     return blocks_usable(settings);
@@ -57,16 +62,17 @@ bool load_holds_bounds()
 
 bool settings_fuzz_file(const QByteArray &ini)
 {
-    return !fuzz_write_file(file_path(), ini) || load_holds_bounds();
+    const QString path = input_files().write(ini);
+    return path.isEmpty() || load_holds_bounds(path);
 }
 
 bool settings_fuzz_records(const uint8_t *data, size_t size)
 {
     static SdrSettings names;
     static const std::vector<SettingsKey> keys = settings_keys(names);
-    QFile::remove(file_path());
+    const QString path = input_files().next();
     {
-        QSettings store(file_path(), QSettings::IniFormat);
+        QSettings store(path, QSettings::IniFormat);
         size_t at = 0;
         while (at + 3 <= size) {
             const SettingsKey &k = keys[(size_t(data[at]) << 8 | data[at + 1]) % keys.size()];
@@ -77,5 +83,5 @@ bool settings_fuzz_records(const uint8_t *data, size_t size)
         }
         store.sync();
     }
-    return load_holds_bounds();
+    return load_holds_bounds(path);
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <atomic>
+
 void fuzz_start_quietly()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,10 +28,38 @@ QByteArray fuzz_bytes(const uint8_t *data, size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-bool fuzz_write_file(const QString &path, const QByteArray &bytes)
+namespace {
+// For the whole process: the store's memory of a name outlives the object
+// that used it.
+std::atomic<quint64> input_count{0};
+}  // namespace
+
+FuzzInputFiles::FuzzInputFiles(QString folder, QString suffix)
+    : folder_(std::move(folder)), suffix_(std::move(suffix))
 {
+    if (!folder_.endsWith('/'))
+        folder_ += '/';
+}
+
+FuzzInputFiles::~FuzzInputFiles()
+{
+    if (!last_.isEmpty())
+        QFile::remove(last_);
+}
+
+QString FuzzInputFiles::next()
+{
+    if (!last_.isEmpty())
+        QFile::remove(last_);
+    last_ = folder_ + QStringLiteral("input-%1").arg(++input_count) + suffix_;
+    return last_;
+}
+
+QString FuzzInputFiles::write(const QByteArray &bytes)
+{
+    const QString path = next();
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
 }

@@ -15,5 +15,25 @@ void fuzz_start_quietly();
 // The input as bytes.
 QByteArray fuzz_bytes(const uint8_t *data, size_t size);
 
-// Writes `bytes` to `path`, replacing it; false when it cannot be written.
-bool fuzz_write_file(const QString &path, const QByteArray &bytes);
+// Files for inputs that a parser reads from disk, each under a name of its
+// own in one folder: the INI store keeps what it parsed of a file by name and
+// parses it again only when the file's size or time changed, so two inputs of
+// one size written within a clock tick under one name would both read as the
+// first. The previous input's file is removed, and the last one with this.
+class FuzzInputFiles {
+public:
+    FuzzInputFiles(QString folder, QString suffix);
+    ~FuzzInputFiles();
+    FuzzInputFiles(const FuzzInputFiles &) = delete;
+    FuzzInputFiles &operator=(const FuzzInputFiles &) = delete;
+
+    // A new path, nothing written there yet; the previous file is removed.
+    QString next();
+    // `bytes` written to a new path: the path, or empty when it cannot be written.
+    QString write(const QByteArray &bytes);
+
+private:
+    QString folder_;
+    QString suffix_;
+    QString last_;
+};

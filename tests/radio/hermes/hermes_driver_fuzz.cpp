@@ -1,7 +1,5 @@
 // libFuzzer entry of the Hermes driver: discovery replies and data frames
 // through the driver's discovery and receive thread over a stand-in socket.
-// Build with clang (the hermes_driver_fuzz target) and run it with the seed
-// corpus: ./hermes_driver_fuzz corpus/ tests/radio/hermes/fuzz_seeds
 #include "tests/radio/hermes/hermes_driver_fuzz_one.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

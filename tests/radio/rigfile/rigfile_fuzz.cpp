@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype split = input.indexOf('\0');
     const QByteArray ini = split < 0 ? input : input.left(split);
     const QByteArray reply = split < 0 ? QByteArray() : input.mid(split + 1);
-    static const QString path = QDir::tempPath() + QStringLiteral("/rigfile_fuzz_%1.ini").arg(getpid());
-    if (!rigfile_fuzz_one(ini, reply, path))
+    static FuzzInputFiles files(QDir::homePath(), QStringLiteral(".ini"));
+    if (!rigfile_fuzz_one(ini, reply, files))
         std::abort();
     return 0;
 }

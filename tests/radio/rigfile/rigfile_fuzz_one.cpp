@@ -3,7 +3,6 @@
 #include "radio/rigfile/omnirig.h"
 #include "radio/rigfile/omnirig_codec.h"
 
-#include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <cstring>
@@ -32,14 +31,11 @@ bool in_bounds(const OmniRigCommand &command)
 
 } // namespace
 
-bool rigfile_fuzz_one(const QByteArray &ini, const QByteArray &reply, const QString &path)
+bool rigfile_fuzz_one(const QByteArray &ini, const QByteArray &reply, FuzzInputFiles &files)
 {
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return true;
-        file.write(ini);
-    }
+    const QString path = files.write(ini);
+    if (path.isEmpty())
+        return true;
     QSettings settings(path, QSettings::IniFormat);
     uint8_t buffer[kOmniRigReplySize] = {};
     const int count = int(std::min<qsizetype>(reply.size(), kOmniRigReplySize));

@@ -3,10 +3,11 @@
 // and the libFuzzer target.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "tests/support/fuzz_support.h"
 
-// Writes `ini` to `path`, parses every section in it, decodes `reply` with
-// each parsed command and writes a frequency into it. Returns false when a
+#include <QByteArray>
+
+// Writes `ini` to a new file of `files`, parses every section in it, decodes
+// `reply` with each parsed command and writes a frequency into it. Returns false when a
 // parsed length or offset lies outside its buffer.
-bool rigfile_fuzz_one(const QByteArray &ini, const QByteArray &reply, const QString &path);
+bool rigfile_fuzz_one(const QByteArray &ini, const QByteArray &reply, FuzzInputFiles &files);

@@ -13,6 +13,7 @@ TEST(RigFileMutation, DamagedFilesParseWithinBounds)
     RigBench bench;
     const char *alphabet = "()|.;=[]0123456789ABCDEFvfTextBcdLUpm\n ";
     std::mt19937 random(20261221);
+    FuzzInputFiles files(bench.home.path(), QStringLiteral(".ini"));
     for (const char *name : {"TS-2000.ini", "HEX-TEST.ini", "Malformed.ini"}) {
         QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/OmniRigFiles/") + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
@@ -32,7 +33,7 @@ TEST(RigFileMutation, DamagedFilesParseWithinBounds)
             QByteArray reply(int(random() % 80), '\0');
             for (char &byte : reply)
                 byte = char(random());
-            ASSERT_TRUE(rigfile_fuzz_one(text, reply, bench.home.path() + QStringLiteral("/mutated.ini")))
+            ASSERT_TRUE(rigfile_fuzz_one(text, reply, files))
                 << name << " round " << round << "\n" << text.constData();
         }
     }
