@@ -254,6 +254,7 @@ protected:
     double tx_frequency() const;
     void send_tx_frequency();
     void GiveUpLostRadio();
+    void start_when_closed();
     void send_pixel_power();
     void release_shared_objects();
     void receive_switch_pressed(const char *slot);
@@ -281,6 +282,8 @@ protected:
     int monitor_on = 0;
     int vac_on = 0;
     bool radio_lost_note = false;  // the status line tells of a lost radio
+    bool start_after_close = false;  // power-on waits for the last radio's close
+    QMetaObject::Connection close_watch;
     int repeat_on = 0;
     int play_on = 0;
     int rewind_on = 0;

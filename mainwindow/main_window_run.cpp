@@ -4,6 +4,7 @@
 #include "cw/decoder_thread.h"
 #include "cw/keyer.h"
 #include "mainwindow/button_looks.h"
+#include "mainwindow/device_closer.h"
 #include "mainwindow/diversity_pane.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_decoder.h"
@@ -159,7 +160,7 @@ RunInputs MainWindow::run_inputs()
 void MainWindow::RunButtonPressed()
 {
     if (!run_state.running) {
-        run_start(calls(), *hooks, run_state, run_inputs());
+        start_when_closed();
         return;
     }
     if (run_stop(calls(), *hooks, run_state) || !sdr_thread_worker || !sdr_thread_worker->thread)
@@ -170,6 +171,40 @@ void MainWindow::RunButtonPressed()
         if (run_state.running)
             run_stop(calls(), *hooks, run_state);
     }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+// The last radio may still be closing on the closer's thread: the start
+// waits for that close without holding the window, and a second press while
+// it waits calls the start off.
+void MainWindow::start_when_closed()
+{
+    DeviceCloser &closer = DeviceCloser::instance();
+    if (start_after_close) {
+        start_after_close = false;
+        disconnect(close_watch);
+        qDebug("Power-on called off while the radio was still closing");
+        return;
+    }
+    if (!closer.pending()) {
+        run_start(calls(), *hooks, run_state, run_inputs());
+        return;
+    }
+    qWarning("The radio is still closing; it starts once the close has ended");
+    start_after_close = true;
+    close_watch = connect(&closer, &DeviceCloser::closed, this, [this] {
+        if (!start_after_close || DeviceCloser::instance().pending())
+            return;
+        start_after_close = false;
+        disconnect(close_watch);
+        run_start(calls(), *hooks, run_state, run_inputs());
+    }, Qt::QueuedConnection);
+    // A close that ended before the watch was made has sent its signal
+    // already: the start goes ahead here.
+    if (!closer.pending()) {
+        start_after_close = false;
+        disconnect(close_watch);
+        run_start(calls(), *hooks, run_state, run_inputs());
+    }
 }
 
 void MainWindow::Rx2ButtonPressed()

@@ -23,6 +23,7 @@ constexpr int kTickMs = 5;
 constexpr int kStatusPeriodMs = 1000;
 
 constexpr char kRadioLostText[] = "   Radio lost: the radio stopped sending, power is off";
+constexpr char kStillClosingText[] = "   The radio is still closing; power-on waits for it";
 
 int status_clock = 0;
 int display_clock = 0;
@@ -50,6 +51,8 @@ void MainWindow::TimerEvent()
             QString text = status_line_text(std::time(nullptr), device_temperature, load);
             if (radio_lost_note)
                 text += QLatin1String(kRadioLostText);
+            if (start_after_close)
+                text += QLatin1String(kStillClosingText);
             statusBar()->showMessage(text);
         }
         // The memory's highlight goes once the keyer has sent it all.

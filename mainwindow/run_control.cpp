@@ -10,6 +10,7 @@
 
 #include <QDebug>
 
+#include <array>
 #include <cstring>
 #include <numbers>
 
@@ -78,19 +79,25 @@ void close_tx_dsp(RadioCalls &calls, int t)
 
 void undo_start(RadioCalls &calls, RunState &state, const Opened &opened)
 {
-    const int ch1 = sdr_settings.Rx[0].RxChannel;
-    for (int r = kNumReceivers - 1; r >= 0; --r)
-        if (opened.rx_stream[r])
-            calls.sdrio_stop_rx_stream(sdr_settings.Rx[r].RxChannel);
-    if (opened.device) {
-        state.device_open = false;
-        calls.sdrio_close(ch1);
-    }
-    if (opened.tx_dsp)
-        close_tx_dsp(calls, sdr_settings.Tx[0].TxChannel);
+    int rx_channels[kNumReceivers];
     for (int r = 0; r < kNumReceivers; ++r)
-        if (opened.rx_dsp[r])
-            close_rx_dsp(calls, sdr_settings.Rx[r].RxChannel);
+        rx_channels[r] = sdr_settings.Rx[r].RxChannel;
+    const int tx_channel = sdr_settings.Tx[0].TxChannel;
+    state.device_open = false;
+    // Like a stop's, these calls may run on another thread and take what
+    // they need with them.
+    calls.run_closing([&calls, opened, rx_channels = std::to_array(rx_channels), tx_channel] {
+        for (int r = kNumReceivers - 1; r >= 0; --r)
+            if (opened.rx_stream[r])
+                calls.sdrio_stop_rx_stream(rx_channels[r]);
+        if (opened.device)
+            calls.sdrio_close(rx_channels[0]);
+        if (opened.tx_dsp)
+            close_tx_dsp(calls, tx_channel);
+        for (int r = 0; r < kNumReceivers; ++r)
+            if (opened.rx_dsp[r])
+                close_rx_dsp(calls, rx_channels[r]);
+    });
 }
 
 }  // namespace
@@ -188,15 +195,23 @@ bool run_stop(RadioCalls &calls, RunHooks &hooks, RunState &state)
     // A recording ends with the run, so its header holds the sizes and the
     // next start records anew.
     calls.dsprx_record_stop(ch1);
+    // The closing calls may run on another thread: they take their channels
+    // with them instead of reading the settings there.
+    int rx_channels[kNumReceivers];
     for (int r = 0; r < kNumReceivers; ++r)
-        if (sdr_settings.Rx[r].RxEnabled)
-            close_rx_dsp(calls, sdr_settings.Rx[r].RxChannel);
-    if (tx1.TxEnabled)
-        close_tx_dsp(calls, tx1.TxChannel);
-    calls.sdrio_stop_rx_stream(ch1);
+        rx_channels[r] = sdr_settings.Rx[r].RxEnabled ? sdr_settings.Rx[r].RxChannel : -1;
+    const int tx_channel = tx1.TxEnabled ? tx1.TxChannel : -1;
     state.device_open = false;
-    calls.sdrio_close(ch1);
     state.running = false;
+    calls.run_closing([&calls, rx_channels = std::to_array(rx_channels), tx_channel, ch1] {
+        for (const int ch : rx_channels)
+            if (ch >= 0)
+                close_rx_dsp(calls, ch);
+        if (tx_channel >= 0)
+            close_tx_dsp(calls, tx_channel);
+        calls.sdrio_stop_rx_stream(ch1);
+        calls.sdrio_close(ch1);
+    });
     hooks.radio_stopped();
     return true;
 }

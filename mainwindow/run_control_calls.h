@@ -3,9 +3,16 @@
 // a radio. RadioCallsLive forwards each call to the device and DSP layers.
 #pragma once
 
+#include <functional>
+
 class RadioCalls {
 public:
     virtual ~RadioCalls() = default;
+
+    // Runs the closing calls of a power-off (DSP channels, streams, device),
+    // made once nothing else uses them: here by default, in order. The live
+    // calls hand them to the closer's thread, as they may wait seconds.
+    virtual void run_closing(std::function<void()> closing) { closing(); }
 
     virtual int sdrio_open(int ch, const char *name, const char *args) = 0;
     virtual int sdrio_close(int ch) = 0;

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -35,7 +36,10 @@ constexpr const char *kPortText = "1024";
 constexpr int kTextSize = 32;
 constexpr int kCommandLogCodes = 0x30 / 2 + 1;
 constexpr int kTimingSamples = 48000;
+// The longest a close waits for the driver's two threads to end.
 constexpr int kStopWaitMs = 2000;
+// The longest an open waits for the frame sender a detached thread may hold.
+constexpr int kSenderWaitMs = 100;
 constexpr int kTxWriteMarginMs = 100;
 constexpr int kRxDatagramsPerPass = 64;
 constexpr int kRxPollMs = 100;
@@ -548,24 +552,41 @@ void wake_tx_thread()
     pace_wake.notify_all();
 }
 
-// Stops a worker and waits for its thread; false (logged) when it did not
-// end, in which case what it uses must stay open.
-bool end_worker(Worker *&worker)
+// Asks both threads to end at once and gives them one shared bound. A thread
+// that has not ended by then is logged and detached: it is freed once it
+// ends, and as it may still use the socket, the caller must leave that open.
+bool end_workers()
 {
-    if (worker == nullptr)
-        return true;
-    worker->stop();
-    if (!worker->wait_for_thread(kStopWaitMs)) {
-        qDebug("Hermes worker kind %d did not end; its socket stays open", worker->kind);
-        return false;
+    for (Worker *worker : {hermes_rx_worker, hermes_tx_worker})
+        if (worker)
+            worker->request_stop();
+    const QDeadlineTimer deadline(kStopWaitMs);
+    bool ended = true;
+    for (Worker **slot : {&hermes_rx_worker, &hermes_tx_worker}) {
+        Worker *worker = std::exchange(*slot, nullptr);
+        if (worker == nullptr)
+            continue;
+        if (worker->thread == nullptr || worker->thread->wait(deadline)) {
+            delete worker;
+            continue;
+        }
+        qDebug("Hermes worker kind %d did not end within %d ms; it is detached and its socket stays open",
+               worker->kind, kStopWaitMs);
+        worker_retire(worker);
+        ended = false;
     }
-    delete worker;
-    worker = nullptr;
-    return true;
+    return ended;
 }
 
-void reset_for_open()
+// False, with nothing reset, while a detached thread of the last open still
+// holds the frame sender inside a send that has not returned.
+bool reset_for_open()
 {
+    std::unique_lock lock(send_mutex, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(kSenderWaitMs))) {
+        qDebug("Hermes: a thread of the last open is still inside a send; the radio cannot open until it ends");
+        return false;
+    }
     radio = HermesRadio{};
     clear_rx_rings();
     clear_tx_ring();
@@ -580,13 +601,13 @@ void reset_for_open()
         owed_frames = 0;
         tx_quit = false;
     }
-    QMutexLocker lock(&send_mutex);
     control = hermes_control_at_open();
     tx_sequence = 0;
     pending_steps = 0;
     round_step = 0;
     rx2_frequency_set = false;
     tx_gain_db = 0.0;
+    return true;
 }
 
 // The radio has no such setting: the call is logged and succeeds.
@@ -727,7 +748,10 @@ int hermes_open_device(int channel, const char *args)
         qDebug("Hermes: closing the radio that is still open before opening again");
         hermes_close_device(0);
     }
-    reset_for_open();
+    if (!reset_for_open()) {
+        qDebug("Hermes Open status=%d", -1);
+        return -1;
+    }
 
     net_startup();
     if (net_get_local_address(local_address, subnet_mask) != 0)
@@ -791,12 +815,12 @@ int hermes_close_device(int channel)
     // see their stop; the descriptor is closed only once they have ended.
     const int socket = data_socket.load();
     net_shutdown(socket);
-    const bool rx_ended = end_worker(hermes_rx_worker);
-    const bool tx_ended = end_worker(hermes_tx_worker);
-    if (rx_ended && tx_ended) {
-        data_socket = -1;
+    // A detached thread keeps a socket that is never closed under it; the
+    // next open makes a new one.
+    const bool ended = end_workers();
+    data_socket = -1;
+    if (ended)
         net_close(socket);
-    }
     rx1_streaming = rx2_enabled = false;
     wake_readers();
     net_cleanup();

@@ -314,6 +314,8 @@ const NetBackend &sockets()
 
 void net_set_backend(const NetBackend *replacement) { backend.store(replacement, std::memory_order_release); }
 
+const NetBackend &net_system_backend() { return system_backend; }
+
 int net_startup() { return 0; }  // the POSIX sockets need no start-up
 
 int net_cleanup() { return 0; }

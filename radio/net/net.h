@@ -56,6 +56,8 @@ struct NetBackend {
 };
 // Replaces the system's sockets by `backend` (nullptr restores them).
 void net_set_backend(const NetBackend *backend);
+// The system's sockets, for a stand-in that changes only some of the calls.
+const NetBackend &net_system_backend();
 
 // Owns one descriptor and closes it when it goes out of scope.
 class NetSocket {

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QSerialPort>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -83,9 +84,20 @@ int OpenOmniRigPort()
     return 0;
 }
 
+// The radio may be closed on a thread of its own: the port, whose notifiers
+// belong to the thread that opened it, is then deleted on that thread. What
+// the rig has not taken yet is dropped first, so the close never waits for a
+// line that does not drain.
 int CloseOmniRigPort()
 {
-    omnirig_port.reset();
+    if (!omnirig_port)
+        return 0;
+    if (omnirig_port->isOpen())
+        omnirig_port->clear(QSerialPort::Output);
+    if (omnirig_port->thread() == QThread::currentThread())
+        omnirig_port.reset();
+    else
+        omnirig_port.release()->deleteLater();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/settings_file.h"
 #include "core/worker.h"
 #include "dsp/dsprx.h"
+#include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
@@ -41,6 +42,11 @@ constexpr char kRadioAddress[] = "127.0.0.2";
 constexpr double kAudioRate = 48000.0;
 constexpr double kToneOffsetHz = 1000.0;
 constexpr double kCarrierHz = 7.1e6;
+// The radio is closed on the closer's thread after a power-off (its DSP
+// channels may wait there for the FFT library), and a power-on pressed
+// meanwhile starts once that close has ended: what follows a power-off is
+// waited for this long.
+constexpr int kAfterCloseMs = 60000;
 
 bool wait_until(const std::function<bool()> &condition, int ms)
 {
@@ -167,6 +173,8 @@ protected:
 
     void TearDown() override
     {
+        // The window's last power-off closes the radio on the closer's thread.
+        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
         if (radio)
             radio->stop();
         adapter_set_provider({});
@@ -178,7 +186,7 @@ protected:
     void power_off_and_close(std::unique_ptr<RecordingWindow> &window)
     {
         window->press("RunButton");
-        EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+        EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, kAfterCloseMs));
         window.reset();
     }
 
@@ -267,16 +275,16 @@ TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
     EXPECT_GT(db(tone_amplitude(audio, heard, kAudioRate)), tone - 6.0);
 
     run->click();
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, kAfterCloseMs));
     EXPECT_GE(radio->stops(), 1);
     EXPECT_EQ(sdr_worker, nullptr);
     EXPECT_EQ(digio_worker, nullptr);
     EXPECT_TRUE(receiving);
     // The power button shows the radio stopped, and a second start runs again.
     run->click();
-    EXPECT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return radio->streaming(); }, kAfterCloseMs));
     run->click();
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, kAfterCloseMs));
     window.reset();
 }
 
@@ -497,7 +505,7 @@ TEST_F(RadioEndToEnd, RecordingHeaderMatchesItsData)
             ASSERT_GE(again.next(static_cast<size_t>(kAudioRate / 4), 8000).size(), size_t(kAudioRate / 4));
         }
     }
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 3000));
+    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, kAfterCloseMs));
     window.reset();
 
     // A second window of the same program records anew.
@@ -506,7 +514,7 @@ TEST_F(RadioEndToEnd, RecordingHeaderMatchesItsData)
     window->show();
     window->press("RecordButton");
     window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, kAfterCloseMs));
     SpeakerTap second(path);
     EXPECT_GE(second.next(static_cast<size_t>(kAudioRate / 4), 8000).size(), size_t(kAudioRate / 4));
     power_off_and_close(window);
@@ -600,7 +608,7 @@ TEST_F(RadioEndToEnd, RadioThatStopsSendingIsShownLost)
     // Back on once the radio sends again: the note goes.
     radio->set_fault(hermes_sim::Fault::None);
     window->press("RunButton");
-    EXPECT_TRUE(wait_until([&] { return window->radio_running() && radio->streaming(); }, 5000));
+    EXPECT_TRUE(wait_until([&] { return window->radio_running() && radio->streaming(); }, kAfterCloseMs));
     window->press("RunButton");
     window.reset();
 }

@@ -3,7 +3,9 @@
 #include "radio/rigfile/omnirig.h"
 #include "tests/radio/rigfile/rig_test_support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,4 +190,22 @@ TEST(RigPort, NothingIsSentAfterTheClose)
     CloseOmniRigPort();
     EXPECT_EQ(SetOmniRigFrequency(1420000), 0);
     EXPECT_EQ(bench.rig().wait_received(1, 100), "");
+}
+
+// The radio is closed on a thread of its own at power-off: the port made on
+// this thread is let go there, not under its notifiers, and nothing goes out
+// after the close.
+TEST(RigPort, CloseFromAnotherThreadLetsThePortGoOnItsOwnThread)
+{
+    RigBench bench;
+    bench.start_rig(script({{"(FA00001420000;)", nullptr}}));
+    LoadOmniRigFile(QStringLiteral("TS-2000.ini"), 0);
+    OpenOmniRigPort();
+    std::thread closer([] { CloseOmniRigPort(); });
+    closer.join();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(SetOmniRigFrequency(1420000), 0);
+    EXPECT_EQ(bench.rig().wait_received(1, 100), "");
+    for (const QString &line : bench.log())
+        EXPECT_FALSE(line.contains("another thread") || line.contains("different thread")) << line.toStdString();
 }

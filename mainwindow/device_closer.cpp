@@ -1,0 +1,74 @@
+#include "mainwindow/device_closer.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <chrono>
+
+namespace {
+
+// A close that takes longer than this is logged with its time.
+constexpr qint64 kSlowCloseMs = 100;
+
+}  // namespace
+
+DeviceCloser &DeviceCloser::instance()
+{
+    static DeviceCloser *closer = new DeviceCloser;
+    return *closer;
+}
+
+DeviceCloser::DeviceCloser()
+{
+    // The thread owns nothing but the closer, which is never freed.
+    std::thread thread([this] { run(); });
+    thread_id_ = thread.get_id();
+    thread.detach();
+}
+
+void DeviceCloser::begin(std::function<int()> close)
+{
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(close));
+    }
+    changed_.notify_all();
+}
+
+bool DeviceCloser::wait(unsigned long ms)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return queue_.empty() && !closing_; });
+}
+
+bool DeviceCloser::pending()
+{
+    std::lock_guard lock(mutex_);
+    return !queue_.empty() || closing_;
+}
+
+void DeviceCloser::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return !queue_.empty(); });
+        std::function<int()> close = std::move(queue_.front());
+        queue_.pop_front();
+        closing_ = true;
+        lock.unlock();
+        QElapsedTimer took;
+        took.start();
+        const int status = close();
+        if (took.elapsed() > kSlowCloseMs)
+            qDebug("The radio took %lld ms to close (status=%d)", static_cast<long long>(took.elapsed()), status);
+        lock.lock();
+        closing_ = false;
+        const bool last = queue_.empty();
+        changed_.notify_all();
+        if (last) {
+            lock.unlock();
+            emit closed();
+            lock.lock();
+        }
+    }
+}

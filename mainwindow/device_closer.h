@@ -1,0 +1,42 @@
+// Closes the radio on a thread of its own. A driver's close may wait seconds
+// for its own threads or for its USB device, and power-off must not hold the
+// window while it does; the next open waits for the close instead.
+#pragma once
+
+#include <QObject>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class DeviceCloser : public QObject {
+    Q_OBJECT
+public:
+    // The closer of the program. Never freed: a close still running at exit
+    // keeps a valid closer to report to.
+    static DeviceCloser &instance();
+
+    // Queues the close and returns at once; closes run one after another, in
+    // the order they were given.
+    void begin(std::function<int()> close);
+    // True when no close is queued or running; waits up to ms for that.
+    bool wait(unsigned long ms);
+    bool pending();
+    bool on_closer_thread() const { return std::this_thread::get_id() == thread_id_; }
+
+signals:
+    // Emitted on the closer's thread each time the last queued close ends.
+    void closed();
+
+private:
+    DeviceCloser();
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<int()>> queue_;
+    bool closing_ = false;
+    std::thread::id thread_id_;
+};

@@ -1,0 +1,209 @@
+// Power-off with a device whose close does not return (a driver waiting on
+// its USB device or its own threads): the window goes on at once, power-on
+// pressed meanwhile waits for the close without holding the window, and the
+// radio opens only once the close has ended.
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "mainwindow/device_closer.h"
+#include "mainwindow/main_window.h"
+#include "radio/sdrio_families.h"
+#include "tests/support/test_home.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+constexpr int kBoundMs = 60000;
+
+// The demo device, except that its close is held until the test opens it.
+struct HeldClose {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;  // the closer is inside the close
+    bool open = true;
+    int opens_while_held = 0;
+
+    bool inside()
+    {
+        std::lock_guard lock(mutex);
+        return held;
+    }
+    void set_open(bool value)
+    {
+        {
+            std::lock_guard lock(mutex);
+            open = value;
+        }
+        changed.notify_all();
+    }
+};
+
+HeldClose gate;
+
+SdrioDriver held_close_driver()
+{
+    SdrioDriver driver = sdrio_demo_driver;
+    driver.open_device = [](int, const char *) {
+        std::lock_guard lock(gate.mutex);
+        gate.opens_while_held += gate.held ? 1 : 0;
+        return 0;
+    };
+    driver.close_device = [](int) {
+        std::unique_lock lock(gate.mutex);
+        gate.held = true;
+        gate.changed.wait(lock, [] { return gate.open; });
+        gate.held = false;
+        return 0;
+    };
+    return driver;
+}
+
+const SdrioDriver kHeldCloseDriver = held_close_driver();
+
+class PowerWindow : public MainWindow {
+public:
+    bool running() const { return run_state.running; }
+};
+
+// Times one press of the power button on the GUI thread.
+qint64 press_timed(PowerWindow &window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    window.RunButtonPressed();
+    return timer.elapsed();
+}
+
+class PowerOff : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "power_off";
+        static char *argv[] = {name, nullptr};
+        // A speaker that takes every buffer at once.
+        QFile rc(home.path() + "/.asoundrc");
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+        rc.write("pcm.!default { type null }\n");
+        rc.close();
+        if (!qApp)
+            new QApplication(argc, argv);
+        settings_folder_create();
+        settings_load("orvex.ini", sdr_settings);
+        sdr_settings.MidiEnabled = false;
+        sdr_settings.Tx[0].TxEnabled = false;
+        settings_save("orvex.ini", sdr_settings);
+        saved_demo = sdrio_families[SDRIO_DEMO];
+        sdrio_families[SDRIO_DEMO] = &kHeldCloseDriver;
+        gate.set_open(true);
+        gate.opens_while_held = 0;
+    }
+    void TearDown() override
+    {
+        gate.set_open(true);
+        window.reset();
+        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
+        sdrio_families[SDRIO_DEMO] = saved_demo;
+    }
+
+    void make_window()
+    {
+        window = std::make_unique<PowerWindow>();
+        sdr_settings.DeviceChosen = 1;
+        sdr_settings.SdrDevice = SDRIO_DEMO;
+    }
+
+    ScopedHome home;
+    const SdrioDriver *saved_demo = nullptr;
+    std::unique_ptr<PowerWindow> window;
+};
+
+struct PressCase {
+    const char *name;
+    int presses_while_closing;
+    bool runs_after_close;
+};
+
+const PressCase kPressCases[] = {
+    {"OnePressStartsOnceClosed", 1, true},
+    {"SecondPressCallsTheStartOff", 2, false},
+};
+
+class PowerOffPresses : public PowerOff, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(PowerOffPresses, PowerOffNeverWaitsForTheCloseAndPowerOnFollowsIt)
+{
+    const PressCase &c = GetParam();
+    make_window();
+    window->RunButtonPressed();
+    ASSERT_TRUE(wait_until([&] { return window->running(); }, kBoundMs));
+
+    gate.set_open(false);
+    const qint64 off_ms = press_timed(*window);
+    // The SDR thread may take a moment past the window's stop wait; the close
+    // then follows when its thread ends.
+    ASSERT_TRUE(wait_until([&] { return gate.inside(); }, kBoundMs));
+    EXPECT_FALSE(window->running());
+    std::printf("power-off with a held close: the GUI thread was held %lld ms\n", static_cast<long long>(off_ms));
+    // The close never returns on its own, so any wait on it would never end;
+    // the figure is printed, the bound here only catches a gross stall.
+    EXPECT_LT(off_ms, 1000);
+
+    for (int p = 0; p < c.presses_while_closing; ++p) {
+        const qint64 on_ms = press_timed(*window);
+        std::printf("power-on during the close: the GUI thread was held %lld ms\n", static_cast<long long>(on_ms));
+        EXPECT_LT(on_ms, 1000);
+        EXPECT_FALSE(window->running());
+    }
+    EXPECT_TRUE(gate.inside());
+
+    bool closed_seen = false;
+    QObject::connect(&DeviceCloser::instance(), &DeviceCloser::closed, window.get(), [&] { closed_seen = true; },
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    gate.set_open(true);
+    // The window's own handler was connected first, so it has run by the
+    // time the test's has.
+    ASSERT_TRUE(wait_until([&] { return closed_seen; }, kBoundMs));
+    if (c.runs_after_close) {
+        EXPECT_TRUE(wait_until([&] { return window->running(); }, kBoundMs));
+    }
+    EXPECT_EQ(window->running(), c.runs_after_close);
+    EXPECT_EQ(gate.opens_while_held, 0);
+    if (window->running()) {
+        window->RunButtonPressed();
+        EXPECT_TRUE(wait_until([&] { return !window->running(); }, kBoundMs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PowerOffPresses, ::testing::ValuesIn(kPressCases),
+                         [](const ::testing::TestParamInfo<PressCase> &info) { return std::string(info.param.name); });
+
+// Closing the window while a close is held: the window goes at once and the
+// close still ends afterwards.
+TEST_F(PowerOff, ClosingTheWindowDuringAHeldCloseDoesNotWaitForIt)
+{
+    make_window();
+    window->RunButtonPressed();
+    ASSERT_TRUE(wait_until([&] { return window->running(); }, kBoundMs));
+    gate.set_open(false);
+    QElapsedTimer timer;
+    timer.start();
+    window.reset();
+    const qint64 took = timer.elapsed();
+    std::printf("window closed with a held close: %lld ms\n", static_cast<long long>(took));
+    EXPECT_LT(took, 1000);
+    EXPECT_TRUE(wait_until([] { return gate.inside() || !DeviceCloser::instance().pending(); }, kBoundMs));
+    gate.set_open(true);
+    EXPECT_TRUE(DeviceCloser::instance().wait(60000));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// Closing the Hermes driver while one of its threads is stuck inside a send
+// that never returns (a network stack that stops taking datagrams): the close
+// ends within its bound and detaches the stuck thread; an open while that
+// thread still holds the frame sender is refused within its own bound.
+#include "tests/radio/hermes/hermes_link_fixture.h"
+
+#include "core/worker.h"
+#include "radio/net/net.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+using namespace hermes_link;
+
+namespace {
+
+// The system's sockets, except that the send after arm() never returns until
+// release(): the sending thread is held inside it.
+struct StuckSend {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    bool held = false;  // a sender is inside the stuck send
+    bool released = false;
+
+    void arm()
+    {
+        std::lock_guard lock(mutex);
+        armed = true;
+        released = false;
+    }
+    bool wait_held(int ms)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return held; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+};
+
+StuckSend stuck;
+
+int stuck_sendto(int socket, const void *data, int length, const sockaddr_in *to)
+{
+    {
+        std::unique_lock lock(stuck.mutex);
+        if (stuck.armed) {
+            stuck.armed = false;
+            stuck.held = true;
+            stuck.changed.notify_all();
+            stuck.changed.wait(lock, [] { return stuck.released; });
+            stuck.held = false;
+        }
+    }
+    return net_system_backend().sendto(socket, data, length, to);
+}
+
+NetBackend stuck_backend()
+{
+    NetBackend backend = net_system_backend();
+    backend.sendto = stuck_sendto;
+    return backend;
+}
+
+class HermesClose : public HermesLinkTest {
+protected:
+    void SetUp() override
+    {
+        HermesLinkTest::SetUp();
+        net_set_backend(&backend);
+    }
+    void TearDown() override
+    {
+        stuck.release();
+        HermesLinkTest::TearDown();
+        net_set_backend(nullptr);
+    }
+
+    // Waits (bounded) until the detached thread has ended and been freed.
+    static bool detached_freed()
+    {
+        return wait_until([] { return worker_detached_count() == 0; }, 60000);
+    }
+
+    const NetBackend backend = stuck_backend();
+};
+
+TEST_F(HermesClose, StuckTransmitThreadIsDetachedAndTheNextOpenWaitsForItBounded)
+{
+    start_radio();
+    stream(48000);
+    // The transmit thread's next stream frame never leaves.
+    stuck.arm();
+    ASSERT_TRUE(stuck.wait_held(60000));
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(sdrio_close(0), 0);
+    const qint64 took = timer.elapsed();
+    std::printf("close with a stuck transmit thread: %lld ms\n", static_cast<long long>(took));
+    // The shared bound of 2 s and the retire's look; an unbounded close
+    // never returns while the send is held.
+    EXPECT_LT(took, 4000);
+    EXPECT_TRUE(stuck.wait_held(0)) << "the send is still held";
+    EXPECT_TRUE(log.has("Hermes worker kind 5 did not end within 2000 ms; it is detached and its socket stays open"));
+    EXPECT_EQ(hermes_rx_worker, nullptr);
+    EXPECT_EQ(hermes_tx_worker, nullptr);
+    EXPECT_EQ(worker_detached_count(), 1);
+
+    // Power-on again while the old thread is still stuck inside its send,
+    // which holds the frame sender: the open is refused within its bound
+    // instead of waiting for the send.
+    timer.restart();
+    EXPECT_EQ(sdrio_open(0, "hermes", "type=hermes"), -1);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_TRUE(log.has("Hermes: a thread of the last open is still inside a send; the radio cannot open until it ends"));
+
+    // Once the send returns, the old thread ends and is freed, and the radio
+    // opens and streams again.
+    stuck.release();
+    EXPECT_TRUE(detached_freed());
+    stream(48000);
+    std::vector<sdrio_sample> block(1024);
+    EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
+    timer.restart();
+    EXPECT_EQ(sdrio_close(0), 0);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(hermes_tx_worker, nullptr);
+}
+
+}  // namespace
