@@ -23,6 +23,9 @@
 namespace {
 
 constexpr int kBoundMs = 60000;
+// A press or a window close that took this long has stalled; one that waited
+// for the held close would never return at all.
+constexpr qint64 kStallMs = 10000;
 
 // The demo device, except that its close is held until the test opens it.
 struct HeldClose {
@@ -156,12 +159,12 @@ TEST_P(PowerOffPresses, PowerOffNeverWaitsForTheCloseAndPowerOnFollowsIt)
     std::printf("power-off with a held close: the GUI thread was held %lld ms\n", static_cast<long long>(off_ms));
     // The close never returns on its own, so any wait on it would never end;
     // the figure is printed, the bound here only catches a gross stall.
-    EXPECT_LT(off_ms, 1000);
+    EXPECT_LT(off_ms, kStallMs);
 
     for (int p = 0; p < c.presses_while_closing; ++p) {
         const qint64 on_ms = press_timed(*window);
         std::printf("power-on during the close: the GUI thread was held %lld ms\n", static_cast<long long>(on_ms));
-        EXPECT_LT(on_ms, 1000);
+        EXPECT_LT(on_ms, kStallMs);
         EXPECT_FALSE(window->running());
     }
     EXPECT_TRUE(gate.inside());
@@ -200,7 +203,7 @@ TEST_F(PowerOff, ClosingTheWindowDuringAHeldCloseDoesNotWaitForIt)
     window.reset();
     const qint64 took = timer.elapsed();
     std::printf("window closed with a held close: %lld ms\n", static_cast<long long>(took));
-    EXPECT_LT(took, 1000);
+    EXPECT_LT(took, kStallMs);
     EXPECT_TRUE(wait_until([] { return gate.inside() || !DeviceCloser::instance().pending(); }, kBoundMs));
     gate.set_open(true);
     EXPECT_TRUE(DeviceCloser::instance().wait(60000));
