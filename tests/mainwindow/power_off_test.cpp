@@ -6,6 +6,7 @@
 #include "core/settings_file.h"
 #include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/run_control_calls.h"
 #include "radio/sdrio_families.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wait_until.h"
@@ -34,6 +35,7 @@ struct HeldClose {
     bool held = false;  // the closer is inside the close
     bool open = true;
     int opens_while_held = 0;
+    int driver_calls_while_held = 0;  // any other call that reached the driver
 
     bool inside()
     {
@@ -58,6 +60,11 @@ SdrioDriver held_close_driver()
     driver.open_device = [](int, const char *) {
         std::lock_guard lock(gate.mutex);
         gate.opens_while_held += gate.held ? 1 : 0;
+        return 0;
+    };
+    driver.set_rx_frequency = [](int, double) {
+        std::lock_guard lock(gate.mutex);
+        gate.driver_calls_while_held += gate.held ? 1 : 0;
         return 0;
     };
     driver.close_device = [](int) {
@@ -109,6 +116,7 @@ protected:
         sdrio_families[SDRIO_DEMO] = &kHeldCloseDriver;
         gate.set_open(true);
         gate.opens_while_held = 0;
+    gate.driver_calls_while_held = 0;
     }
     void TearDown() override
     {
@@ -168,6 +176,9 @@ TEST_P(PowerOffPresses, PowerOffNeverWaitsForTheCloseAndPowerOnFollowsIt)
         EXPECT_FALSE(window->running());
     }
     EXPECT_TRUE(gate.inside());
+    // Nothing reaches a device that is being closed: a retune meanwhile is
+    // refused instead.
+    EXPECT_EQ(radio_calls_live().sdrio_set_rx_frequency(0, 7.1e6), SDRIO_ERROR);
 
     bool closed_seen = false;
     QObject::connect(&DeviceCloser::instance(), &DeviceCloser::closed, window.get(), [&] { closed_seen = true; },
@@ -181,6 +192,7 @@ TEST_P(PowerOffPresses, PowerOffNeverWaitsForTheCloseAndPowerOnFollowsIt)
     }
     EXPECT_EQ(window->running(), c.runs_after_close);
     EXPECT_EQ(gate.opens_while_held, 0);
+    EXPECT_EQ(gate.driver_calls_while_held, 0);
     if (window->running()) {
         window->RunButtonPressed();
         EXPECT_TRUE(wait_until([&] { return !window->running(); }, kBoundMs));
