@@ -26,6 +26,16 @@ bool valid(int ch)
     return ch == 0;
 }
 
+// The pairs the engine gives for the next block: its output has run to
+// ceil(blocks x in_size x out_rate / in_rate) since the open.
+int next_block_pairs(DspTxChannel &tx)
+{
+    const long long due = static_cast<long long>(tx.in_size) * tx.out_rate - tx.out_slack;
+    const long long pairs = due > 0 ? (due + tx.in_rate - 1) / tx.in_rate : 0;
+    tx.out_slack = pairs * tx.in_rate - due;
+    return int(pairs);
+}
+
 // Reads VAC frames, resamples them to the transmit audio rate and hands out
 // exactly `frames` frames; what one read gives beyond that waits for the next
 // block. False when a read fails, leaving `in` as it was.
@@ -67,13 +77,15 @@ dsp_status dsptx_init(int in_size, int in_rate, int dsp_size, int dsp_rate, int 
     tx.dsp_size = dsp_size;
     tx.dsp_rate = dsp_rate;
     tx.out_rate = out_rate;
-    // The engine gives in_size x out_rate / in_rate samples per block; a
-    // larger output block would carry samples of an earlier block at its end.
-    const long fresh = in_rate > 0 ? long(in_size) * out_rate / in_rate : out_size;
-    tx.out_size = int(std::min<long>(out_size, fresh));
-    if (tx.out_size != out_size)
-        qDebug("dsptx_init: %d audio frames give %d transmit samples, not %d; sending %d per block",
-               in_size, tx.out_size, out_size, tx.out_size);
+    // The engine gives in_size x out_rate / in_rate samples per block, the
+    // fraction carried from block to block; a larger output block would
+    // carry samples of an earlier block at its end.
+    const long long most = in_rate > 0 ? (static_cast<long long>(in_size) * out_rate + in_rate - 1) / in_rate
+                                       : out_size;
+    tx.out_size = int(std::min<long long>(out_size, most));
+    if (in_rate > 0 && static_cast<long long>(in_size) * out_rate != static_cast<long long>(out_size) * in_rate)
+        qDebug("dsptx_init: %d audio frames give %.2f transmit samples, not %d; sending at most %d per block",
+               in_size, double(in_size) * out_rate / in_rate, out_size, tx.out_size);
     tx.analyzer = analyzer_defaults(kTxEngineChannel, in_size, in_rate, fps);
     if (debug_enabled)
         qDebug("dsptx_init: (ch:%d in_rate:%d in_size:%d dsp_rate:%d dsp_size:%d out_rate:%d "
@@ -100,6 +112,8 @@ dsp_status dsptx_open(int ch)
     OpenChannel(c, tx.in_size, tx.dsp_size, tx.in_rate, tx.dsp_rate, tx.out_rate,
                 tx.channel_type, tx.channel_state, tx.delay_up, tx.slew_up, tx.delay_down,
                 tx.slew_down, tx.bfo);
+    tx.out_slack = 0;
+    tx.out_produced = 0;
     TXASetNC(c, tx.in_size);
     TXASetMP(c, tx.min_phase);
     SetTXAPanelGain1(c, tx.panel_gain);
@@ -178,6 +192,11 @@ int dsptx_out_size(int ch)
     return valid(ch) ? tx_channel.out_size : 0;
 }
 
+int dsptx_produced(int ch)
+{
+    return valid(ch) ? tx_channel.out_produced : 0;
+}
+
 dsp_status dsptx_read_input(int ch, double *in, int frames)
 {
     if (!valid(ch))
@@ -207,9 +226,10 @@ dsp_status dsptx_exchange(int ch, double *in, double *out, sdrio_sample *out_f32
     fexchange0(tx.channel, in, out, &error);
     if (error != 0)
         return error;
+    tx.out_produced = tx.in_rate > 0 ? std::min(next_block_pairs(tx), tx.out_size) : tx.out_size;
     Spectrum0(1, tx.analyzer.display, 0, 0, out);
     // The engine's pairs are (Q, I); the radio takes I first.
-    for (int k = 0; k < tx.out_size; k++) {
+    for (int k = 0; k < tx.out_produced; k++) {
         out_f32[k].i = float(out[2 * k + 1]);
         out_f32[k].q = float(out[2 * k]);
     }

@@ -22,8 +22,10 @@ struct DspTxChannel {
     int in_rate = 0;
     int dsp_size = 0;
     int dsp_rate = 0;
-    int out_size = 0;  // complex samples per block, as many as in_size gives
+    int out_size = 0;  // most complex samples one block gives
     int out_rate = 0;
+    int out_produced = 0;  // complex samples the last exchange gave
+    long long out_slack = 0;  // how far the pairs given run ahead of in_size x out_rate / in_rate, in 1/in_rate
     Relaxed<int> monitor_on = 0;
     Relaxed<int> monitor_gain = 0;
     Relaxed<int> vac_on = 0;
@@ -97,13 +99,19 @@ dsp_status dsptx_open(int ch);
 dsp_status dsptx_close(int ch);
 dsp_status dsptx_start(int ch);
 dsp_status dsptx_stop(int ch);
-// Complex samples per transmit block: what dsptx_exchange fills with fresh samples.
+// The most complex samples one transmit block gives.
 int dsptx_out_size(int ch);
+// Complex samples the last dsptx_exchange gave, all fresh: where the radio
+// rate is not a whole multiple of the audio block's, a block gives one more
+// or one fewer than the one before, so the radio gets exactly
+// in_size x out_rate / in_rate samples per block over time.
+int dsptx_produced(int ch);
 
 // One block of frames stereo pairs from the VAC input when it is on, else the microphone.
 dsp_status dsptx_read_input(int ch, double *in, int frames);
 // One block: in_size stereo pairs in; out (scratch, 2 x out_size doubles)
-// gets the engine's (Q, I) pairs and out_f32 the same samples as (I, Q).
+// gets the engine's (Q, I) pairs and out_f32 the same samples as (I, Q),
+// dsptx_produced of them.
 dsp_status dsptx_exchange(int ch, double *in, double *out, sdrio_sample *out_f32);
 
 // Setters

@@ -209,7 +209,12 @@ void transmit_block(Worker *self)
         return;
     if (dsptx_exchange(tx1.TxChannel, tx_dsp_in, rx_dsp_in, tx_iq_out) != 0)
         return;
-    const int w = sdrio_write(tx1.TxChannel, tx_iq_out, tx1.TxNumSamples);
+    // Exactly the samples this block gave: their count follows the audio
+    // block at the radio's rate, which TxNumSamples only bounds.
+    const int fresh = dsptx_produced(tx1.TxChannel);
+    if (fresh <= 0)
+        return;
+    const int w = sdrio_write(tx1.TxChannel, tx_iq_out, fresh);
     if (w != 0)
         qDebug("sdrio_write failed, status=%d", w);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 namespace wdsp {
@@ -23,13 +24,14 @@ std::array<ChannelSlot, kMaxChannels> &slots()
 }
 
 // The audio block follows the program's own rule: dsp / (dsp_rate / out_rate),
-// truncated. A transmit block widens the DSP block to the radio rate, rounded.
-int output_size(int type, int dsp_size, int dsp_rate, int out_rate)
+// truncated. A transmit block holds at most in_size x out_rate / in_rate
+// pairs, rounded up: the transmit path follows its input exactly over time.
+int output_size(int type, const ChannelSizes &sizes)
 {
-    const double ratio = static_cast<double>(dsp_rate) / out_rate;
     if (type == 1)
-        return static_cast<int>(std::lround(dsp_size / ratio));
-    return static_cast<int>(dsp_size / ratio);
+        return static_cast<int>((int64_t{sizes.in_size} * sizes.out_rate + sizes.in_rate - 1) / sizes.in_rate);
+    const double ratio = static_cast<double>(sizes.dsp_rate) / sizes.out_rate;
+    return static_cast<int>(sizes.dsp_size / ratio);
 }
 
 // Picks up setter changes at a block boundary, without waiting for a setter.
@@ -88,7 +90,7 @@ extern "C" void OpenChannel(int channel, int in_size, int dsp_size, int input_sa
     sizes.dsp_size = dsp_size;
     sizes.dsp_rate = dsp_rate;
     sizes.out_rate = output_samplerate;
-    sizes.out_size = std::max(1, wdsp::output_size(open->type, dsp_size, dsp_rate, output_samplerate));
+    sizes.out_size = std::max(1, wdsp::output_size(open->type, sizes));
     open->ramp.configure(output_samplerate, tdelayup, tslewup, tdelaydown, tslewdown);
     if (open->type == 1) {
         open->tx = std::make_unique<wdsp::TxPath>(channel, sizes);
@@ -158,14 +160,18 @@ extern "C" void fexchange0(int channel, double *in, double *out, int *error)
             *error = -1;
         return;
     }
-    const int out_size = open->sizes.out_size;
+    // A transmit block's size varies with where its resampler stands.
+    int out_size = open->sizes.out_size;
     const bool want_run = slot->requested_state.load(std::memory_order_acquire) != 0;
     if (want_run)
         open->ramp.start();
     else
         open->ramp.stop();
     if (open->ramp.silent()) {
-        std::memset(out, 0, sizeof(double) * 2 * static_cast<size_t>(out_size));
+        if (open->tx)
+            open->tx->silence(out);
+        else
+            std::memset(out, 0, sizeof(double) * 2 * static_cast<size_t>(out_size));
         open->running = false;
         wdsp::set_silent(*slot, true);
         return;
@@ -183,7 +189,7 @@ extern "C" void fexchange0(int channel, double *in, double *out, int *error)
         wdsp::refresh_rx(*slot, *open);
         open->rx->process(in, out);
     } else {
-        open->tx->process(in, out);
+        out_size = open->tx->process(in, out);
     }
     if (open->ramp.phase() == wdsp::ChannelRamp::kRunning)
         return;  // unity gain: nothing to scale

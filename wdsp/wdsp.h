@@ -22,6 +22,10 @@ void OpenChannel(int channel, int in_size, int dsp_size, int input_samplerate, i
                  double tdelaydown, double tslewdown, int bfo);
 void CloseChannel(int channel);
 int SetChannelState(int channel, int state, int dmode);
+/* A transmit channel's output follows its input exactly over time: k blocks
+ * after the open it has given ceil(k * in_size * output_samplerate /
+ * input_samplerate) pairs in all, so where the rates do not divide a block
+ * holds one pair more than another. */
 void fexchange0(int channel, double *in, double *out, int *error);
 
 /* Receive chain */

@@ -290,6 +290,57 @@ TEST_F(TransmitEndToEnd, PostGeneratorMakesACarrierAtTheTuneOffset)
     EXPECT_LT(db(complex_tone_amplitude(silent, -1000.0, kTxRate)), -60.0);
 }
 
+// At every radio rate the layer hands on exactly the pairs the engine gave
+// for the block: none left over from an earlier block, none dropped, and
+// over a long run as many as the audio in at the radio's rate.
+class TransmitRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(TransmitRate, RadioGetsExactlyTheFreshSamples)
+{
+    const int rate = GetParam();
+    constexpr int kRadioBlock = 4096, kRunBlocks = 200;
+    constexpr double kToneHz = 1000.0;
+    // The settings' sizes for a 4096-sample radio block at this rate.
+    const int audio = int(kRadioBlock / (double(rate) / kTxAudioRate));
+    AlsaTestHome home;
+    ASSERT_EQ(dsptx_init(audio, kTxAudioRate, audio, kTxAudioRate, kRadioBlock, rate, 20), 0);
+    dsptx_open(0);
+    dsptx_set_mode(0, 1);
+    dsptx_set_postgen(0, POSTGEN_TONE, 0.5, 0.5, kToneHz, kToneHz, 1);
+    dsptx_start(0);
+    std::vector<double> in(2 * size_t(audio), 0.0), out(2 * size_t(kRadioBlock));
+    std::vector<sdrio_sample> iq(kRadioBlock);
+    std::vector<std::complex<double>> sent;
+    long long frames = 0;
+    for (int b = 0; b < kRunBlocks; b++) {
+        std::fill(out.begin(), out.end(), std::nan(""));
+        std::fill(iq.begin(), iq.end(), sdrio_sample{9.0f, 9.0f});
+        ASSERT_EQ(dsptx_exchange(0, in.data(), out.data(), iq.data()), 0);
+        frames += audio;
+        const int fresh = dsptx_produced(0);
+        ASSERT_GT(fresh, 0);
+        ASSERT_LE(fresh, dsptx_out_size(0));
+        // The engine wrote exactly `fresh` pairs, and the radio gets just those.
+        ASSERT_FALSE(std::isnan(out[2 * size_t(fresh) - 1])) << "block " << b;
+        if (fresh < kRadioBlock) {
+            ASSERT_TRUE(std::isnan(out[2 * size_t(fresh)])) << "block " << b;
+            ASSERT_EQ(iq[size_t(fresh)].i, 9.0f) << "block " << b;
+        }
+        for (int k = 0; k < fresh; k++)
+            sent.push_back({iq[size_t(k)].i, iq[size_t(k)].q});
+        ASSERT_LT(std::abs(double(sent.size()) - double(frames) * rate / kTxAudioRate), 1.0) << "block " << b;
+    }
+    dsptx_stop(0);
+    dsptx_close(0);
+    delete tx_mic_input;
+    tx_mic_input = nullptr;
+    const ToneFit fit = fit_complex_tone(sent, kToneHz, rate, sent.size() / 4);
+    EXPECT_NEAR(db(fit.amplitude), db(0.5), 1.0);
+    EXPECT_GE(fit.sinad_db, 60.0) << "the tone runs on across the block joins";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, TransmitRate, ::testing::Values(44100, 192000, 2000000, 2400000, 2500000));
+
 QByteArray cable_tone(int frames, int rate)
 {
     std::vector<short> v(frames);

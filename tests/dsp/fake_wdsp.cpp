@@ -15,7 +15,20 @@ std::vector<FakeWdspCall> calls;
 
 struct FakeChannel {
     int in_size = 0;
-    int out_size = 0;
+    int in_rate = 1;
+    int out_rate = 1;
+    long long given = 0;   // output pairs since the open
+    long long blocks = 0;  // exchanges since the open
+
+    // As the engine: the output runs to ceil(blocks x in_size x out_rate / in_rate).
+    int next_block()
+    {
+        ++blocks;
+        const long long total = (blocks * in_size * out_rate + in_rate - 1) / in_rate;
+        const int n = int(total - given);
+        given = total;
+        return n;
+    }
 };
 std::map<int, FakeChannel> channels;
 
@@ -76,7 +89,7 @@ void OpenChannel(int channel, int in_size, int dsp_size, int input_samplerate, i
                      {double(channel), double(in_size), double(dsp_size), double(input_samplerate),
                       double(dsp_rate), double(output_samplerate), double(type), double(state),
                       tdelayup, tslewup, tdelaydown, tslewdown, double(bfo)});
-    channels[channel] = {in_size, int(double(in_size) * output_samplerate / input_samplerate)};
+    channels[channel] = {in_size, input_samplerate, output_samplerate};
 }
 
 int SetChannelState(int channel, int state, int dmode)
@@ -91,7 +104,8 @@ void fexchange0(int channel, double *, double *out, int *error)
     *error = fake_wdsp.exchange_error;
     if (*error)
         return;
-    for (int k = 0; k < channels[channel].out_size; k++) {
+    const int pairs = channels[channel].next_block();
+    for (int k = 0; k < pairs; k++) {
         out[2 * k] = fake_wdsp.exchange_left;
         out[2 * k + 1] = fake_wdsp.exchange_right;
     }

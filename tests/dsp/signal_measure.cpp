@@ -20,6 +20,23 @@ double complex_tone_amplitude(const std::vector<std::complex<double>> &x, double
     return std::abs(sum) / double(x.size());
 }
 
+ToneFit fit_complex_tone(const std::vector<std::complex<double>> &x, double hz, double rate, size_t from)
+{
+    if (from >= x.size())
+        return {};
+    const double w = 2.0 * std::numbers::pi * hz / rate;
+    const double n = double(x.size() - from);
+    std::complex<double> fit = 0.0;
+    for (size_t k = from; k < x.size(); k++)
+        fit += x[k] * std::polar(1.0, -w * double(k));
+    fit /= n;
+    double rest = 0.0;
+    for (size_t k = from; k < x.size(); k++)
+        rest += std::norm(x[k] - fit * std::polar(1.0, w * double(k)));
+    rest /= n;
+    return {std::abs(fit), 10.0 * std::log10(std::norm(fit) / std::max(rest, 1e-300))};
+}
+
 double rms(const std::vector<double> &x)
 {
     if (x.empty())

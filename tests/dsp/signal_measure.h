@@ -1,5 +1,5 @@
 // Measures of generated and captured signals: tone level by correlation,
-// and the strongest frequency of a complex block.
+// a tone fit and what it leaves over.
 #pragma once
 
 #include <complex>
@@ -10,5 +10,13 @@
 double tone_amplitude(const std::vector<double> &x, double hz, double rate);
 // Magnitude of the component at `hz` (signed) in complex samples at `rate`.
 double complex_tone_amplitude(const std::vector<std::complex<double>> &x, double hz, double rate);
+// A complex tone at `hz` fitted over samples [from, end) at `rate`: its
+// amplitude, and how far above what is left over it stands, in dB. A gap, a
+// repeated stretch or a phase step anywhere in the span shows in the rest.
+struct ToneFit {
+    double amplitude = 0.0;
+    double sinad_db = 0.0;
+};
+ToneFit fit_complex_tone(const std::vector<std::complex<double>> &x, double hz, double rate, size_t from);
 // Root mean square of the samples.
 double rms(const std::vector<double> &x);

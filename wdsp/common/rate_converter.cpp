@@ -11,40 +11,77 @@ namespace {
 constexpr float kStopBandDb = 100.0f;
 // Pass-band to 0.35 and stop band from 0.65 of the lower rate.
 constexpr float kTransition = 0.3f;
+// Beyond this many phases the nearest of this many stands in: its timing
+// error of at most 1/16384 of an input sample stays below -70 dB for
+// anything in the pass-band.
+constexpr int64_t kMaxPhases = 8192;
+
+RateRatio reduced(RateRatio r)
+{
+    r.interp = std::max<int64_t>(r.interp, 1);
+    r.decim = std::max<int64_t>(r.decim, 1);
+    const int64_t g = std::gcd(r.interp, r.decim);
+    return {r.interp / g, r.decim / g};
+}
 
 }  // namespace
 
 RateConverter::RateConverter(int in_count, int out_count)
-    : in_count_(std::max(in_count, 1)), out_count_(std::max(out_count, 1))
+    : RateConverter(RateRatio{std::max(out_count, 1), std::max(in_count, 1)}, in_count)
 {
-    if (in_count_ == out_count_)
-        return;
-    const int g = std::gcd(in_count_, out_count_);
-    interp_ = out_count_ / g;
-    decim_ = in_count_ / g;
-    const int widest = std::max(interp_, decim_);
-    const float transition = kTransition / static_cast<float>(widest);
+    out_count_ = std::max(out_count, 1);
+}
+
+RateConverter::RateConverter(RateRatio ratio, int max_in)
+    : in_count_(std::max(max_in, 1)), out_count_(0)
+{
+    const RateRatio r = reduced(ratio);
+    interp_ = r.interp;
+    decim_ = r.decim;
+    out_count_ = max_out();
+    if (interp_ != decim_)
+        design();
+}
+
+void RateConverter::design()
+{
+    phase_count_ = static_cast<int>(std::min(interp_, kMaxPhases));
+    // The cut-off and transition at the prototype's rate: phase_count_ times
+    // the input, scaled down to the output's band when decimating.
+    const double lower = std::min(1.0, static_cast<double>(interp_) / static_cast<double>(decim_));
+    const float cutoff = static_cast<float>(0.5 * lower / phase_count_);
+    const float transition = static_cast<float>(kTransition * lower / phase_count_);
     int length = static_cast<int>((kStopBandDb - 7.95f) / (14.36f * transition)) + 1;
     // A multiple of eight taps per phase keeps the inner product in whole vectors.
-    taps_per_phase_ = std::max(8, (length + interp_ - 1) / interp_);
+    taps_per_phase_ = std::max(8, (length + phase_count_ - 1) / phase_count_);
     taps_per_phase_ = (taps_per_phase_ + 7) / 8 * 8;
-    length = taps_per_phase_ * interp_;
+    length = taps_per_phase_ * phase_count_;
     std::vector<float> proto(static_cast<size_t>(length));
-    liquid_firdes_kaiser(static_cast<unsigned>(length), 0.5f / static_cast<float>(widest),
-                         kStopBandDb, 0.0f, proto.data());
+    liquid_firdes_kaiser(static_cast<unsigned>(length), cutoff, kStopBandDb, 0.0f, proto.data());
     const float sum = std::accumulate(proto.begin(), proto.end(), 0.0f);
     for (float &h : proto)
-        h *= static_cast<float>(interp_) / sum;
+        h *= static_cast<float>(phase_count_) / sum;
     // Each tap twice, once for the real and once for the imaginary part.
-    phases_.resize(static_cast<size_t>(interp_) * taps_per_phase_ * 2);
-    for (int p = 0; p < interp_; ++p)
+    phases_.resize(static_cast<size_t>(phase_count_) * taps_per_phase_ * 2);
+    for (int p = 0; p < phase_count_; ++p)
         // Reversed so the window runs oldest to newest.
         for (int j = 0; j < taps_per_phase_; ++j) {
-            const float h = proto[static_cast<size_t>(p + (taps_per_phase_ - 1 - j) * interp_)];
+            const float h = proto[static_cast<size_t>(p + (taps_per_phase_ - 1 - j) * phase_count_)];
             phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2] = h;
             phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2 + 1] = h;
         }
     buffer_.assign(static_cast<size_t>(taps_per_phase_ - 1 + in_count_), cfloat());
+}
+
+int RateConverter::max_out() const
+{
+    return static_cast<int>((in_count_ * interp_ + decim_ - 1) / decim_);
+}
+
+int RateConverter::outputs_for(int n) const
+{
+    const int64_t end = n * interp_;
+    return next_ >= end ? 0 : static_cast<int>((end - next_ + decim_ - 1) / decim_);
 }
 
 namespace {
@@ -94,23 +131,39 @@ Dot pick_dot()
 
 }  // namespace
 
-void RateConverter::process(const cfloat *in, cfloat *out)
+int RateConverter::process(const cfloat *in, int n, cfloat *out)
 {
+    n = std::clamp(n, 0, in_count_);
     if (phases_.empty()) {
-        std::copy(in, in + in_count_, out);
-        return;
+        std::copy(in, in + n, out);
+        return n;
     }
     const Dot dot = pick_dot();
     const int history = taps_per_phase_ - 1;
-    std::copy(in, in + in_count_, buffer_.begin() + history);
-    for (int n = 0; n < out_count_; ++n) {
-        const long position = static_cast<long>(n) * decim_;
-        const int index = static_cast<int>(position / interp_);
-        const int phase = static_cast<int>(position % interp_);
-        out[n] = dot(&phases_[static_cast<size_t>(phase) * taps_per_phase_ * 2], &buffer_[static_cast<size_t>(index)],
-                     taps_per_phase_);
+    std::copy(in, in + n, buffer_.begin() + history);
+    const int64_t end = n * interp_;
+    int produced = 0;
+    for (; next_ < end; next_ += decim_, ++produced) {
+        const int64_t index = next_ / interp_;
+        const int64_t fraction = next_ % interp_;
+        const int64_t phase = phase_count_ == interp_ ? fraction : fraction * phase_count_ / interp_;
+        out[produced] = dot(&phases_[static_cast<size_t>(phase) * taps_per_phase_ * 2],
+                            &buffer_[static_cast<size_t>(index)], taps_per_phase_);
     }
-    std::copy(buffer_.end() - history, buffer_.end(), buffer_.begin());
+    next_ -= end;
+    std::copy(buffer_.begin() + n, buffer_.begin() + n + history, buffer_.begin());
+    return produced;
+}
+
+int RateConverter::skip(int n)
+{
+    n = std::clamp(n, 0, in_count_);
+    if (phases_.empty())
+        return n;
+    const int produced = outputs_for(n);
+    next_ += produced * decim_ - n * interp_;
+    reset();
+    return produced;
 }
 
 void RateConverter::reset()
