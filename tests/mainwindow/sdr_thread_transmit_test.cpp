@@ -1,0 +1,135 @@
+// The SDR thread transmitting through the real transmit layer and engine
+// into a radio stand-in that records every write: at each radio rate the
+// radio gets every sample the engine made, once, in order, and the tune
+// carrier it hears runs on without a jump at any block edge.
+#include "core/settings.h"
+#include "core/worker.h"
+#include "dsp/dsptx.h"
+#include "mainwindow/main_window_globals.h"
+#include "mainwindow/sdr_thread.h"
+#include "radio/sdrio_families.h"
+#include "tests/dsp/alsa_test_home.h"
+#include "tests/dsp/signal_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <complex>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kWrites = 200;
+constexpr double kCarrierHz = 1000.0;
+constexpr double kCarrierLevel = 0.5;
+
+// What the radio was given: every write's size and the samples, up to kWrites writes.
+struct RadioTape {
+    std::mutex mutex;
+    std::condition_variable full;
+    std::vector<int> writes;
+    std::vector<std::complex<double>> samples;
+};
+RadioTape tape;
+
+int record_write(int, sdrio_sample *buffer, int count)
+{
+    std::lock_guard lock(tape.mutex);
+    if (static_cast<int>(tape.writes.size()) == kWrites)
+        return 0;
+    tape.writes.push_back(count);
+    for (int k = 0; k < count; ++k)
+        tape.samples.emplace_back(buffer[k].i, buffer[k].q);
+    if (static_cast<int>(tape.writes.size()) == kWrites)
+        tape.full.notify_all();
+    return 0;
+}
+
+SdrioDriver recording_radio()
+{
+    SdrioDriver d{};
+    d.family = "tape";
+    d.write = record_write;
+    return d;
+}
+const SdrioDriver kTapeRadio = recording_radio();
+
+class SdrThreadTransmit : public ::testing::TestWithParam<double> {
+protected:
+    void SetUp() override
+    {
+        saved_ = sdrio_families[SDRIO_LIME];
+        sdrio_families[SDRIO_LIME] = &kTapeRadio;
+        sdr_settings.SdrDevice = SDRIO_LIME;
+        std::lock_guard lock(tape.mutex);
+        tape.writes.clear();
+        tape.samples.clear();
+    }
+    void TearDown() override
+    {
+        sdrio_families[SDRIO_LIME] = saved_;
+        receiving = true;
+        delete tx_mic_input;
+        tx_mic_input = nullptr;
+    }
+    const SdrioDriver *saved_ = nullptr;
+};
+
+TEST_P(SdrThreadTransmit, RadioGetsEverySampleOnceAndTheCarrierRunsClean)
+{
+    const double rate = GetParam();
+    AlsaTestHome home(float_stereo_bytes(std::vector<double>(1 << 18, 0.0), std::vector<double>(1 << 18, 0.0)));
+    TxSettings &tx = sdr_settings.Tx[0];
+    tx.TxEnabled = true;
+    tx.TxChannel = 0;
+    tx.TxNumSamples = 4096;
+    tx.TxSampleRate = rate;
+    tx.TxDspRate = 48000.0;
+    tx.TxAudioRate = 48000.0;
+    settings_derive_block_sizes(sdr_settings);
+    ASSERT_GT(tx.TxAudioSamples, 0);
+    ASSERT_EQ(dsptx_init(tx.TxAudioSamples, int(tx.TxAudioRate), tx.TxDspSamples, int(tx.TxDspRate),
+                         tx.TxNumSamples, int(tx.TxSampleRate), 20),
+              0);
+    dsptx_open(0);
+    dsptx_set_mode(0, 1);
+    dsptx_set_postgen(0, POSTGEN_TONE, kCarrierLevel, kCarrierLevel, kCarrierHz, kCarrierHz, 1);
+    dsptx_start(0);
+    cw_keying = false;
+    receiving = false;
+
+    sdr_thread_register();
+    Worker worker(WORKER_SDR);
+    worker.start();
+    {
+        std::unique_lock lock(tape.mutex);
+        tape.full.wait_for(lock, std::chrono::seconds(60),
+                           [] { return static_cast<int>(tape.writes.size()) == kWrites; });
+    }
+    EXPECT_TRUE(worker.stop());
+    EXPECT_TRUE(worker.wait_for_thread(kWorkerStopWaitMs));
+    dsptx_stop(0);
+    dsptx_close(0);
+
+    std::lock_guard lock(tape.mutex);
+    ASSERT_EQ(static_cast<int>(tape.writes.size()), kWrites);
+    const double per_block = tx.TxAudioSamples * rate / tx.TxAudioRate;
+    long long total = 0;
+    for (int w = 0; w < kWrites; ++w) {
+        total += tape.writes[static_cast<size_t>(w)];
+        ASSERT_LE(tape.writes[static_cast<size_t>(w)], tx.TxNumSamples) << "write " << w;
+        ASSERT_LT(std::abs(static_cast<double>(total) - (w + 1) * per_block), 1.0) << "write " << w;
+    }
+    const ToneFit fit = fit_complex_tone(tape.samples, kCarrierHz, rate, tape.samples.size() / 4);
+    EXPECT_NEAR(fit.amplitude, kCarrierLevel, 0.05);
+    EXPECT_GE(fit.sinad_db, 60.0) << "a repeated or lost stretch between writes";
+}
+
+// The rate that divides the audio block, one that leaves a fraction of a
+// sample per block (98 frames give 4083.33 samples at 2 MS/s), and one that
+// does not divide the audio rate at all.
+INSTANTIATE_TEST_SUITE_P(RadioRates, SdrThreadTransmit, ::testing::Values(48000.0, 2e6, 2.5e6, 44100.0));
+
+}  // namespace
