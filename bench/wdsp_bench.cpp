@@ -58,13 +58,14 @@ double receive_factor(int in_rate, int dsp_rate, bool nr2)
     return blocks * static_cast<double>(in_size) / in_rate / elapsed;
 }
 
-double transmit_factor()
+// frames: the audio block the settings derive from a 4096-sample radio block.
+double transmit_factor(int out_rate, int frames)
 {
-    const int frames = 1024;
-    OpenChannel(8, frames, frames, 48000, 48000, 192000, 1, 1, 0.01, 0.025, 0.0, 0.01, 0);
+    const int most = static_cast<int>((static_cast<long>(frames) * out_rate + 47999) / 48000);
+    OpenChannel(8, frames, frames, 48000, 48000, out_rate, 1, 1, 0.01, 0.025, 0.0, 0.01, 0);
     SetTXAMode(8, 1);
     SetTXABandpassFreqs(8, 23.0, 23000.0);
-    std::vector<double> in(2 * frames), out(2 * 4 * frames);
+    std::vector<double> in(2 * static_cast<size_t>(frames)), out(2 * static_cast<size_t>(most));
     for (int k = 0; k < frames; ++k)
         in[2 * static_cast<size_t>(k)] = in[2 * static_cast<size_t>(k) + 1] = 0.3 * std::sin(2.0 * M_PI * 1000.0 * k / 48000.0);
     const long blocks = static_cast<long>(kSeconds * 48000 / frames);
@@ -97,6 +98,9 @@ int main()
                 std::printf("receive %d S/s, DSP %d S/s, USB + shift + band-pass + AGC Medium + NB%s: %.1f x real time\n",
                             rate, dsp_rate, nr2 ? " + NR2" : "",
                             best_of_three([&] { return receive_factor(rate, dsp_rate, nr2); }));
-    std::printf("transmit 48000 -> 192000 S/s, USB: %.1f x real time\n", best_of_three(transmit_factor));
+    std::printf("transmit 48000 -> 192000 S/s, USB: %.1f x real time\n",
+                best_of_three([] { return transmit_factor(192000, 1024); }));
+    std::printf("transmit 48000 -> 2000000 S/s, USB: %.1f x real time\n",
+                best_of_three([] { return transmit_factor(2000000, 98); }));
     return 0;
 }
