@@ -93,7 +93,8 @@ TEST_P(TxRateRatio, OutputFollowsTheInputExactlyAndTheToneRunsClean)
 
 // Every transmit rate the radios offer against the DSP rate: the rates that
 // divide, those that leave a fraction per block (2 MS/s: 98 frames give
-// 4083.33 pairs), and those that do not divide at all.
+// 4083.33 pairs), those that do not divide at all, and 44.1 kHz audio, whose
+// 90 frames to 98 at the DSP rate leave a ratio of 100000/2401 to the radio.
 INSTANTIATE_TEST_SUITE_P(RadioRates, TxRateRatio,
                          ::testing::Values(RatioCase{48000, 48000, 48000}, RatioCase{96000, 48000, 48000},
                                            RatioCase{192000, 48000, 48000}, RatioCase{384000, 48000, 48000},
@@ -101,6 +102,6 @@ INSTANTIATE_TEST_SUITE_P(RadioRates, TxRateRatio,
                                            RatioCase{2400000, 48000, 48000}, RatioCase{2500000, 48000, 48000},
                                            RatioCase{5000000, 48000, 48000}, RatioCase{10000000, 48000, 48000},
                                            RatioCase{20000000, 48000, 48000}, RatioCase{44100, 48000, 48000},
-                                           RatioCase{2000000, 96000, 48000}));
+                                           RatioCase{2000000, 96000, 48000}, RatioCase{2000000, 48000, 44100}));
 
 }  // namespace
