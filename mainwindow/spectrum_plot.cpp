@@ -143,7 +143,7 @@ void SpectrumPlot::GetPeakInfo(PeakInfo *info) const
 
 void SpectrumPlot::GetSpectrumGeometry(int *top, int *bottom, int *width, int *height) const
 {
-    rect_geometry(spectrum_image.rect(), top, bottom, width, height);
+    rect_geometry(trace_frame.image.rect(), top, bottom, width, height);
 }
 
 void SpectrumPlot::GetWaterfallGeometry(int *top, int *bottom, int *width, int *height) const
@@ -194,7 +194,8 @@ void SpectrumPlot::DrawBackground()
     trace_layers = spectrum_trace_layers(background_image, TableColour(kDarkGray), kTraceOpacity);
 
     if (!running) {
-        spectrum_image = background_image.copy();
+        trace_frame.image = background_image.copy();
+        trace_frame.touch_all();
         update();
     }
 }
@@ -287,9 +288,9 @@ float SpectrumPlot::LevelAt(int i, int n) const
 
 void SpectrumPlot::UpdateSpectrum()
 {
-    if (!running || spectrum_image.isNull() || !pixel_source)
+    if (!running || trace_frame.image.isNull() || !pixel_source)
         return;
-    num_pixels = spectrum_image.width();
+    num_pixels = trace_frame.image.width();
     const int capacity = int(display_pixels.size());
     const int n = std::min(pixel_source(show_rx, display_pixels.data(), capacity), capacity);
     if (n <= 0)
@@ -303,8 +304,13 @@ void SpectrumPlot::UpdateSpectrum()
     }
     peak_info = spectrum_peak(display_pixels.data(), n, view, scale.top_db, pixel_power);
     ScrollWaterfall(n);
-    DrawTrace(n);
-    update();
+    // Only what changed is painted again: the rows the trace moved through
+    // and the waterfall.
+    const SpectrumTraceRows rows = DrawTrace(n);
+    if (rows.first <= rows.last)
+        update(0, rows.first, width(), rows.last - rows.first + 1);
+    const int waterfall_y = height() * kSpectrumSplitPercent / 100;
+    update(0, waterfall_y, width(), height() - waterfall_y);
 }
 
 void SpectrumPlot::ScrollWaterfall(int n)
@@ -328,30 +334,36 @@ void SpectrumPlot::ScrollWaterfall(int n)
     painter.drawImage(0, waterfall_top, waterfall_line);
 }
 
-void SpectrumPlot::DrawTrace(int n)
+SpectrumTraceRows SpectrumPlot::DrawTrace(int n)
 {
-    const int w = spectrum_image.width();
-    const int h = spectrum_image.height();
+    QImage &image = trace_frame.image;
+    const int w = image.width();
+    const int h = image.height();
     const int base = marker_bottom(h);
     for (int i = 0; i < n; i++)
         trace_points[size_t(i + 1)] = QPointF(int(qint64(i) * w / n), spectrum_trace_y(LevelAt(i, n), scale, h));
     trace_points[0] = QPointF(0, base);
     trace_points[size_t(n + 1)] = QPointF(w, base);
+    SpectrumTraceRows rows{0, h - 1};
     if (fill_trace) {
         // The area under the trace as one column per level: the raster
         // engine fills a polygon of a thousand jagged edges many times slower.
-        spectrum_compose_trace(trace_layers, trace_points.data(), n, base, line_mask, spectrum_image);
+        rows = spectrum_compose_trace(trace_layers, trace_points.data(), n, base, trace_frame);
     } else {
-        QPainter painter(&spectrum_image);
+        QPainter painter(&image);
         painter.drawImage(0, 0, background_image);
         painter.setOpacity(kTraceOpacity);
         painter.setPen(Qt::white);
         painter.drawPolyline(trace_points.data() + 1, n);
+        trace_frame.touch_all();
     }
     if (hover_visible) {
-        QPainter painter(&spectrum_image);
+        QPainter painter(&image);
         DrawHoverLabel(painter);
+        trace_frame.touch_all();  // the next frame clears the label where it was
+        rows = {0, h - 1};
     }
+    return rows;
 }
 
 void SpectrumPlot::DrawHoverLabel(QPainter &painter)
@@ -374,7 +386,7 @@ void SpectrumPlot::DrawHoverLabel(QPainter &painter)
 void SpectrumPlot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, spectrum_image);
+    painter.drawImage(0, 0, trace_frame.image);
     // The ring from its newest line down, then the older lines from its start.
     const int y = height() * kSpectrumSplitPercent / 100;
     const int w = waterfall_pixmap.width();
@@ -400,11 +412,11 @@ void SpectrumPlot::resizeEvent(QResizeEvent *event)
         const int top = size.height() * kSpectrumSplitPercent / 100;
         const int bottom = size.height() * (100 - kSpectrumSplitPercent) / 100;
         background_image = QImage(w, top, QImage::Format_RGB32);
-        spectrum_image = QImage(w, top, QImage::Format_RGB32);
+        trace_frame.image = QImage(w, top, QImage::Format_RGB32);
         waterfall_pixmap = QPixmap(w, bottom);
         waterfall_line = QImage(std::max(w, 1), 1, QImage::Format_RGB32);
         background_image.fill(Qt::black);
-        spectrum_image.fill(Qt::black);
+        trace_frame.image.fill(Qt::black);
         tuning_area = QRect(0, 0, w, top);
         const size_t capacity = size_t(std::max(kSpectrumMinPixelCapacity, w));
         display_pixels.assign(capacity, kSpectrumFloorDb);
@@ -466,7 +478,7 @@ void SpectrumPlot::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     ruler_drag = demod_drag = false;
-    const int ruler_top = spectrum_image.height() - kSpectrumRulerHeight;
+    const int ruler_top = trace_frame.image.height() - kSpectrumRulerHeight;
     if (pos.y() < 0 || pos.y() >= ruler_top)
         return;
     hover_rect = QRect(pos.x(), pos.y() - 20, 100, 20);

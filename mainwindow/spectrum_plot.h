@@ -78,7 +78,8 @@ private:
     void DrawFrequencyGrid(QPainter &painter, int w, int h);
     void DrawMarkers(QPainter &painter, int h);
     void ScrollWaterfall(int n);
-    void DrawTrace(int n);
+    // Draws the trace pane and returns the rows of it that changed.
+    SpectrumTraceRows DrawTrace(int n);
     void DrawHoverLabel(QPainter &painter);
     // Tunes the demodulator to the column under a press or a demod drag.
     void TuneToColumn(int x, bool pressed);
@@ -120,8 +121,7 @@ private:
     QColor waterfall_palette[256];
     QImage background_image;
     SpectrumTraceLayers trace_layers;  // made from the background when it changes
-    QImage line_mask;
-    QImage spectrum_image;
+    SpectrumTraceFrame trace_frame;  // the trace pane as shown
     // A ring of lines: each frame writes one line above the last instead of
     // moving the whole picture down; waterfall_top is the newest line.
     QPixmap waterfall_pixmap;

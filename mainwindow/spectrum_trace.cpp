@@ -38,22 +38,50 @@ QRgb blend_line(QRgb pixel, const std::array<uint8_t, 256> &channel)
 
 }  // namespace
 
-void spectrum_compose_trace(const SpectrumTraceLayers &layers, const QPointF *points, int n, int base,
-                            QImage &mask, QImage &out)
+SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, const QPointF *points, int n,
+                                         int base, SpectrumTraceFrame &frame)
 {
     const QImage &background = layers.background;
     const int w = background.width();
     const int h = background.height();
-    if (out.size() != background.size() || out.format() != background.format())
+    QImage &out = frame.image;
+    if (out.size() != background.size() || out.format() != background.format()) {
         out = QImage(background.size(), background.format());
-    if (mask.size() != background.size())
-        mask = QImage(background.size(), QImage::Format_RGB32);
+        frame.touch_all();
+    }
+    if (frame.mask.size() != background.size())
+        frame.mask = QImage(background.size(), QImage::Format_RGB32);
+    if (frame.background_key != background.cacheKey()) {
+        frame.background_key = background.cacheKey();
+        frame.touch_all();
+    }
     if (w <= 0 || h <= 0)
-        return;
+        return {};
+
+    // The rows this frame draws on: the points' span, which holds the base.
+    int first = h, last = -1;
+    for (int i = 0; i < n + 2; i++) {
+        first = std::min(first, int(points[i].y()));
+        last = std::max(last, int(points[i].y()));
+    }
+    first = std::max(first, 0);
+    last = std::min(last, h - 1);
+    const SpectrumTraceRows changed{std::min(first, std::max(frame.dirty_first, 0)),
+                                    std::max(last, std::min(frame.dirty_last, h - 1))};
+
     const qsizetype stride = out.bytesPerLine() / qsizetype(sizeof(QRgb));
     auto *pixels = reinterpret_cast<QRgb *>(out.bits());
     const auto *filled = reinterpret_cast<const QRgb *>(layers.filled.constBits());
-    std::memcpy(pixels, background.constBits(), size_t(out.sizeInBytes()));
+    const auto *plain = reinterpret_cast<const QRgb *>(background.constBits());
+    const int restore_first = std::max(frame.dirty_first, 0);
+    const int restore_last = std::min(frame.dirty_last, h - 1);
+    if (restore_first <= restore_last)
+        std::memcpy(pixels + restore_first * stride, plain + restore_first * stride,
+                    size_t(restore_last - restore_first + 1) * size_t(stride) * sizeof(QRgb));
+    frame.dirty_first = first;
+    frame.dirty_last = last;
+    if (first > last)
+        return changed;
 
     // Each level's column spans to the next level's column (one at least),
     // from its point to the base.
@@ -69,22 +97,12 @@ void spectrum_compose_trace(const SpectrumTraceLayers &layers, const QPointF *po
     }
 
     // The line's pixels, drawn opaque (which the painter does in place),
-    // then blended as the line's opacity would. They lie within the rows
-    // the points span.
-    int first = h, last = -1;
-    for (int i = 0; i < n + 2; i++) {
-        first = std::min(first, int(points[i].y()));
-        last = std::max(last, int(points[i].y()));
-    }
-    first = std::max(first, 0);
-    last = std::min(last, h - 1);
-    if (first > last)
-        return;
-    auto *line = reinterpret_cast<QRgb *>(mask.bits());
-    const qsizetype mask_stride = mask.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // then blended as the line's opacity would.
+    auto *line = reinterpret_cast<QRgb *>(frame.mask.bits());
+    const qsizetype mask_stride = frame.mask.bytesPerLine() / qsizetype(sizeof(QRgb));
     for (int y = first; y <= last; y++)
         std::fill(line + y * mask_stride, line + y * mask_stride + w, QRgb(0));
-    QPainter painter(&mask);
+    QPainter painter(&frame.mask);
     painter.setPen(Qt::white);
     painter.drawPolyline(points, n + 2);
     painter.end();
@@ -100,4 +118,5 @@ void spectrum_compose_trace(const SpectrumTraceLayers &layers, const QPointF *po
     if (base >= 0 && base < h)
         for (int x = 0; x < w; x++)
             pixels[base * stride + x] = blend_line(pixels[base * stride + x], channel);
+    return changed;
 }

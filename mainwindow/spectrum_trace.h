@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 struct SpectrumTraceLayers {
     QImage background;  // the grid, scale and markers
@@ -22,10 +23,33 @@ struct SpectrumTraceLayers {
 // drawn at `opacity`.
 SpectrumTraceLayers spectrum_trace_layers(const QImage &background, const QColor &fill, double opacity);
 
-// Composes into `out` (the background's size and format) the trace through
-// `points` (n + 2 of them: the start at the base, the n levels at whole
-// pixels, the end at the base): the background, under each level a column
-// from its point to `base` as the fill leaves it, the line through the
-// points and back along the base. `mask` is scratch for the line's pixels.
-void spectrum_compose_trace(const SpectrumTraceLayers &layers, const QPointF *points, int n, int base,
-                            QImage &mask, QImage &out);
+// A composed frame, and which of its rows differ from the background, so
+// the next frame restores only those.
+struct SpectrumTraceFrame {
+    QImage image;
+    QImage mask;  // scratch for the line's pixels
+    int dirty_first = 0;
+    int dirty_last = std::numeric_limits<int>::max();
+    qint64 background_key = 0;  // the background the frame was composed on
+
+    // Something else drew on the image: the next frame restores all of it.
+    void touch_all()
+    {
+        dirty_first = 0;
+        dirty_last = std::numeric_limits<int>::max();
+    }
+};
+
+// Rows [first, last] of a frame that changed from the frame before.
+struct SpectrumTraceRows {
+    int first = 0;
+    int last = -1;
+};
+
+// Composes into `frame` (the background's size and format) the trace
+// through `points` (n + 2 of them: the start at the base, the n levels at
+// whole pixels, the end at the base): the background, under each level a
+// column from its point to `base` as the fill leaves it, the line through
+// the points and back along the base.
+SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, const QPointF *points, int n,
+                                         int base, SpectrumTraceFrame &frame);

@@ -2,7 +2,8 @@
 // radio on loopback, with the panadapter drawing at its display interval.
 // Prints the processor time per second of signal, the program's and that of
 // the process with the stand-ins it hosts (the simulated radio and the paced
-// card, which a real station has outside the program), the time one
+// card, which a real station has outside the program) and of each thread,
+// once the first start's FFT planning is over, the time one
 // panadapter frame takes, and whether the receive path kept up: the samples
 // it demodulated (counted from the speaker's recording) against the samples
 // the radio sent, and the speaker's underruns on a sink paced like a sound
@@ -19,6 +20,7 @@
 #include "tests/support/test_home.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -32,6 +34,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +56,32 @@ qint64 recorded_frames(const QString &path)
 {
     const qint64 size = QFileInfo(path).size();
     return size > kWavHeaderBytes ? (size - kWavHeaderBytes) / kWavFrameBytes : 0;
+}
+
+// Processor seconds of each of the process's threads by name (the GUI
+// thread under its own name), from the kernel's per-thread counts.
+std::map<std::string, double> thread_cpu_by_name()
+{
+    std::map<std::string, double> by_name;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const pid_t self = getpid();
+    for (const QString &tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + tid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(stat.readAll());
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QStringList fields = text.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        // After the name: state, ..., utime and stime are the 12th and 13th.
+        const double seconds = (fields[11].toDouble() + fields[12].toDouble()) / tick;
+        const std::string name = tid.toInt() == self ? std::string("GUI") : text.mid(open + 1, close - open - 1).toStdString();
+        by_name[name] += seconds;
+    }
+    return by_name;
 }
 
 // Runs the application's own event loop for `ms`, as the program does, so
@@ -130,6 +161,19 @@ int main(int argc, char **argv)
             return 2;
         }
         const QString wav = home.settingsFolder() + "/audio.wav";
+        // A first start in an empty home measures the FFT plans in the
+        // background and keeps them in the plan file: what the program costs
+        // from then on, as at every later start, is measured once that ends.
+        const QString plans = home.settingsFolder() + "/wdsp_fftw_wisdom";
+        QElapsedTimer planning;
+        planning.start();
+        while (!QFileInfo::exists(plans) && planning.elapsed() < 300000)
+            run_event_loop(100);
+        if (!QFileInfo::exists(plans)) {
+            std::fprintf(stderr, "the FFT plans were not measured within 300 s\n");
+            return 2;
+        }
+        const double planning_seconds = planning.elapsed() / 1000.0;
         run_event_loop(500);  // the stream settles
         auto *spectrum = window.findChild<SpectrumPlot *>("Spectrum");
         PaintCounter paints;
@@ -138,6 +182,7 @@ int main(int argc, char **argv)
         log.clear();
         const double cpu0 = process_cpu_seconds();
         const double peers0 = radio.cpu_seconds() + speaker.cpu_seconds();
+        const std::map<std::string, double> threads0 = thread_cpu_by_name();
         QElapsedTimer clock;
         clock.start();
         run_event_loop(static_cast<int>(seconds * 1000));
@@ -145,6 +190,7 @@ int main(int argc, char **argv)
         const double wall = clock.elapsed() / 1000.0;
         const double cpu = process_cpu_seconds() - cpu0;
         const double peers = radio.cpu_seconds() + speaker.cpu_seconds() - peers0;
+        std::map<std::string, double> threads = thread_cpu_by_name();
         const qint64 frames = recorded_frames(wav) - frames0;
 
         int underruns = 0;
@@ -163,11 +209,17 @@ int main(int argc, char **argv)
         }
         const double frame_ms = frame_clock.nsecsElapsed() / 1e6 / kFrames;
 
-        std::printf("rate: %d S/s, %.2f s of signal, display every %d ms\n", rate, wall,
-                    sdr_settings.SpectrumInterval);
+        std::printf("rate: %d S/s, %.2f s of signal, display every %d ms (after %.1f s of FFT planning)\n",
+                    rate, wall, sdr_settings.SpectrumInterval, planning_seconds);
         std::printf("processor time per second of signal: %.3f s (the program), %.3f s (the process "
                     "with the simulated radio and the paced card)\n",
                     (cpu - peers) / wall, cpu / wall);
+        std::printf("per thread, per second of signal:");
+        for (auto &[name, used] : threads) {
+            const auto before = threads0.find(name);
+            std::printf(" %s %.3f", name.c_str(), (used - (before == threads0.end() ? 0.0 : before->second)) / wall);
+        }
+        std::printf(" (unnamed threads include the simulated radio and the paced card)\n");
         std::printf("panadapter frame: %.2f ms, %.1f frames a second\n", frame_ms, frames_drawn / wall);
         std::printf("samples demodulated: %.0f of %.0f sent (%.1f %%)\n", demodulated, sent,
                     100.0 * demodulated / sent);

@@ -109,10 +109,11 @@ TEST(SpectrumTrace, ComposedFrameEqualsTheTracePaintedOverTheBackground)
         {"fewer levels than columns", trace(37, [](int i) { return 10 + 3 * i % 25; })},
         {"a single level", trace(1, [](int) { return 20; })},
     };
-    QImage mask, out;
     for (const Case &c : cases) {
         const int n = int(c.points.size()) - 2;
-        spectrum_compose_trace(layers, c.points.data(), n, kBase, mask, out);
+        SpectrumTraceFrame frame;
+        spectrum_compose_trace(layers, c.points.data(), n, kBase, frame);
+        const QImage &out = frame.image;
         const QImage expected = painted(background, c.points);
         int differing = 0;
         for (int y = 0; y < kHeight; y++)
@@ -123,17 +124,44 @@ TEST(SpectrumTrace, ComposedFrameEqualsTheTracePaintedOverTheBackground)
     }
 }
 
+// A frame restores only the rows the one before it drew on; each must still
+// look as if composed afresh, also after a new background or a drawing
+// of the owner's own, and it names every row that changed.
 TEST(SpectrumTrace, EachFrameStartsFromTheBackground)
 {
     ensure_application();
     const QImage background = make_background();
     const SpectrumTraceLayers layers = spectrum_trace_layers(background, kFill, kOpacity);
-    QImage mask, out;
-    const std::vector<QPointF> high = trace(kWidth, [](int) { return 5; });
-    const std::vector<QPointF> low = trace(kWidth, [](int) { return 35; });
-    spectrum_compose_trace(layers, high.data(), kWidth, kBase, mask, out);
-    spectrum_compose_trace(layers, low.data(), kWidth, kBase, mask, out);
-    QImage fresh_mask, fresh;
-    spectrum_compose_trace(layers, low.data(), kWidth, kBase, fresh_mask, fresh);
-    EXPECT_EQ(out, fresh);  // nothing of the higher trace is left
+    QImage other_background = background.copy();
+    other_background.fill(Qt::darkGreen);
+    const SpectrumTraceLayers other_layers = spectrum_trace_layers(other_background, kFill, kOpacity);
+    const std::vector<QPointF> high = trace(kWidth, [](int i) { return 5 + i % 3; });
+    const std::vector<QPointF> low = trace(kWidth, [](int i) { return 35 - i % 2; });
+    auto fresh = [](const SpectrumTraceLayers &l, const std::vector<QPointF> &points) {
+        SpectrumTraceFrame frame;
+        spectrum_compose_trace(l, points.data(), kWidth, kBase, frame);
+        return frame.image;
+    };
+
+    SpectrumTraceFrame frame;
+    spectrum_compose_trace(layers, high.data(), kWidth, kBase, frame);
+    QImage before = frame.image.copy();
+    SpectrumTraceRows rows = spectrum_compose_trace(layers, low.data(), kWidth, kBase, frame);
+    EXPECT_EQ(frame.image, fresh(layers, low));  // nothing of the higher trace is left
+    for (int y = 0; y < kHeight; y++) {
+        if (y < rows.first || y > rows.last) {
+            EXPECT_EQ(frame.image.copy(0, y, kWidth, 1), before.copy(0, y, kWidth, 1)) << "row " << y;
+        }
+    }
+    EXPECT_EQ(rows.first, 5);  // where the higher trace was
+
+    spectrum_compose_trace(other_layers, low.data(), kWidth, kBase, frame);
+    EXPECT_EQ(frame.image, fresh(other_layers, low));
+
+    frame.image.fill(Qt::red);  // the owner's label, say
+    frame.touch_all();
+    rows = spectrum_compose_trace(other_layers, low.data(), kWidth, kBase, frame);
+    EXPECT_EQ(frame.image, fresh(other_layers, low));
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.last, kHeight - 1);
 }
