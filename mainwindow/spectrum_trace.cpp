@@ -49,8 +49,10 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
         out = QImage(background.size(), background.format());
         frame.touch_all();
     }
-    if (frame.mask.size() != background.size())
-        frame.mask = QImage(background.size(), QImage::Format_RGB32);
+    if (frame.mask.size() != background.size()) {
+        frame.mask = QImage(background.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.mask.fill(0);
+    }
     if (frame.background_key != background.cacheKey()) {
         frame.background_key = background.cacheKey();
         frame.touch_all();
@@ -96,23 +98,33 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
             std::memcpy(pixels + row * stride + x0, filled + row * stride + x0, bytes);
     }
 
-    // The line's pixels, drawn opaque (which the painter does in place),
-    // then blended as the line's opacity would.
-    auto *line = reinterpret_cast<QRgb *>(frame.mask.bits());
-    const qsizetype mask_stride = frame.mask.bytesPerLine() / qsizetype(sizeof(QRgb));
-    for (int y = first; y <= last; y++)
-        std::fill(line + y * mask_stride, line + y * mask_stride + w, QRgb(0));
+    // The line's pixels, drawn opaque (which the painter does in place) on
+    // the clear mask, then blended as the line's opacity would; the mask is
+    // left clear again for the next frame.
     QPainter painter(&frame.mask);
     painter.setPen(Qt::white);
     painter.drawPolyline(points, n + 2);
     painter.end();
+    auto *line = reinterpret_cast<QRgb *>(frame.mask.bits());
+    const qsizetype mask_stride = frame.mask.bytesPerLine() / qsizetype(sizeof(QRgb));
     const std::array<uint8_t, 256> &channel = layers.line_channel;
+    constexpr int kRun = 8;  // most of a row is not on the line: skip it a run at a time
     for (int y = first; y <= last; y++) {
-        const QRgb *from = line + y * mask_stride;
+        QRgb *from = line + y * mask_stride;
         QRgb *to = pixels + y * stride;
-        for (int x = 0; x < w; x++)
-            if (from[x] & 0xffffff)
-                to[x] = blend_line(to[x], channel);
+        for (int x0 = 0; x0 < w; x0 += kRun) {
+            const int x1 = std::min(x0 + kRun, w);
+            QRgb any = 0;
+            for (int x = x0; x < x1; x++)
+                any |= from[x];
+            if (any == 0)
+                continue;
+            for (int x = x0; x < x1; x++) {
+                if (from[x] != 0)
+                    to[x] = blend_line(to[x], channel);
+                from[x] = 0;
+            }
+        }
     }
     // The closing line along the base goes over the trace's line.
     if (base >= 0 && base < h)
