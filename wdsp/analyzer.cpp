@@ -129,10 +129,12 @@ void Analyzer::feed(const double *qi)
     if (plan_ == nullptr)
         return;
     const size_t ring_pairs = ring_.size() / 2;
+    // Wrapped by a compare: a division per sample costs more than the copy.
     for (int k = 0; k < setup_.samples; ++k) {
         ring_[2 * ring_pos_] = qi[2 * k + 1];  // I
         ring_[2 * ring_pos_ + 1] = qi[2 * k];  // Q
-        ring_pos_ = (ring_pos_ + 1) % ring_pairs;
+        if (++ring_pos_ == ring_pairs)
+            ring_pos_ = 0;
     }
     ring_filled_ = std::min(ring_pairs, ring_filled_ + static_cast<size_t>(setup_.samples));
     since_frame_ += static_cast<size_t>(setup_.samples);
@@ -144,11 +146,12 @@ void Analyzer::feed(const double *qi)
         since_frame_ -= step;
         if (ring_filled_ < fft + back || fft + back > ring_pairs)
             continue;
-        const size_t start = (ring_pos_ + ring_pairs - back - fft) % ring_pairs;
+        size_t r = (ring_pos_ + ring_pairs - back - fft) % ring_pairs;
         for (size_t i = 0; i < fft; ++i) {
-            const size_t r = (start + i) % ring_pairs;
             fft_in_[i][0] = window_[i] * ring_[2 * r];
             fft_in_[i][1] = window_[i] * ring_[2 * r + 1];
+            if (++r == ring_pairs)
+                r = 0;
         }
         frame();
     }
@@ -159,9 +162,12 @@ void Analyzer::frame()
     fftw_execute(plan_);
     const size_t n = static_cast<size_t>(setup_.fft_size);
     const size_t shift = (n + 1) / 2;  // bin of the lowest frequency
+    size_t bin = shift % n;
     for (size_t j = 0; j < n; ++j) {
-        const fftw_complex &x = fft_out_[(j + shift) % n];
+        const fftw_complex &x = fft_out_[bin];
         power_[j] = (x[0] * x[0] + x[1] * x[1]) / window_gain_;
+        if (++bin == n)
+            bin = 0;
     }
     gather(power_);
     average();

@@ -47,6 +47,14 @@ float Agc::target_gain(float envelope)
     return std::min(kTarget * slope_term_ / envelope, max_gain_);
 }
 
+namespace {
+
+// The index after i in a ring of `size`: a compare where a division per
+// sample would cost more than the rest of the loop.
+int next(int i, int size) { return i + 1 == size ? 0 : i + 1; }
+
+}  // namespace
+
 void Agc::process(cfloat *samples, int count, float *gains)
 {
     const int size = static_cast<int>(delay_.size());
@@ -57,16 +65,16 @@ void Agc::process(cfloat *samples, int count, float *gains)
         const float magnitude = std::sqrt(std::norm(in));
         // Window peak over the look-ahead span, kept in a monotonic queue.
         while (queue_head_ != queue_tail_) {
-            const int last = (queue_tail_ + capacity - 1) % capacity;
+            const int last = (queue_tail_ == 0 ? capacity : queue_tail_) - 1;
             if (peak_value_[static_cast<size_t>(last)] > magnitude)
                 break;
             queue_tail_ = last;
         }
         peak_value_[static_cast<size_t>(queue_tail_)] = magnitude;
         peak_time_[static_cast<size_t>(queue_tail_)] = time_;
-        queue_tail_ = (queue_tail_ + 1) % capacity;
+        queue_tail_ = next(queue_tail_, capacity);
         while (peak_time_[static_cast<size_t>(queue_head_)] <= time_ - window_)
-            queue_head_ = (queue_head_ + 1) % capacity;
+            queue_head_ = next(queue_head_, capacity);
         const float peak = peak_value_[static_cast<size_t>(queue_head_)];
         ++time_;
 
@@ -79,10 +87,10 @@ void Agc::process(cfloat *samples, int count, float *gains)
             envelope_ += decay_coef_ * (peak - envelope_);
         }
 
-        const int read = (write_ + size - window_) % size;
+        const int read = write_ >= window_ ? write_ - window_ : write_ + size - window_;
         const cfloat out = delay_[static_cast<size_t>(read)];
         delay_[static_cast<size_t>(write_)] = in;
-        write_ = (write_ + 1) % size;
+        write_ = next(write_, size);
         const float gain = (settings_.mode <= 0 || settings_.mode > 4) ? fixed_gain_ : (gain_ = target_gain(envelope_));
         samples[n] = out * gain;
         if (gains != nullptr)
