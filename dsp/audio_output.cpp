@@ -4,7 +4,26 @@
 #include "dsp/audio_format.h"
 
 #include <QDebug>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+namespace {
+
+// The slack the queue keeps for a late writer (see AudioFifo): long enough
+// for a receive pass held up on a busy machine, short enough not to be heard
+// as a lag behind the tuning knob.
+constexpr double kLeadInSeconds = 0.15;
+
+int lead_in_buffers(int sample_rate, int frames_per_buffer)
+{
+    if (frames_per_buffer < 1)
+        return 1;
+    const double buffers = std::ceil(kLeadInSeconds * sample_rate / frames_per_buffer);
+    return std::clamp(int(buffers), 1, kAudioFifoBuffers / 2);
+}
+
+}  // namespace
 
 AudioOutput::AudioOutput(const char *device_name, int device_index, int channels,
                          int sample_rate, int frames_per_buffer, PaSampleFormat sample_format)
@@ -32,6 +51,7 @@ int AudioOutput::audio_output_open()
                channels_, frames_per_buffer_, audio_bytes_per_sample(sample_format_), buffer_size_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        fifo_.set_lead_in(lead_in_buffers(sample_rate_, frames_per_buffer_));
         fifo_.allocate(buffer_size_);
     }
     staging_.assign(buffer_size_, 0);
@@ -112,6 +132,12 @@ void AudioOutput::audio_output_write(const unsigned char *buffer, int bytes)
         if (const int more = full_log_.take_held_back())
             qDebug("audioOutput: %d more buffers dropped since the last line", more);
     }
+}
+
+void AudioOutput::audio_output_stream_ends()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    fifo_.stream_ends();
 }
 
 int AudioOutput::fill_output(unsigned char *output, int bytes)

@@ -1,6 +1,8 @@
 // A playback stream fed by PortAudio's callback from a queue of 100 buffers
 // (the speaker, the virtual-audio-cable output), with an optional WAV
-// recording of everything written to it.
+// recording of everything written to it. The queue keeps a lead-in of
+// silence after it ran empty (see AudioFifo); an underrun is the queue
+// running empty while it plays.
 #pragma once
 
 #include "core/log_limit.h"
@@ -29,6 +31,9 @@ public:
     void audio_output_put_frame(double left, double right);
     // One whole buffer of `bytes` in the stream's format to the recording and the queue.
     void audio_output_write(const unsigned char *buffer, int bytes);
+    // The writer stops (the radio is switched off): the queue plays out and
+    // its running empty is no underrun.
+    void audio_output_stream_ends();
     void audio_output_stats();
 
     // False when the file cannot be created.

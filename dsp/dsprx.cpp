@@ -142,6 +142,9 @@ dsp_status dsprx_stop(int ch)
     if (!rx)
         return -1;
     SetChannelState(rx->channel, 0, 1);
+    // The receive passes have ended: the silence that follows is no underrun.
+    if (rx_audio_output)
+        rx_audio_output->audio_output_stream_ends();
     return 0;
 }
 

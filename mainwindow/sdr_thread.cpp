@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 
 namespace {
 
@@ -224,6 +225,7 @@ void transmit_block(Worker *self)
 void SdrThread(Worker *self)
 {
     self->body_begin("SdrThread running...");
+    pthread_setname_np(pthread_self(), "sdr_thread");
     std::fill(std::begin(tx_dsp_in), std::end(tx_dsp_in), 0.0);
     cw_tone.reset();
     tone_init(sdr_settings.KeyerTone, sdr_settings.Tx[0].TxAudioRate, 1.0);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <numbers>
 
 namespace {
@@ -114,6 +116,46 @@ TEST(AudioFifo, FullQueueDropsTheNewestBufferAndEmptyQueuePlaysSilence)
     EXPECT_FALSE(fifo.pop(buffer, 8));
     EXPECT_EQ(std::count(buffer, buffer + 8, 0), 8);
     EXPECT_EQ(fifo.underruns(), 1);
+}
+
+// The pops of one queue with a lead-in of 3 buffers: 'S' silence, a digit
+// the buffer of that number; pushes are the digits before each row.
+TEST(AudioFifo, LeadInKeepsSlackAndOnlyARunningQueueThatEmptiesUnderruns)
+{
+    struct Step {
+        const char *push;      // buffers pushed first, by number
+        bool ends;             // the writer says its stream ends
+        const char *expected;  // what the pops that follow play
+        int underruns;         // counted so far
+    };
+    const Step steps[] = {
+        {"", false, "SSSSS", 0},  // no stream yet: silence, no underrun
+        {"12", false, "SSS12", 0},  // the lead-in, then the queue in order
+        {"", false, "S", 1},      // ran empty while playing
+        {"3", false, "SSS3", 1},  // a lead-in again before playing
+        {"45", true, "45SS", 1},  // the stream ends: it plays out, no underrun
+        {"6", false, "SSS6S", 2},  // the next stream counts again
+    };
+    AudioFifo fifo;
+    fifo.set_lead_in(3);
+    fifo.allocate(1);
+    for (const Step &step : steps) {
+        for (const char *p = step.push; *p; ++p) {
+            const unsigned char b = static_cast<unsigned char>(*p);
+            ASSERT_TRUE(fifo.push(&b, 1));
+        }
+        if (step.ends)
+            fifo.stream_ends();
+        std::string played;
+        for (size_t i = 0; i < std::strlen(step.expected); ++i) {
+            unsigned char out = 0xFF;
+            const bool data = fifo.pop(&out, 1);
+            EXPECT_EQ(data, out != 0);
+            played += data ? char(out) : 'S';
+        }
+        EXPECT_EQ(played, step.expected) << "after pushing \"" << step.push << "\"";
+        EXPECT_EQ(fifo.underruns(), step.underruns) << "after pushing \"" << step.push << "\"";
+    }
 }
 
 TEST(AudioFifo, ShortBufferIsPaddedWithSilenceAndLongOneCut)

@@ -12,9 +12,8 @@
 #include "core/settings_file.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/spectrum_plot.h"
-#include "platform/adapters/adapter_list.h"
-#include "radio/drivers/hermes.h"
-#include "tests/peers/hermes_sim/hermes_sim.h"
+#include "tests/mainwindow/loopback_radio.h"
+#include "tests/mainwindow/window_run_figures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/paced_speaker.h"
 #include "tests/support/test_home.h"
@@ -24,13 +23,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-#include <netinet/in.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,24 +34,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char kRadioAddress[] = "127.0.0.2";
-constexpr int kWavHeaderBytes = 44;
-constexpr int kWavFrameBytes = 4;
-
-double process_cpu_seconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
-
-qint64 recorded_frames(const QString &path)
-{
-    const qint64 size = QFileInfo(path).size();
-    return size > kWavHeaderBytes ? (size - kWavHeaderBytes) / kWavFrameBytes : 0;
-}
 
 // Processor seconds of each of the process's threads by name (the GUI
 // thread under its own name), from the kernel's per-thread counts.
@@ -122,15 +99,9 @@ int main(int argc, char **argv)
     PacedSpeaker speaker(home.path(), 48000);
     LogCapture log;
     QApplication app(argc, argv);
-    adapter_set_provider([](std::vector<AdapterInfo> &out) {
-        out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
-        return true;
-    });
-    hermes_set_discovery_address(kRadioAddress);
     hermes_sim::Options options;
-    options.address = kRadioAddress;
     options.amplitude = 0.01;
-    hermes_sim::Radio radio(options);
+    LoopbackRadio radio(options);
     std::string error;
     if (!radio.start(&error)) {
         std::fprintf(stderr, "simulated radio: %s\n", error.c_str());
@@ -154,9 +125,9 @@ int main(int argc, char **argv)
         run->click();
         QElapsedTimer wait;
         wait.start();
-        while (!radio.streaming() && wait.elapsed() < 3000)
+        while (!radio->streaming() && wait.elapsed() < 3000)
             QTest::qWait(5);
-        if (!radio.streaming()) {
+        if (!radio->streaming()) {
             std::fprintf(stderr, "the radio did not start\n");
             return 2;
         }
@@ -178,10 +149,10 @@ int main(int argc, char **argv)
         auto *spectrum = window.findChild<SpectrumPlot *>("Spectrum");
         PaintCounter paints;
         spectrum->installEventFilter(&paints);
-        const qint64 frames0 = recorded_frames(wav);
+        const long long frames0 = recorded_frames(wav);
         log.clear();
         const double cpu0 = process_cpu_seconds();
-        const double peers0 = radio.cpu_seconds() + speaker.cpu_seconds();
+        const double peers0 = radio->cpu_seconds() + speaker.cpu_seconds();
         const std::map<std::string, double> threads0 = thread_cpu_by_name();
         QElapsedTimer clock;
         clock.start();
@@ -189,14 +160,11 @@ int main(int argc, char **argv)
         const int frames_drawn = paints.paints;
         const double wall = clock.elapsed() / 1000.0;
         const double cpu = process_cpu_seconds() - cpu0;
-        const double peers = radio.cpu_seconds() + speaker.cpu_seconds() - peers0;
+        const double peers = radio->cpu_seconds() + speaker.cpu_seconds() - peers0;
         std::map<std::string, double> threads = thread_cpu_by_name();
-        const qint64 frames = recorded_frames(wav) - frames0;
+        const long long frames = recorded_frames(wav) - frames0;
 
-        int underruns = 0;
-        for (const QString &line : log.lines())
-            if (line.startsWith("audioOutput: underruns: "))
-                underruns += line.mid(24).toInt();
+        const int underruns = logged_underruns(log);
         const RxSettings &rx1 = sdr_settings.Rx[0];
         const double demodulated = double(frames) * rx1.RxNumSamples / rx1.RxAudioSamples;
         const double sent = rate * wall;
@@ -229,8 +197,5 @@ int main(int argc, char **argv)
         // Keeping up: within one block of what the radio sent.
         result = demodulated + 2.0 * rx1.RxNumSamples >= sent ? 0 : 1;
     }
-    radio.stop();
-    adapter_set_provider({});
-    hermes_set_discovery_address(nullptr);
     return result;
 }

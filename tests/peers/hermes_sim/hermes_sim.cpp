@@ -18,7 +18,10 @@ constexpr int kFrame = 1032;
 constexpr int kSamplesPerFrame = 72;  // per receiver: 2 areas x 36 groups
 constexpr int kGroupBytes = 14;
 constexpr size_t kMaxRecords = 200000;
-constexpr uint64_t kMaxBurstFrames = 16;
+// How far a held-up stream thread catches up: a radio's clock never stops,
+// so what it sent during a short hold-up arrives late and whole, as it would
+// through a busy network; only a longer stall gives frames up (counted).
+constexpr double kMaxCatchUpSeconds = 0.1;
 constexpr double kFullScale = 8388607.0;
 constexpr int kRates[4] = {48000, 96000, 192000, 384000};
 
@@ -315,14 +318,16 @@ void Radio::stream_loop()
             anchored = true;
         }
         const double seconds = std::chrono::duration<double>(now - anchor).count();
-        auto due = uint64_t(seconds * anchor_rate * options_.speed / kSamplesPerFrame) + 1;
-        // A radio never falls behind: when this thread was held up, the
-        // stream goes on from now instead of flooding the host with the
-        // frames it missed (the samples stay contiguous).
-        if (due > sent + kMaxBurstFrames) {
-            anchor += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
-                double(due - sent - kMaxBurstFrames) * kSamplesPerFrame / (anchor_rate * options_.speed)));
-            due = sent + kMaxBurstFrames;
+        const double frames_per_second = anchor_rate * options_.speed / kSamplesPerFrame;
+        auto due = uint64_t(seconds * frames_per_second) + 1;
+        // After a stall longer than the catch-up the stream goes on from now
+        // instead of flooding the host (the samples stay contiguous).
+        const auto max_burst = uint64_t(kMaxCatchUpSeconds * frames_per_second) + 1;
+        if (due > sent + max_burst) {
+            anchor += std::chrono::duration_cast<clock::duration>(
+                std::chrono::duration<double>(double(due - sent - max_burst) / frames_per_second));
+            frames_given_up_ += due - sent - max_burst;
+            due = sent + max_burst;
         }
         while (sent < due && running_ && streaming_) {
             const uint32_t every = uint32_t(fault_every_.load());

@@ -99,6 +99,9 @@ public:
     int starts() const { return starts_; }
     int stops() const { return stops_; }
     uint64_t frames_sent() const { return frames_sent_; }
+    // Frames the stream gave up after stalls of this process longer than its
+    // catch-up: while 0, the radio kept its clock.
+    uint64_t frames_given_up() const { return frames_given_up_; }
     bool streaming() const { return streaming_; }
     int rate() const { return rate_; }
     uint16_t host_data_port() const { return host_port_; }
@@ -133,7 +136,7 @@ private:
     std::atomic<double> last_host_frame_{0.0};
     uint32_t registers_[64] = {};  // by C0 >> 1, under records_mutex_
     bool seen_[64] = {};
-    std::atomic<uint64_t> frames_sent_{0}, frames_skipped_{0}, host_frames_{0};
+    std::atomic<uint64_t> frames_sent_{0}, frames_skipped_{0}, frames_given_up_{0}, host_frames_{0};
     std::atomic<uint16_t> host_port_{0};
     std::atomic<uint32_t> host_ip_{0};
     std::atomic<Fault> fault_{Fault::None};

@@ -1,0 +1,26 @@
+#include "tests/mainwindow/loopback_radio.h"
+
+#include "platform/adapters/adapter_list.h"
+#include "radio/drivers/hermes.h"
+
+#include <netinet/in.h>
+
+hermes_sim::Options LoopbackRadio::at_loopback(hermes_sim::Options options)
+{
+    adapter_set_provider([](std::vector<AdapterInfo> &out) {
+        out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
+        return true;
+    });
+    hermes_set_discovery_address(kAddress);
+    options.address = kAddress;
+    return options;
+}
+
+LoopbackRadio::LoopbackRadio(hermes_sim::Options options) : radio_(at_loopback(std::move(options))) {}
+
+LoopbackRadio::~LoopbackRadio()
+{
+    radio_.stop();
+    adapter_set_provider({});
+    hermes_set_discovery_address(nullptr);
+}

@@ -1,0 +1,29 @@
+// The simulated Hermes radio on 127.0.0.2 for a window on loopback: the
+// adapter list shows one card on 127.0.0.1 and discovery asks the radio's
+// address; both are put back when the object goes.
+#pragma once
+
+#include "tests/peers/hermes_sim/hermes_sim.h"
+
+#include <string>
+
+class LoopbackRadio {
+public:
+    static constexpr const char *kAddress = "127.0.0.2";
+
+    // `options.address` is set to kAddress.
+    explicit LoopbackRadio(hermes_sim::Options options);
+    ~LoopbackRadio();
+    LoopbackRadio(const LoopbackRadio &) = delete;
+    LoopbackRadio &operator=(const LoopbackRadio &) = delete;
+
+    // Binds and starts the radio; false with a reason when it cannot.
+    bool start(std::string *error) { return radio_.start(error); }
+    hermes_sim::Radio &radio() { return radio_; }
+    hermes_sim::Radio *operator->() { return &radio_; }
+
+private:
+    static hermes_sim::Options at_loopback(hermes_sim::Options options);
+
+    hermes_sim::Radio radio_;
+};
