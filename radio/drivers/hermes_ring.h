@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <array>
 
+template <int Capacity>
 class HermesRing {
 public:
-    static constexpr int kCapacity = 32768;
+    static constexpr int kCapacity = Capacity;
 
     void clear() { count_ = write_ = read_ = 0; }
     int count() const { return count_; }

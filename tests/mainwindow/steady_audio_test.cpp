@@ -31,6 +31,9 @@ namespace {
 
 constexpr int kAudioRate = 48000;
 constexpr int kSamplesPerFrame = 72;  // per receiver in one radio datagram
+// The most signal on its way between the radio and the speaker's queue at a
+// moment: the driver's ring, a receive block and the engine's own delay.
+constexpr double kInFlightSeconds = 0.5;
 
 double run_seconds()
 {
@@ -115,7 +118,7 @@ TEST_P(SteadyAudio, SpeakerNeverRunsDryWhileTheRadioStreams)
     const long long frames0 = recorded_frames(wav);
     const uint64_t sent0 = radio->radio().frames_sent();
     const uint64_t given_up0 = radio->radio().frames_given_up();
-    const auto wakeups0 = thread_wakeups();
+    const auto threads0 = thread_use();
     const double cpu0 = process_cpu_seconds();
     QElapsedTimer clock;
     clock.start();
@@ -125,7 +128,7 @@ TEST_P(SteadyAudio, SpeakerNeverRunsDryWhileTheRadioStreams)
     EXPECT_TRUE(wait_for_signal(seconds, int(seconds * 3000) + 30000));
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = process_cpu_seconds() - cpu0;
-    const auto wakeups = thread_wakeups();
+    const auto threads = thread_use();
     const long long frames = recorded_frames(wav) - frames0;
     const double sent = double(radio->radio().frames_sent() - sent0) * kSamplesPerFrame;
     const int underruns = logged_underruns(log) + rx_audio_output->underruns() - pending0;
@@ -138,24 +141,20 @@ TEST_P(SteadyAudio, SpeakerNeverRunsDryWhileTheRadioStreams)
                 rate, wall, underruns, log.count("audioOutput: FIFO is full"), dry);
     std::printf("processor time per second of signal: %.3f s (machine load %.1f)\n", cpu / wall,
                 loads[0]);
-    for (const auto &[name, count] : wakeups)
-        if (auto was = wakeups0.find(name); was != wakeups0.end() && count > was->second)
-            std::printf("  thread %-16s %8.0f wake-ups a second\n", qPrintable(name),
-                        double(count - was->second) / wall);
+    print_thread_use(threads0, threads, wall);
 
     EXPECT_EQ(underruns, 0);
     EXPECT_EQ(log.count("audioOutput: FIFO is full"), 0);
     EXPECT_EQ(dry, 0);
     // Real time: the radio kept its clock, the driver lost and dropped
     // nothing, and the speaker was given all the audio the radio's samples
-    // make (within a block of the receive path).
+    // make, but for what was on its way at either end of the run.
     EXPECT_EQ(radio->radio().frames_given_up() - given_up0, 0u)
         << "the simulated radio's thread stalled: its stream fell behind its clock";
     EXPECT_GE(sent, 0.99 * wall * rate);
     EXPECT_FALSE(log.has("Hermes lost"));
     EXPECT_FALSE(log.has("Hermes receive ring"));
-    const RxSettings &rx1 = sdr_settings.Rx[0];
-    EXPECT_GE(double(frames) + 2.0 * rx1.RxAudioSamples, sent * kAudioRate / rate);
+    EXPECT_GE(double(frames) + kInFlightSeconds * kAudioRate, sent * kAudioRate / rate);
 
     run->click();
     EXPECT_TRUE(wait_until([&] { return !radio->radio().streaming(); }, 5000));

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 constexpr int kWavHeaderBytes = 44;
@@ -36,19 +39,41 @@ int logged_underruns(const LogCapture &log)
     return underruns;
 }
 
-std::map<QString, long long> thread_wakeups()
+std::map<QString, ThreadUse> thread_use()
 {
-    std::map<QString, long long> wakeups;
+    static const double ticks = double(sysconf(_SC_CLK_TCK));
+    std::map<QString, ThreadUse> use;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + "/comm"));
         QFile status(tasks.filePath(tid + "/status"));
-        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+        QFile stat(tasks.filePath(tid + "/stat"));
+        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly) ||
+            !stat.open(QIODevice::ReadOnly))
             continue;
-        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+        ThreadUse &entry = use[QString::fromUtf8(comm.readAll()).trimmed()];
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith(kWakeupField))
-                wakeups[name] += line.mid(kWakeupField.size()).trimmed().toLongLong();
+                entry.wakeups += line.mid(kWakeupField.size()).trimmed().toLongLong();
+        // The fields after the name in parentheses: utime and stime are the
+        // 12th and 13th of them.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            entry.cpu_seconds += (fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
     }
-    return wakeups;
+    return use;
+}
+
+void print_thread_use(const std::map<QString, ThreadUse> &before,
+                      const std::map<QString, ThreadUse> &after, double seconds)
+{
+    for (const auto &[name, now] : after) {
+        const auto was = before.find(name);
+        if (was == before.end() || seconds <= 0.0)
+            continue;
+        std::printf("  thread %-16s %8.0f wake-ups a second, %5.1f %% of a core\n", qPrintable(name),
+                    double(now.wakeups - was->second.wakeups) / seconds,
+                    100.0 * (now.cpu_seconds - was->second.cpu_seconds) / seconds);
+    }
 }

@@ -15,6 +15,14 @@ long long recorded_frames(const QString &wav_path);
 // The sum of the speaker's "audioOutput: underruns: N" lines; they add up to
 // every underrun logged.
 int logged_underruns(const LogCapture &log);
-// Voluntary context switches (wake-ups) so far of each thread of this
-// process, by thread name.
-std::map<QString, long long> thread_wakeups();
+// What each thread of this process has used so far, by thread name (threads
+// of one name add up).
+struct ThreadUse {
+    long long wakeups = 0;     // voluntary context switches
+    double cpu_seconds = 0.0;  // user and system time
+};
+std::map<QString, ThreadUse> thread_use();
+// Prints each thread's wake-ups a second and share of a core between two
+// readings taken `seconds` apart.
+void print_thread_use(const std::map<QString, ThreadUse> &before,
+                      const std::map<QString, ThreadUse> &after, double seconds);
