@@ -107,18 +107,14 @@ Counters counters;
 // The receive rings (both under rx_mutex, so they move together). A read
 // that waits says how many samples it still needs; the receive thread wakes
 // it once they are there.
-// A third of a second at 384 kS/s: a receive pass held up that long on a
-// busy machine loses nothing.
-using HermesRxRing = HermesRing<131072>;
-using HermesTxRing = HermesRing<32768>;
 QMutex rx_mutex;
 QWaitCondition rx_ready;
-HermesRxRing rx_ring[kHermesReceivers];
+HermesRing rx_ring[kHermesReceivers];
 int rx_wanted[kHermesReceivers] = {};
 
 // The transmit ring, its priming and the timing count (under tx_mutex).
 QMutex tx_mutex;
-HermesTxRing tx_ring;
+HermesRing tx_ring;
 // Woken whenever the transmit thread took samples or the ring was emptied,
 // so a write waits for room instead of cutting its block.
 QWaitCondition tx_room;
@@ -154,7 +150,7 @@ void wake_readers()
 void clear_rx_rings()
 {
     QMutexLocker lock(&rx_mutex);
-    for (HermesRxRing &ring : rx_ring)
+    for (HermesRing &ring : rx_ring)
         ring.clear();
 }
 
@@ -838,7 +834,7 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
     if (channel != 0 && channel != 1)
         return SDRIO_ERROR;
     const std::atomic<bool> &flag = channel == 0 ? rx1_streaming : rx2_enabled;
-    HermesRxRing &ring = rx_ring[channel];
+    HermesRing &ring = rx_ring[channel];
     int delivered = 0;
     QElapsedTimer since_sample;
     since_sample.start();
@@ -883,7 +879,7 @@ int hermes_write(int channel, sdrio_sample *buffer, int count)
     int queued = 0;
     {
         QMutexLocker lock(&tx_mutex);
-        tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesTxRing::kCapacity / 2);
+        tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesRing::kCapacity / 2);
         queued = tx_ring.push(buffer, count);
         while (queued < count && tx_stream_on && host_stream && tx_room.wait(&tx_mutex, deadline))
             queued += tx_ring.push(buffer + queued, count - queued);

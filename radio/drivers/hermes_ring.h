@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <array>
 
-template <int Capacity>
 class HermesRing {
 public:
-    static constexpr int kCapacity = Capacity;
+    static constexpr int kCapacity = 32768;
 
     void clear() { count_ = write_ = read_ = 0; }
     int count() const { return count_; }
