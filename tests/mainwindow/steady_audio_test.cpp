@@ -68,6 +68,9 @@ protected:
         hermes_sim::Options options;
         options.amplitude = 0.01;
         options.record = false;  // minutes of frames would fill the memory
+        // A radio's clock never waits: after a hold-up of its thread the
+        // stand-in sends what it owes (up to what the host's socket holds).
+        options.catch_up_frames = 400;
         radio = std::make_unique<LoopbackRadio>(options);
         std::string error;
         ASSERT_TRUE(radio->start(&error)) << error;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -18,10 +19,6 @@ constexpr int kFrame = 1032;
 constexpr int kSamplesPerFrame = 72;  // per receiver: 2 areas x 36 groups
 constexpr int kGroupBytes = 14;
 constexpr size_t kMaxRecords = 200000;
-// How far a held-up stream thread catches up: a radio's clock never stops,
-// so what it sent during a short hold-up arrives late and whole, as it would
-// through a busy network; only a longer stall gives frames up (counted).
-constexpr double kMaxCatchUpSeconds = 0.1;
 constexpr double kFullScale = 8388607.0;
 constexpr int kRates[4] = {48000, 96000, 192000, 384000};
 
@@ -320,9 +317,9 @@ void Radio::stream_loop()
         const double seconds = std::chrono::duration<double>(now - anchor).count();
         const double frames_per_second = anchor_rate * options_.speed / kSamplesPerFrame;
         auto due = uint64_t(seconds * frames_per_second) + 1;
-        // After a stall longer than the catch-up the stream goes on from now
+        // After a longer hold-up of this thread the stream goes on from now
         // instead of flooding the host (the samples stay contiguous).
-        const auto max_burst = uint64_t(kMaxCatchUpSeconds * frames_per_second) + 1;
+        const auto max_burst = uint64_t(std::max(options_.catch_up_frames, 1));
         if (due > sent + max_burst) {
             anchor += std::chrono::duration_cast<clock::duration>(
                 std::chrono::duration<double>(double(due - sent - max_burst) / frames_per_second));

@@ -33,6 +33,10 @@ struct Options {
     double amplitude = 0.5;
     int rate = 48000;       // until the host's SET_CONFIG says otherwise
     double speed = 1.0;     // >1 streams faster than real time
+    // After a hold-up of the stream thread, at most this many frames go out
+    // at once; the rest of the time lost is given up (counted). A radio's
+    // clock never stops, so a test of real time lets it catch up further.
+    int catch_up_frames = 16;
     uint8_t board_type = 1;
     uint8_t code_version = 33;
     uint8_t reply_type = 0x02;  // 0x02 idle, 0x03 busy
@@ -99,8 +103,8 @@ public:
     int starts() const { return starts_; }
     int stops() const { return stops_; }
     uint64_t frames_sent() const { return frames_sent_; }
-    // Frames the stream gave up after stalls of this process longer than its
-    // catch-up: while 0, the radio kept its clock.
+    // Frames the stream gave up after hold-ups longer than its catch-up:
+    // while 0, the radio kept its clock.
     uint64_t frames_given_up() const { return frames_given_up_; }
     bool streaming() const { return streaming_; }
     int rate() const { return rate_; }
