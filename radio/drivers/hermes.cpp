@@ -123,11 +123,13 @@ int tx_prime_level = kHermesTxSamplesPerFrame;
 QElapsedTimer tx_clock;
 int tx_sample_count = 0;
 
-// The pace of the host stream: frames owed by the received clock, the time
-// of the last frame from the radio, and the transmit thread's wake-up.
+// The pace of the host stream: frames owed by the received clock, frames
+// sent ahead of it on the computer's clock while it was silent, the time of
+// the last frame from the radio, and the transmit thread's wake-up.
 std::mutex pace_mutex;
 std::condition_variable pace_wake;
 int owed_frames = 0;
+int ahead_frames = 0;
 bool tx_quit = false;
 std::atomic<int64_t> last_rx_ns{0};
 std::atomic<bool> rx_sequence_restart{true};
@@ -334,6 +336,7 @@ struct RxClock {
     bool have_last = false;
     uint32_t last_sequence = 0;
     int ticks = 0;  // of the radio's 48 kHz clock not yet owed as a frame
+    bool recount = true;  // the radio counts from a new start
 };
 
 // Counts lost frames and returns how many frames of the radio's time this
@@ -342,6 +345,7 @@ uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
 {
     if (rx_sequence_restart.exchange(false))
         clock.have_last = false;
+    clock.recount = clock.recount || !clock.have_last;
     uint32_t frames = 1;
     if (clock.have_last) {
         const uint32_t step = sequence - clock.last_sequence;
@@ -349,6 +353,7 @@ uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
             log.backwards();
             if (clock.last_sequence - sequence <= kMaxSequenceBack)
                 return frames;  // the count goes on from the newest frame
+            clock.recount = true;
         } else if (step > 1 && step <= kMaxSequenceGap) {
             counters.frames_lost += step - 1;
             log.lost(step - 1);
@@ -361,21 +366,30 @@ uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
 }
 
 // The received samples are the radio's clock: every 126 of its 48 kHz ticks
-// the host owes it one frame.
+// the host owes it one frame. Frames already sent ahead of the clock while
+// it was silent pay for the time it now reports (a receive thread held up
+// reads the queued frames late; a lost frame counts in the sequence gap), so
+// that time never gets a second frame. A new count of the radio's owes it
+// nothing of before.
 void advance_clock(uint32_t frames, RxClock &clock)
 {
     const int ticks_per_frame = kHermesRxSamplesPerFrame * kHermesClockRate / rx_rate.load();
     clock.ticks += int(frames) * std::max(1, ticks_per_frame);
     last_rx_ns = now_ns();
-    if (clock.ticks < kHermesTxSamplesPerFrame)
+    const bool recount = std::exchange(clock.recount, false);
+    if (clock.ticks < kHermesTxSamplesPerFrame && !recount)
         return;
     const int due = clock.ticks / kHermesTxSamplesPerFrame;
     clock.ticks %= kHermesTxSamplesPerFrame;
     bool wake;
     {
         std::lock_guard lock(pace_mutex);
-        wake = owed_frames == 0;
-        owed_frames = std::min(owed_frames + due, kMaxOwedFrames);
+        if (recount)
+            ahead_frames = 0;
+        const int paid = std::min(due, ahead_frames);
+        ahead_frames -= paid;
+        wake = owed_frames == 0 && due > paid;
+        owed_frames = std::min(owed_frames + due - paid, kMaxOwedFrames);
     }
     if (wake)
         pace_wake.notify_one();
@@ -520,7 +534,7 @@ void hermes_tx_thread(Worker *self)
                 streaming = true;
                 own_clock = false;
                 supervisor.restart();
-                owed_frames = 0;
+                owed_frames = ahead_frames = 0;
                 frames = 1;  // the stream starts with START
             } else if (now_ns() - last_rx_ns.load() < std::chrono::nanoseconds(kClockLapse).count()) {
                 own_clock = false;
@@ -536,6 +550,7 @@ void hermes_tx_thread(Worker *self)
                 const int64_t due = (now - anchor) / kFramePeriod;
                 frames = int(std::min<int64_t>(due - own_sent, kMaxOwedFrames));
                 own_sent = due;
+                ahead_frames += frames;
             }
             owed_frames = 0;
         }
@@ -598,7 +613,7 @@ bool reset_for_open()
     counters.clear();
     {
         std::lock_guard lock(pace_mutex);
-        owed_frames = 0;
+        owed_frames = ahead_frames = 0;
         tx_quit = false;
     }
     control = hermes_control_at_open();

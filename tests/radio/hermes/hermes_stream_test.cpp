@@ -2,14 +2,18 @@
 // register round, the receive gain, the transmit samples and a radio that
 // stops streaming.
 #include "radio/drivers/hermes_frames.h"
+#include "radio/net/net.h"
 #include "tests/radio/hermes/hermes_link_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <complex>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace hermes_link;
@@ -65,6 +69,87 @@ TEST_F(HermesStream, ALongReceiveRunAt384kKeepsEverySampleAndTheRadioStreaming)
     EXPECT_NEAR(host_frames, expected, expected * 0.01 + 2 * kHermesRoundSteps);
     const std::vector<hermes_sim::TxFrame> frames = radio->tx_frames();
     EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), silent));
+}
+
+// The system's sockets, with every wait for a datagram held up for a while
+// on request: the driver's receive thread stalls as on a loaded computer,
+// and the radio's frames queue in the socket meanwhile.
+class HeldReceive {
+public:
+    HeldReceive()
+    {
+        backend_ = net_system_backend();
+        backend_.wait_readable = [](int socket, int timeout_ms) {
+            if (held->pending_.load() > 0) {
+                std::this_thread::sleep_for(kHold);
+                --held->pending_;
+                ++held->done_;
+            }
+            return net_system_backend().wait_readable(socket, timeout_ms);
+        };
+        held = this;
+        net_set_backend(&backend_);
+    }
+    ~HeldReceive()
+    {
+        net_set_backend(nullptr);
+        held = nullptr;
+    }
+    HeldReceive(const HeldReceive &) = delete;
+    HeldReceive &operator=(const HeldReceive &) = delete;
+
+    void hold_once() { ++pending_; }
+    int holds_done() const { return done_; }
+
+    static constexpr auto kHold = std::chrono::milliseconds(80);
+
+private:
+    static inline HeldReceive *held = nullptr;
+    NetBackend backend_{};
+    std::atomic<int> pending_{0}, done_{0};
+};
+
+class HermesHeldReceive : public HermesStream {
+protected:
+    void TearDown() override
+    {
+        HermesStream::TearDown();
+        held.reset();
+    }
+    std::unique_ptr<HeldReceive> held = std::make_unique<HeldReceive>();
+};
+
+// A receive thread held up for 80 ms reads the radio's queued frames late;
+// meanwhile the host stream went on by the computer's clock. Those frames
+// already went out for that time: the late ones owe none again, so the
+// radio still gets one host frame per 126 ticks of its clock (at 48 kS/s,
+// 72 samples are 72 ticks), not a burst of repeats after each stall.
+TEST_F(HermesHeldReceive, AStalledReceiveThreadNeverSendsTheRadioFramesTwice)
+{
+    constexpr int kHolds = 8;
+    start_radio();
+    stream(48000);
+    ASSERT_TRUE(wait_until([&] { return radio->adc_assigned(); }));
+    const uint64_t radio_before = radio->frames_sent();
+    const size_t host_before = radio->tx_frame_count();
+    for (int k = 1; k <= kHolds; ++k) {
+        held->hold_once();
+        ASSERT_TRUE(wait_until([&] { return held->holds_done() == k; }, 10000));
+        // The stream runs on the radio's clock again before the next hold.
+        const size_t mark = radio->tx_frame_count();
+        ASSERT_TRUE(frames_after(mark, 40, 10000));
+    }
+    const double radio_frames = double(radio->frames_sent() - radio_before);
+    const double host_frames = double(radio->tx_frame_count() - host_before);
+    EXPECT_EQ(radio->watchdog_stops(), 0);
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
+    EXPECT_EQ(stats.frames_lost, 0u);
+    // Each stall used to send about 23 frames twice. The margin is the frames
+    // on their way at both ends of the count, with either side held up for
+    // up to 100 ms there.
+    const double expected = radio_frames * 72.0 / 126.0;
+    EXPECT_NEAR(host_frames, expected, 40.0) << "radio frames " << radio_frames;
 }
 
 // Each setter's register reaches the radio within one round of the stream,
