@@ -158,10 +158,14 @@ int AudioOutput::audio_output_stream_callback(const void *, void *output,
                                               PaStreamCallbackFlags, void *user_data)
 {
     auto *self = static_cast<AudioOutput *>(user_data);
-    if (!self->running_)
-        return paComplete;
     const int bytes =
         int(frame_count) * audio_bytes_per_sample(self->sample_format_) * self->channels_;
+    if (!self->running_) {
+        // The buffer of the last callback is still played: silence, not
+        // what the buffer held from an earlier one.
+        std::memset(output, 0, size_t(bytes));
+        return paComplete;
+    }
     return self->fill_output(static_cast<unsigned char *>(output), bytes);
 }
 

@@ -64,6 +64,26 @@ TEST(AudioOutput, SpeakerPlaysTheFramesPutToIt)
     EXPECT_NEAR(tone_amplitude(right, 3000.0, kRate), 0.25, 0.01);
 }
 
+// A callback that comes while the stream is being closed plays its buffer
+// all the same: it must hold silence, not the audio an earlier callback left
+// there (a recording would then lack a buffer the speaker played twice).
+TEST(AudioOutput, ACallbackDuringTheClosePlaysSilence)
+{
+    AlsaTestHome home;
+    for (const PaSampleFormat format : {paFloat32, paInt16}) {
+        AudioOutput out(nullptr, -1, 2, kRate, kFrames, format);
+        ASSERT_GE(out.device(), 0);
+        ASSERT_EQ(out.audio_output_open(), 0);
+        out.audio_output_close();
+        std::vector<unsigned char> buffer(size_t(kFrames) * 2 * 4, 0x5A);  // an earlier buffer
+        EXPECT_EQ(AudioOutput::audio_output_stream_callback(nullptr, buffer.data(), kFrames, nullptr, 0, &out),
+                  paComplete);
+        const size_t bytes = size_t(kFrames) * 2 * (format == paFloat32 ? 4 : 2);
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + long(bytes), [](unsigned char b) { return b == 0; }))
+            << format;
+    }
+}
+
 // The virtual-cable output: 16 bits, and a mono device gets one sample per
 // frame, never more than its buffer holds.
 TEST(AudioOutput, VirtualCableWritesSixteenBitFramesForItsChannelCount)
