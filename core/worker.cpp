@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <vector>
 
 Worker *sdr_worker = nullptr;
@@ -101,7 +102,7 @@ Worker::~Worker()
     if (thread) {
         request_stop();
         thread->quit();
-        thread->wait();
+        wait_for_thread(ULONG_MAX);
         delete thread;
     }
 }
@@ -113,6 +114,11 @@ void Worker::start()
     // Move before starting, so started() reaches process() on the new thread.
     moveToThread(thread);
     thread->start(QThread::InheritPriority);
+    // A thread that could not be made runs no body: nothing is left to wait for.
+    if (!thread->isRunning() && !thread->isFinished()) {
+        std::lock_guard<std::mutex> lock(handshake_mutex_);
+        body_returned_ = true;
+    }
 }
 
 void Worker::handshake_changed()
@@ -172,6 +178,12 @@ void Worker::process()
     emit finished();
     // The body's end ends the thread, whichever thread asked for the stop.
     thread->quit();
+    // The thread's last touch of this object. Notified under the lock, so a
+    // waiter that then deletes the object never destroys the condition
+    // variable under this notify.
+    std::lock_guard<std::mutex> lock(handshake_mutex_);
+    body_returned_ = true;
+    handshake_cv_.notify_all();
 }
 
 void Worker::body_begin(const char *start_line)
@@ -201,12 +213,33 @@ void Worker::body_end()
     handshake_changed();
 }
 
+bool Worker::body_returned_wait(const QDeadlineTimer &deadline)
+{
+    std::unique_lock<std::mutex> lock(handshake_mutex_);
+    const auto returned = [&] { return body_returned_; };
+    if (deadline.isForever()) {
+        handshake_cv_.wait(lock, returned);
+        return true;
+    }
+    return handshake_cv_.wait_for(lock, deadline.remainingTimeAsDuration(), returned);
+}
+
+// The body's return is awaited on our own lock, so the caller sees every
+// write the thread made; QThread's end (signalled inside Qt, where the race
+// detector cannot follow it) comes a moment later.
 bool Worker::wait_for_thread(unsigned long ms)
 {
-    return thread == nullptr || thread->wait(ms);
+    if (thread == nullptr)
+        return true;
+    const QDeadlineTimer deadline =
+        ms == ULONG_MAX ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(qint64(ms));
+    return body_returned_wait(deadline) && thread->wait(deadline);
 }
 
 bool Worker::thread_ended() const
 {
-    return thread == nullptr || thread->isFinished();
+    if (thread == nullptr)
+        return true;
+    std::lock_guard<std::mutex> lock(handshake_mutex_);
+    return body_returned_ && thread->isFinished();
 }

@@ -5,6 +5,7 @@
 // for without limit.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -88,7 +89,13 @@ private:
     void handshake_changed();
     bool wait_for(const std::atomic<bool> &flag, unsigned long ms);
 
-    std::mutex handshake_mutex_;
+    // The thread's end as our own code sees it (under handshake_mutex_):
+    // set as the last step of process(), so a caller that saw it also sees
+    // every write the thread made. QThread's own end is signalled inside Qt.
+    bool body_returned_wait(const QDeadlineTimer &deadline);
+    bool body_returned_ = false;
+
+    mutable std::mutex handshake_mutex_;
     std::condition_variable handshake_cv_;
 };
 

@@ -3,12 +3,15 @@
 #   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer, with the fuzz
 #               targets: the whole suite once; LeakSanitizer on a start and
 #               quit of the program; every fuzz target for 60 s, in parallel.
-#   build-tsan  ThreadSanitizer: the tests that run threads (ORVEX_TSAN=1;
-#               Debian's Qt is not built with it, and its own locks and
-#               atomics show as races until scripts/tsan.supp covers them).
+#   build-tsan  ThreadSanitizer: only the programs of the tests that run
+#               threads, built after the runs above, and those tests
+#               (ORVEX_TSAN=0 leaves them out; build-only does not build them).
+#               Debian's Qt is not built with it: scripts/tsan.supp says
+#               which of its calls are passed over, and why.
 #   scripts/sanitizers.sh [build-only | ci]
-# CI (the ci argument) runs the ASan suite, the leak check and the fuzz
-# targets; any sanitizer report fails its test, and so the run.
+# CI (the ci argument) runs the ASan suite, the leak check, the fuzz targets
+# and the ThreadSanitizer tests; any sanitizer report fails its test, and so
+# the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ccache hits across checkouts in other folders (CI clones anew each time).
@@ -22,15 +25,13 @@ configure() {
     > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
 }
 build() {
-  cmake --build "$1" -j "$jobs" > "$1.build.log" 2>&1 || { grep -E 'error|Error' -A5 "$1.build.log" | head -60; return 1; }
+  local dir=$1
+  shift
+  cmake --build "$dir" -j "$jobs" "$@" > "$dir.build.log" 2>&1 || { grep -E 'error|Error' -A5 "$dir.build.log" | head -60; return 1; }
 }
 mkdir -p build-asan
 configure build-asan -DORVEX_SANITIZE=address,undefined -DORVEX_FUZZ=ON
 build build-asan
-if [ "${ORVEX_TSAN:-0}" = 1 ]; then
-  configure build-tsan -DORVEX_SANITIZE=thread
-  build build-tsan
-fi
 [ "${1:-}" = build-only ] && exit 0
 
 export QT_QPA_PLATFORM=offscreen
@@ -49,12 +50,24 @@ ctest --test-dir build-asan -L fuzz -j "$jobs" --timeout 600 -V > build-asan/fuz
 grep -E 'Test +#|tests passed|FAILED|ERROR|stat::number_of_executed_units' build-asan/fuzz.log || true
 [ $fuzz_status -eq 0 ] || { tail -80 build-asan/fuzz.log; exit 1; }
 
-if [ "${ORVEX_TSAN:-0}" = 1 ]; then
+# The threaded tests and the programs that hold them: the workers' handshake,
+# the SDR thread (in the window, on a stand-in radio), the CAT server, the CW
+# decoder's thread, the USB drivers' transfer threads, the Hermes driver's
+# threads, the MIDI input, the keyer queue and the sound streams. Not here:
+# the radio's end-to-end tests, whose real-time stream cannot keep its pace at
+# the sanitizer's speed, and the Hamlib client's test, whose rigctl QProcess
+# starts with a clone() this runtime cannot follow.
+tsan_targets=(test_core test_control_cat test_control_midi test_cw_decoder_thread test_cw_keyer test_dsp_audio
+  usb_hackrf_test usb_lime_test usb_ettus_test usb_bladerf_test usb_sdrplay_test test_radio_hermes_link
+  test_mainwindow_core test_mainwindow_panel)
+tsan_tests='^((Table/)?(HermesFault|HermesDiscovery)|HermesLink|HermesStream|WorkerTest|CatServer|CatServerObject'
+tsan_tests+='|SdrDecoderFeed|PanelRadioTest|PanelControlsTest|DecoderWindowTest|DecoderThreadTest|HackrfDriver'
+tsan_tests+='|LimeDriver|BladerfDriver|EttusDriver|SdrplayDriver|MidiDevice|KeyerQueue|AudioOutput|AudioInput|AudioFifo)[./]'
+if [ "${ORVEX_TSAN:-1}" = 1 ]; then
   echo "== ThreadSanitizer: the threaded tests"
-  # Threads in these: the workers' handshake, the SDR thread, the CAT server,
-  # the CW decoder's thread, the USB drivers' transfer threads, the MIDI input.
+  configure build-tsan -DORVEX_SANITIZE=thread
+  build build-tsan --target "${tsan_targets[@]}"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
-    ctest --test-dir build-tsan \
-    -R "${ORVEX_TSAN_TESTS:-^(WorkerTest|CatServer|SdrThread|DecoderThreadTest|HackrfDriver|LimeDriver|BladerfDriver|EttusDriver|SdrplayDriver|MidiDevice|KeyerQueue)[./]}" \
+    ctest --test-dir build-tsan -R "${ORVEX_TSAN_TESTS:-$tsan_tests}" --no-tests=error \
     -j "$jobs" --timeout 600 --output-on-failure
 fi

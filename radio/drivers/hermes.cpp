@@ -11,10 +11,7 @@
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QRecursiveMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <arpa/inet.h>
 #include <pthread.h>
@@ -69,7 +66,7 @@ HermesRadio radio{};
 // The control image, the outgoing sequence number, the round and the
 // command log memory belong to the frame sender and are touched only under
 // this lock, so every frame is built and sent whole.
-QRecursiveMutex send_mutex;
+std::recursive_timed_mutex send_mutex;
 hermes_control control{};
 uint32_t tx_sequence = 0;
 uint8_t command_log[kCommandLogCodes][5] = {};
@@ -107,17 +104,17 @@ Counters counters;
 // The receive rings (both under rx_mutex, so they move together). A read
 // that waits says how many samples it still needs; the receive thread wakes
 // it once they are there.
-QMutex rx_mutex;
-QWaitCondition rx_ready;
+std::mutex rx_mutex;
+std::condition_variable rx_ready;
 HermesRing rx_ring[kHermesReceivers];
 int rx_wanted[kHermesReceivers] = {};
 
 // The transmit ring, its priming and the timing count (under tx_mutex).
-QMutex tx_mutex;
+std::mutex tx_mutex;
 HermesRing tx_ring;
 // Woken whenever the transmit thread took samples or the ring was emptied,
 // so a write waits for room instead of cutting its block.
-QWaitCondition tx_room;
+std::condition_variable tx_room;
 bool tx_primed = false;
 int tx_prime_level = kHermesTxSamplesPerFrame;
 QElapsedTimer tx_clock;
@@ -139,29 +136,29 @@ char local_address[kTextSize] = "";
 char subnet_mask[kTextSize] = "";
 std::string discovery_addresses;  // the test seam's addresses
 std::string direct_address;       // "addr=" of the device arguments, per open
-QMutex discovery_address_mutex;
+std::mutex discovery_address_mutex;
 
 int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
 void wake_readers()
 {
-    QMutexLocker lock(&rx_mutex);
-    rx_ready.wakeAll();
+    std::lock_guard lock(rx_mutex);
+    rx_ready.notify_all();
 }
 
 void clear_rx_rings()
 {
-    QMutexLocker lock(&rx_mutex);
+    std::lock_guard lock(rx_mutex);
     for (HermesRing &ring : rx_ring)
         ring.clear();
 }
 
 void clear_tx_ring()
 {
-    QMutexLocker lock(&tx_mutex);
+    std::lock_guard lock(tx_mutex);
     tx_ring.clear();
     tx_primed = false;
-    tx_room.wakeAll();
+    tx_room.notify_all();
 }
 
 sockaddr_in radio_port_address()
@@ -191,14 +188,14 @@ void log_command(const uint8_t *c)
 int take_tx_samples(sdrio_sample *samples)
 {
     static SdrioLogLimit underrun_log;
-    QMutexLocker lock(&tx_mutex);
+    std::lock_guard lock(tx_mutex);
     if (!tx_primed) {
         if (tx_ring.count() < tx_prime_level)
             return 0;
         tx_primed = true;
     }
     const int count = tx_ring.pop(samples, kHermesTxSamplesPerFrame);
-    tx_room.wakeAll();
+    tx_room.notify_all();
     if (count < kHermesTxSamplesPerFrame) {
         const uint64_t underruns = ++counters.tx_underruns;
         tx_primed = false;
@@ -239,7 +236,7 @@ int send_frame(int socket, uint8_t command, uint32_t value, bool with_samples)
 // step of the round.
 void send_stream_frame()
 {
-    QMutexLocker lock(&send_mutex);
+    std::lock_guard lock(send_mutex);
     int step;
     if (pending_steps != 0) {
         step = __builtin_ctz(pending_steps);
@@ -257,7 +254,7 @@ void send_stream_frame()
 // frame (and in every round after); before START it is sent on its own.
 int publish(hermes_round_step step)
 {
-    QMutexLocker lock(&send_mutex);
+    std::lock_guard lock(send_mutex);
     if (host_stream) {
         pending_steps |= 1u << step;
         return 0;
@@ -270,7 +267,7 @@ int publish(hermes_round_step step)
 // (before START the next round carries it).
 void mark(hermes_round_step step)
 {
-    QMutexLocker lock(&send_mutex);
+    std::lock_guard lock(send_mutex);
     if (host_stream)
         pending_steps |= 1u << step;
 }
@@ -401,7 +398,7 @@ void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog
     // it is enabled: samples then are not kept.
     const bool keep[kHermesReceivers] = {rx1_streaming && !mox, rx2_enabled && !mox};
     const sdrio_sample *from[kHermesReceivers] = {rx1, rx2};
-    QMutexLocker lock(&rx_mutex);
+    std::lock_guard lock(rx_mutex);
     bool ready = false;
     for (int k = 0; k < kHermesReceivers; ++k) {
         if (!keep[k])
@@ -414,7 +411,7 @@ void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog
         ready = ready || (rx_wanted[k] > 0 && rx_ring[k].count() >= rx_wanted[k]);
     }
     if (ready)
-        rx_ready.wakeAll();
+        rx_ready.notify_all();
 }
 
 void take_frame(const uint8_t *frame, RxClock &clock, RxLog &log)
@@ -650,7 +647,7 @@ bool take_direct_address(const char *args)
         qDebug("Hermes: device address \"%s\" is not an IPv4 address", address.c_str());
         return false;
     }
-    QMutexLocker lock(&discovery_address_mutex);
+    std::lock_guard lock(discovery_address_mutex);
     direct_address = address;
     if (!address.empty() && (ntohl(parsed.s_addr) >> 24) == 127)
         std::snprintf(local_address, sizeof local_address, "127.0.0.1");
@@ -676,7 +673,7 @@ HermesDiscoveryPlan discovery_plan()
     HermesDiscoveryPlan plan;
     plan.rounds = kHermesDiscoveryRounds;
     plan.wait_ms = kHermesDiscoveryWaitMs;
-    QMutexLocker lock(&discovery_address_mutex);
+    std::lock_guard lock(discovery_address_mutex);
     plan.preferred = direct_address;
     if (!discovery_addresses.empty()) {
         plan.targets = addresses_of(discovery_addresses);
@@ -697,7 +694,7 @@ void take_radio(const HermesFound &found)
     radio.board_type = found.reply.board_type;
     radio.code_version = found.reply.code_version;
     radio.receivers = kHermesReceivers;
-    QMutexLocker lock(&send_mutex);
+    std::lock_guard lock(send_mutex);
     control.board_type = radio.board_type;
 }
 
@@ -741,20 +738,20 @@ void update_drive_level()
 
 int send_cntrl_cmd(int socket, uint8_t command, uint32_t value)
 {
-    QMutexLocker lock(&send_mutex);
+    std::lock_guard lock(send_mutex);
     return send_frame(socket, command, value, false);
 }
 
 void hermes_set_discovery_address(const char *addresses)
 {
-    QMutexLocker lock(&discovery_address_mutex);
+    std::lock_guard lock(discovery_address_mutex);
     discovery_addresses = addresses ? addresses : "";
 }
 
 int hermes_open_device(int channel, const char *args)
 {
     {
-        QMutexLocker lock(&tx_mutex);
+        std::lock_guard lock(tx_mutex);
         tx_clock.start();
     }
     if (channel != 0)
@@ -854,7 +851,7 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
     QElapsedTimer since_sample;
     since_sample.start();
     {
-        QMutexLocker lock(&rx_mutex);
+        std::unique_lock lock(rx_mutex);
         while (flag && !radio_lost && delivered < count) {
             const int moved = ring.pop(buffer + delivered, count - delivered);
             if (moved > 0) {
@@ -869,7 +866,7 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
                 break;
             }
             rx_wanted[channel] = count - delivered;
-            rx_ready.wait(&rx_mutex, QDeadlineTimer(left));
+            rx_ready.wait_for(lock, std::chrono::milliseconds(left));
             rx_wanted[channel] = 0;
         }
     }
@@ -890,13 +887,15 @@ int hermes_write(int channel, sdrio_sample *buffer, int count)
     // Like a device's own write, a block waits for room while the radio's
     // clock takes the samples before it, for at most its own time on the
     // air and a margin; only what still finds no room then is dropped.
-    const QDeadlineTimer deadline(qint64(count) * 1000 / kHermesClockRate + kTxWriteMarginMs);
+    const auto deadline =
+        Clock::now() + std::chrono::milliseconds(int64_t(count) * 1000 / kHermesClockRate + kTxWriteMarginMs);
     int queued = 0;
     {
-        QMutexLocker lock(&tx_mutex);
+        std::unique_lock lock(tx_mutex);
         tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesRing::kCapacity / 2);
         queued = tx_ring.push(buffer, count);
-        while (queued < count && tx_stream_on && host_stream && tx_room.wait(&tx_mutex, deadline))
+        while (queued < count && tx_stream_on && host_stream &&
+               tx_room.wait_until(lock, deadline) == std::cv_status::no_timeout)
             queued += tx_ring.push(buffer + queued, count - queued);
     }
     if (queued < count) {
@@ -914,7 +913,7 @@ int hermes_set_rx_sample_rate(int channel, double rate)
 {
     int status;
     {
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         control.rate_code = hermes_rate_code(rate);
         rx_rate = hermes_rate_of_code(control.rate_code);
         status = publish(HERMES_STEP_CONFIG);
@@ -937,7 +936,7 @@ int hermes_set_rx_frequency(int channel, double frequency)
         return SDRIO_ERROR;
     int status;
     {
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         if (channel < kHermesReceivers) {
             control.rx_hz[channel] = hz;
             rx2_frequency_set = rx2_frequency_set || channel == 1;
@@ -959,7 +958,7 @@ int hermes_set_rx_gain(int channel, double gain)
 {
     int status = SDRIO_ERROR;
     if (channel == 0 || channel == 1) {
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         // Receiver 1's ADC has the Alex attenuator; receiver 2's has only the
         // step attenuator of its ADC.
         // The preamp and attenuator bits of SET_CONFIG ride in every frame.
@@ -986,7 +985,7 @@ int hermes_set_rx_antenna(int channel, const char *antenna)
         qDebug("Hermes has no antenna named \"%s\" (ANT1, ANT2, ANT3, EXT1, EXT2, XVTR); the antenna stays",
                antenna ? antenna : "");
     } else if (channel == 0) {
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         control.rx_antenna = index;
         status = publish(HERMES_STEP_CONFIG);
     } else {
@@ -1010,7 +1009,7 @@ int hermes_set_tx_antenna(int channel, const char *antenna)
         qDebug("Hermes cannot transmit on an antenna named \"%s\" (ANT1, ANT2, ANT3); the antenna stays",
                antenna ? antenna : "");
     } else {
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         control.tx_antenna = index;
         status = publish(HERMES_STEP_CONFIG);
     }
@@ -1036,7 +1035,7 @@ int hermes_set_tx_frequency(int channel, double frequency)
         return SDRIO_ERROR;
     int status;
     {
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         control.tx_hz = hz;
         status = publish(HERMES_STEP_TX_FREQUENCY);
         if (control.mox)
@@ -1051,7 +1050,7 @@ int hermes_set_tx_gain(int channel, double gain)
 {
     int status;
     {
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         tx_gain_db = gain;
         update_drive_level();
         status = publish(HERMES_STEP_DRIVE);
@@ -1065,12 +1064,12 @@ int hermes_set_channel_mode(int channel, int mode)
 {
     if (mode == 1) {
         {
-            QMutexLocker lock(&tx_mutex);
+            std::lock_guard lock(tx_mutex);
             tx_sample_count = 0;
             tx_clock.restart();
             tx_primed = false;
         }
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         control.mox = 1;
         mox = true;
         update_drive_level();
@@ -1078,7 +1077,7 @@ int hermes_set_channel_mode(int channel, int mode)
         mark(HERMES_STEP_DRIVE);
     } else {
         {
-            QMutexLocker lock(&send_mutex);
+            std::lock_guard lock(send_mutex);
             control.mox = 0;
             mox = false;
         }
@@ -1115,7 +1114,7 @@ int hermes_start_rx_stream(int channel)
             radio_lost = false;
             rx1_streaming = true;
             {
-                QMutexLocker lock(&send_mutex);
+                std::lock_guard lock(send_mutex);
                 round_step = 0;
                 pending_steps = 0;
             }
@@ -1166,7 +1165,7 @@ int hermes_start_tx_stream(int channel)
 {
     if (channel == 0) {
         tx_stream_on = true;
-        QMutexLocker lock(&send_mutex);
+        std::lock_guard lock(send_mutex);
         update_drive_level();
     }
     if (debug_enabled)
@@ -1183,7 +1182,7 @@ int hermes_gpio_config(int channel)
 
 int hermes_gpio_write(int channel, int value)
 {
-    QMutexLocker lock(&send_mutex);
+    std::lock_guard lock(send_mutex);
     // The open-collector outputs ride in every frame's SET_CONFIG block.
     control.open_collector = uint8_t(value << 1);
     if (debug_enabled)

@@ -22,7 +22,7 @@ void LogCapture::handler(QtMsgType, const QMessageLogContext &, const QString &m
     captured.append(message);
 }
 
-QStringList LogCapture::lines() const
+const QStringList LogCapture::lines() const
 {
     std::lock_guard lock(captured_mutex);
     return captured;

@@ -16,7 +16,9 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    QStringList lines() const;
+    // A copy that shares the captured list: const, so that iterating it
+    // never detaches it outside the lock while a thread appends to the list.
+    const QStringList lines() const;
     std::vector<std::string> all() const;
     void clear();
 

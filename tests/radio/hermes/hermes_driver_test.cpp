@@ -321,16 +321,24 @@ TEST_F(HermesLink, UnkeyBringsBackEveryReceiveRegisterAndLeavesNothingStale)
     QThread::msleep(300);  // keyed and not reading: nothing may pile up
     const uint64_t sent_at_unkey = radio->frames_sent();
 
-    ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
+    // Frames keyed before the unkey may still be on their way to the radio:
+    // the unkey's own frames begin with the first that carries MOX off.
     mark = radio->tx_frames().size();
-    ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= mark + 2 * kHermesRoundSteps; }));
+    ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
+    size_t unkeyed = mark;
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<hermes_sim::TxFrame> frames = radio->tx_frames();
+        while (unkeyed < frames.size() && (frames[unkeyed].c0[0] & 1) != 0)
+            ++unkeyed;
+        return frames.size() >= unkeyed + 1 + kHermesRoundSteps;
+    }));
     const std::vector<hermes_sim::TxFrame> after = radio->tx_frames();
-    // The first frame after unkey already carries MOX off, and the drive
-    // register goes out at once with drive 0.
-    EXPECT_EQ(after[mark].c0[0], 0x00);
-    EXPECT_EQ(after[mark].c0[1], 0x12);
-    EXPECT_EQ(after[mark].value[1] >> 24, 0u);
-    EXPECT_EQ(one_round(after, mark + 1), before);
+    // That first frame after unkey carries MOX off, and the drive register
+    // goes out at once with drive 0.
+    EXPECT_EQ(after[unkeyed].c0[0], 0x00);
+    EXPECT_EQ(after[unkeyed].c0[1], 0x12);
+    EXPECT_EQ(after[unkeyed].value[1] >> 24, 0u);
+    EXPECT_EQ(one_round(after, unkeyed + 1), before);
     EXPECT_EQ(radio->front_end().relay, 1);
 
     // The 50 samples left over from before are gone: 76 more make no frame.
@@ -692,10 +700,16 @@ TEST_F(HermesLink, ASecondOpenClosesTheFirstAndLeavesNoDescriptor)
     open_radio();
     EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
     EXPECT_TRUE(log.has("closing the radio that is still open"));
-    QThread::msleep(50);  // the threads' own descriptors are made as they start
+    // Each thread makes its own descriptors before its start line.
+    const auto threads_of_opens = [&](int opens) {
+        return wait_until([&] {
+            return log.count("Hermes RxThread running...") == opens && log.count("Hermes TxThread running...") == opens;
+        });
+    };
+    ASSERT_TRUE(threads_of_opens(2));
     const int descriptors = open_descriptors();
     EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
-    QThread::msleep(50);
+    ASSERT_TRUE(threads_of_opens(3));
     EXPECT_EQ(open_descriptors(), descriptors);
     EXPECT_EQ(radio->discovery_requests(), 3);
 }
