@@ -23,6 +23,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -63,10 +64,54 @@ struct HermesRadio {
 
 HermesRadio radio{};
 
+// A recursive lock that can also be waited for a bounded while, made of a
+// std::mutex and a condition variable: the race detector follows these, not
+// the timed lock of std::recursive_timed_mutex (pthread_mutex_clocklock).
+class SenderLock {
+public:
+    void lock()
+    {
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [&] { return available(); });
+        take();
+    }
+    bool try_lock_for(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(mutex_);
+        if (!released_.wait_for(lock, wait, [&] { return available(); }))
+            return false;
+        take();
+        return true;
+    }
+    void unlock()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (--depth_ > 0)
+                return;
+            owner_ = std::thread::id();
+        }
+        released_.notify_all();
+    }
+
+private:
+    bool available() const { return depth_ == 0 || owner_ == std::this_thread::get_id(); }
+    void take()
+    {
+        owner_ = std::this_thread::get_id();
+        ++depth_;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::thread::id owner_;
+    int depth_ = 0;
+};
+
 // The control image, the outgoing sequence number, the round and the
 // command log memory belong to the frame sender and are touched only under
 // this lock, so every frame is built and sent whole.
-std::recursive_timed_mutex send_mutex;
+SenderLock send_mutex;
 hermes_control control{};
 uint32_t tx_sequence = 0;
 uint8_t command_log[kCommandLogCodes][5] = {};
