@@ -54,9 +54,10 @@ grep -E 'Test +#|tests passed|FAILED|ERROR|stat::number_of_executed_units' build
 # the SDR thread (in the window, on a stand-in radio), the CAT server, the CW
 # decoder's thread, the USB drivers' transfer threads, the Hermes driver's
 # threads, the MIDI input, the keyer queue and the sound streams. Not here:
-# the radio's end-to-end tests, whose real-time stream cannot keep its pace at
-# the sanitizer's speed, and the Hamlib client's test, whose rigctl QProcess
-# starts with a clone() this runtime cannot follow.
+# the radio's end-to-end tests and the Hermes driver's 30 s run at 384 kS/s,
+# whose real-time streams cannot keep their pace at the sanitizer's speed, and
+# the Hamlib client's test, whose rigctl QProcess starts with a clone() this
+# runtime cannot follow.
 tsan_targets=(test_core test_control_cat test_control_midi test_cw_decoder_thread test_cw_keyer test_dsp_audio
   usb_hackrf_test usb_lime_test usb_ettus_test usb_bladerf_test usb_sdrplay_test test_radio_hermes_link
   test_mainwindow_core test_mainwindow_panel)
@@ -68,6 +69,6 @@ if [ "${ORVEX_TSAN:-1}" = 1 ]; then
   configure build-tsan -DORVEX_SANITIZE=thread
   build build-tsan --target "${tsan_targets[@]}"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
-    ctest --test-dir build-tsan -R "${ORVEX_TSAN_TESTS:-$tsan_tests}" --no-tests=error \
+    ctest --test-dir build-tsan -R "${ORVEX_TSAN_TESTS:-$tsan_tests}" -E '^HermesStream\.ALongReceiveRun' --no-tests=error \
     -j "$jobs" --timeout 600 --output-on-failure
 fi
