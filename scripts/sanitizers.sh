@@ -38,9 +38,15 @@ export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The tests' own fixtures keep some objects to the end on purpose; leaks are
 # judged on the program itself below, whose start and quit are those tests.
+# The tests labelled "realtime" check that a long stream is kept whole at the
+# radio's pace, which this build is too slow for on a loaded machine; every
+# other test waits for what it measures and runs here too. The window's radio
+# tests measure what the program makes of the stream, not its pace: their
+# simulated radio streams at a quarter of real time here (ORVEX_RADIO_SPEED),
+# which this build keeps up with even on a machine loaded four times over.
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the suite"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
-  ctest --test-dir build-asan -LE fuzz -E '^(Signals/ProgramStop|ProgramStart)' -j "$jobs" --timeout 600 --output-on-failure
+ORVEX_RADIO_SPEED=0.25 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
+  ctest --test-dir build-asan -LE 'fuzz|realtime' -E '^(Signals/ProgramStop|ProgramStart)' -j "$jobs" --timeout 600 --output-on-failure
 echo "== LeakSanitizer: a start and quit of the program"
 ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir build-asan -R '^(Signals/ProgramStop|ProgramStart)' -j "$jobs" --timeout 600 --output-on-failure

@@ -48,6 +48,15 @@ protected:
             QThread::msleep(1);
         return cond();
     }
+    // Starts a worker whose body ignores its stop and lets it go: detached.
+    static void detach_a_stuck_worker()
+    {
+        release_stuck = false;
+        worker_set_body(WORKER_DECODER, stuck_body);
+        WorkerHandle w(new Worker(WORKER_DECODER));
+        w->start();
+        w.reset();
+    }
 };
 
 TEST_F(WorkerTest, StartRunsBodyOnItsOwnThreadAndStopEndsIt)
@@ -120,11 +129,7 @@ TEST_F(WorkerTest, StuckBodyIsReportedAndCanBeWaitedFor)
 // what the body uses: it is detached, and freed once its thread has ended.
 TEST_F(WorkerTest, RetiredStuckWorkerIsDetachedAndFreedWhenItEnds)
 {
-    release_stuck = false;
-    worker_set_body(WORKER_DECODER, stuck_body);
-    WorkerHandle w(new Worker(WORKER_DECODER));
-    w->start();
-    w.reset();
+    detach_a_stuck_worker();
     EXPECT_EQ(worker_detached_count(), 1);
     release_stuck = true;
     EXPECT_TRUE(wait_until([] { return worker_detached_count() == 0; }, 60000));
@@ -135,11 +140,7 @@ TEST_F(WorkerTest, RetiredStuckWorkerIsDetachedAndFreedWhenItEnds)
 // wait that runs out says no, one that sees the thread end says yes.
 TEST_F(WorkerTest, WaitForDetachedWorkersEndsWithTheirThreadsOrItsBound)
 {
-    release_stuck = false;
-    worker_set_body(WORKER_DECODER, stuck_body);
-    WorkerHandle w(new Worker(WORKER_DECODER));
-    w->start();
-    w.reset();
+    detach_a_stuck_worker();
     EXPECT_FALSE(worker_wait_detached(10));
     EXPECT_EQ(worker_detached_count(), 1);
     release_stuck = true;

@@ -72,6 +72,10 @@ protected:
         return window->run_state.running == running;
     }
 
+    // Powers the radio on and off with the CAT server's body replaced by one
+    // that does not end at its stop (it stays detached), then restores it.
+    bool run_once_with_a_stuck_cat_server(WorkerBody stuck_body);
+
     ScopedHome home;
     RecordingCalls calls;
     std::unique_ptr<PanelWindow> window;
@@ -255,6 +259,17 @@ bool release_stuck_body()
     return stuck_body_ended.load() && worker_detached_count() == 0;
 }
 
+bool PanelRadioTest::run_once_with_a_stuck_cat_server(WorkerBody stuck_body)
+{
+    stuck_gate.close();
+    stuck_body_ended = false;
+    const WorkerBody cat_body = worker_body(WORKER_DIGIO);
+    worker_set_body(WORKER_DIGIO, stuck_body);
+    const bool ran = press_run(true) && press_run(false);
+    worker_set_body(WORKER_DIGIO, cat_body);
+    return ran;
+}
+
 // Closing the window while the radio runs writes the settings and stops the
 // radio; when the SDR thread does not leave its loop, the device it is still
 // reading from stays open, and the window goes without waiting for it.
@@ -282,15 +297,9 @@ TEST_F(PanelRadioTest, ClosingWhileTheSdrThreadHangsLeavesItsDeviceOpen)
 // new one runs.
 TEST_F(PanelRadioTest, StuckCatServerDoesNotHoldUpTheNextStart)
 {
-    stuck_gate.close();
-    stuck_body_ended = false;
-    const WorkerBody cat_body = worker_body(WORKER_DIGIO);
-    worker_set_body(WORKER_DIGIO, body_stuck_after_its_stop);
-    ASSERT_TRUE(press_run(true));
-    ASSERT_TRUE(press_run(false));  // the CAT worker does not acknowledge
+    ASSERT_TRUE(run_once_with_a_stuck_cat_server(body_stuck_after_its_stop));
     EXPECT_EQ(digio_worker, nullptr);
     EXPECT_EQ(worker_detached_count(), 1);
-    worker_set_body(WORKER_DIGIO, cat_body);
     EXPECT_TRUE(press_run(true));
     EXPECT_NE(digio_worker, nullptr);
     EXPECT_FALSE(stuck_body_ended.load());
@@ -317,15 +326,9 @@ void cat_body_stuck_after_its_stop(Worker *self)
 // sanitizer's eye).
 TEST_F(PanelRadioTest, ClosingWhileTheCatServerHangsLeavesItsServerObject)
 {
-    stuck_gate.close();
-    stuck_body_ended = false;
-    const WorkerBody cat_body = worker_body(WORKER_DIGIO);
-    worker_set_body(WORKER_DIGIO, cat_body_stuck_after_its_stop);
-    ASSERT_TRUE(press_run(true));
-    ASSERT_TRUE(press_run(false));
+    ASSERT_TRUE(run_once_with_a_stuck_cat_server(cat_body_stuck_after_its_stop));
     ASSERT_EQ(worker_detached_count(), 1);
     window.reset();
-    worker_set_body(WORKER_DIGIO, cat_body);
     EXPECT_TRUE(release_stuck_body());
 }
 

@@ -132,6 +132,16 @@ double db(double amplitude)
     return 20.0 * std::log10(amplitude + 1e-12);
 }
 
+// What these tests measure is the program's result on the radio's stream,
+// not whether it keeps up with it: a build slower than real time (the
+// sanitizers') runs the simulated radio at a fraction of its pace, given in
+// ORVEX_RADIO_SPEED, so the stream reaches the program whole.
+double radio_speed()
+{
+    const double speed = qEnvironmentVariable("ORVEX_RADIO_SPEED").toDouble();
+    return speed > 0.0 && speed <= 1.0 ? speed : 1.0;
+}
+
 class RadioEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -152,6 +162,7 @@ protected:
         options.address = kRadioAddress;
         options.tone_offset_hz[0] = kToneOffsetHz;
         options.amplitude = 0.01;
+        options.speed = radio_speed();
         radio = std::make_unique<hermes_sim::Radio>(options);
         std::string error;
         ASSERT_TRUE(radio->start(&error)) << error;
@@ -493,6 +504,9 @@ TEST_F(RadioEndToEnd, RecordingHeaderMatchesItsData)
     for (const char *how : {"RecordButton", "RunButton"}) {
         SCOPED_TRACE(how);
         window->press(how);
+        // A stop the SDR thread acknowledges late finishes the file then.
+        ASSERT_TRUE(wait_until([&] { return std::string(how) == "RecordButton" || !window->radio_running(); },
+                               20000));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray wav = file.readAll();
