@@ -19,6 +19,7 @@ struct RxSetup {
 
 sig::Audio receive(const RxSetup &s, const sig::Source &src, double seconds, const std::function<void()> &extra = {})
 {
+    sig::restore_rx_defaults(0);
     sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
     SetRXAMode(0, s.mode);
     RXASetPassband(0, s.low, s.high);

@@ -38,6 +38,7 @@ class AudioLevel : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(AudioLevel, WithinTwoDecibels)
 {
     const LevelCase c = GetParam();
+    sig::restore_rx_defaults(0);
     sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
     SetRXAMode(0, c.mode);
     RXASetPassband(0, c.low, c.high);

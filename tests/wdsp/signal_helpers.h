@@ -4,6 +4,7 @@
 #ifndef ORVEX_TESTS_WDSP_SIGNAL_HELPERS_H
 #define ORVEX_TESTS_WDSP_SIGNAL_HELPERS_H
 
+#include "wdsp/rx_params.h"
 #include "wdsp/wdsp.h"
 
 #include <algorithm>
@@ -127,6 +128,59 @@ inline double sinad_db(const std::vector<double> &x, double rate, double freq, s
 
 // A receive channel opened for a test and closed at the end of it; the
 // ramps are the program's (10 ms delay, 25 ms slew up, 10 ms down).
+// Receive settings outlast CloseChannel, as the program relies on: a test
+// that sets only some of them starts from the engine's defaults, so what
+// the tests before it left on the channel does not change what it hears.
+inline void restore_rx_defaults(int ch)
+{
+    wdsp::RxParams d;
+    SetRXAMode(ch, d.mode);
+    RXASetPassband(ch, d.passband_low, d.passband_high);
+    RXASetNC(ch, d.nc);
+    RXASetMP(ch, d.mp);
+    SetRXAShiftRun(ch, d.shift_run);
+    SetRXAShiftFreq(ch, d.shift_freq);
+    SetRXAFMDeviation(ch, d.fm_deviation);
+    SetRXAWFMDeviation(ch, d.wfm_deviation);
+    SetRXAAMSQThreshold(ch, d.am_sq_threshold);
+    SetRXAAMSQRun(ch, d.am_sq_run);
+    SetRXAFMSQThreshold(ch, d.fm_sq_threshold);
+    SetRXAFMSQRun(ch, d.fm_sq_run);
+    SetRXAWFMSQThreshold(ch, d.wfm_sq_threshold);
+    SetRXAWFMSQRun(ch, d.wfm_sq_run);
+    SetRXAAGCMode(ch, d.agc_mode);
+    SetRXAAGCSlope(ch, d.agc_slope);
+    SetRXAAGCTop(ch, d.agc_top);
+    SetRXAAGCAttack(ch, d.agc_attack);
+    SetRXAAGCHang(ch, d.agc_hang);
+    SetRXAAGCDecay(ch, d.agc_decay);
+    SetRXAAGCHangThreshold(ch, d.agc_hang_threshold);
+    SetRXAAMDSBMode(ch, d.am_dsb_mode);
+    SetRXAEMNRRun(ch, d.emnr_run);
+    SetRXAEMNRPosition(ch, d.emnr_position);
+    SetRXAEMNRgainMethod(ch, d.emnr_gain_method);
+    SetRXAEMNRnpeMethod(ch, d.emnr_npe_method);
+    SetRXAEMNRaeRun(ch, d.emnr_ae_run);
+    SetRXAEMNRtrainZetaThresh(ch, d.emnr_zeta_thresh);
+    SetRXAEMNRtrainT2(ch, d.emnr_t2);
+    SetRXAANRVals(ch, d.anr_taps, d.anr_delay, d.anr_gain, d.anr_leakage);
+    SetRXAANRRun(ch, d.anr_run);
+    SetRXAANFRun(ch, d.anf_run);
+    SetRXASNBARun(ch, d.snb_run);
+    SetRXAPreGenMode(ch, d.pregen_mode);
+    SetRXAPreGenToneMag(ch, d.pregen_tone_mag);
+    SetRXAPreGenToneFreq(ch, d.pregen_tone_freq);
+    SetRXAPreGenSweepFreq(ch, d.pregen_sweep_low, d.pregen_sweep_high);
+    SetRXAPreGenSweepRate(ch, d.pregen_sweep_rate);
+    SetRXAPreGenRun(ch, d.pregen_run);
+    SetRXAPanelGain1(ch, d.panel_gain);
+    SetRXAPanelPan(ch, d.panel_pan);
+    SetRXAPanelBinaural(ch, d.panel_binaural);
+    SetRXAPanelRun(ch, d.panel_run);
+    SetRXAEQProfile(ch, d.eq_points, d.eq_freq, d.eq_gain);
+    SetRXAEQRun(ch, d.eq_run);
+}
+
 struct RxChannel {
     int channel, in_size, in_rate, dsp_size, dsp_rate, out_size, out_rate;
     long next = 0;

@@ -101,6 +101,10 @@ TEST_F(TxChannel, SettingsMadeWhileClosedHoldAfterOpening)
 {
     CloseChannel(kCh);
     SetTXAFMDeviation(kCh, 2500.0);  // stored while the channel is closed
+    // Settings outlast a close, and the tests before left the band-pass
+    // minimum phase; its group delay near the 4 kHz edge bends the FM
+    // sidebands, so this measurement asks for the linear-phase filter.
+    TXASetMP(kCh, 0);
     OpenChannel(kCh, kSize, kSize, kRate, kRate, kRate, 1, 0, 0.01, 0.025, 0.0, 0.01, 0);
     SetTXABandpassFreqs(kCh, -4000, 4000);
     SetTXAPostGenRun(kCh, 0);
