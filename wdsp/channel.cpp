@@ -17,10 +17,13 @@ OpenState::~OpenState() = default;
 
 namespace {
 
+// Never freed: the radio's closer thread may still be closing a channel
+// while the program's static state is destroyed at exit, and a table freed
+// under it would free the channel's state a second time.
 std::array<ChannelSlot, kMaxChannels> &slots()
 {
-    static std::array<ChannelSlot, kMaxChannels> table;
-    return table;
+    static auto *table = new std::array<ChannelSlot, kMaxChannels>;
+    return *table;
 }
 
 // The audio block follows the program's own rule: dsp / (dsp_rate / out_rate),
