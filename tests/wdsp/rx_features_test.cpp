@@ -201,6 +201,17 @@ struct Nr2Case {
 
 void PrintTo(const Nr2Case &c, std::ostream *os) { *os << c.name; }
 
+void switch_nr2_on(const Nr2Case &c)
+{
+    SetRXAEMNRgainMethod(0, c.gain_method);
+    SetRXAEMNRnpeMethod(0, c.npe_method);
+    SetRXAEMNRPosition(0, c.position);
+    SetRXAEMNRaeRun(0, c.ae);
+    SetRXAEMNRtrainZetaThresh(0, -0.5);
+    SetRXAEMNRtrainT2(0, 0.2);
+    SetRXAEMNRRun(0, 1);
+}
+
 class Nr2 : public ::testing::TestWithParam<Nr2Case> {};
 
 // A tone that swells and fades twice a second, with short pauses between
@@ -217,15 +228,7 @@ TEST_P(Nr2, RaisesSnrOfSlowlyModulatedTone)
     // Noise power over the 2.7 kHz pass-band 10 dB below the tone's mean power.
     const double tone_power = 1e-4 * 0.375;
     const sig::Source src = sig::sum(speech, sig::noise(0.1 * tone_power * kIn / 2700.0));
-    const auto nr2_on = [&] {
-        SetRXAEMNRgainMethod(0, c.gain_method);
-        SetRXAEMNRnpeMethod(0, c.npe_method);
-        SetRXAEMNRPosition(0, c.position);
-        SetRXAEMNRaeRun(0, c.ae);
-        SetRXAEMNRtrainZetaThresh(0, -0.5);
-        SetRXAEMNRtrainT2(0, 0.2);
-        SetRXAEMNRRun(0, 1);
-    };
+    const auto nr2_on = [&] { switch_nr2_on(c); };
     EXPECT_GE(snr_gain_db(src, 4.0, nr2_on, 96000, 168000), c.floor_db);
 }
 
@@ -254,17 +257,6 @@ std::string nr2_case_name(const Nr2Case &c)
 {
     return std::string("Gain") + std::to_string(c.gain_method) + "_Npe" + std::to_string(c.npe_method) + "_Pos"
            + std::to_string(c.position) + "_Ae" + std::to_string(c.ae);
-}
-
-void switch_nr2_on(const Nr2Case &c)
-{
-    SetRXAEMNRgainMethod(0, c.gain_method);
-    SetRXAEMNRnpeMethod(0, c.npe_method);
-    SetRXAEMNRPosition(0, c.position);
-    SetRXAEMNRaeRun(0, c.ae);
-    SetRXAEMNRtrainZetaThresh(0, -0.5);
-    SetRXAEMNRtrainT2(0, 0.2);
-    SetRXAEMNRRun(0, 1);
 }
 
 class Nr2Fading : public ::testing::TestWithParam<Nr2Case> {};
