@@ -171,11 +171,13 @@ void receive_block(Worker *self)
     }
     const int pause_ms = stream_watch.read_done(status == 0, monotonic_ms());
     if (status != 0) {
-        if (stream_watch.log_this_failure())
-            qDebug("sdrio_read failed, status=%d (%d in a row)", status,
-                   stream_watch.failures_in_a_row());
         // A driver that fails at once must not make this loop spin.
         QThread::msleep(static_cast<unsigned long>(pause_ms));
+        // Keying cuts a waiting read short: the switch to transmit follows
+        // at once and is no fault of the radio's.
+        if (receiving && stream_watch.log_this_failure())
+            qDebug("sdrio_read failed, status=%d (%d in a row)", status,
+                   stream_watch.failures_in_a_row());
         return;
     }
     sdr_convert_block(iq_raw, rx1.RxNumSamples, swap, div_in1, rx_dsp_in);
@@ -229,8 +231,15 @@ void SdrThread(Worker *self)
     std::fill(std::begin(tx_dsp_in), std::end(tx_dsp_in), 0.0);
     cw_tone.reset();
     tone_init(sdr_settings.KeyerTone, sdr_settings.Tx[0].TxAudioRate, 1.0);
+    bool was_receiving = true;
     while (self->body_keep_running()) {
-        if (receiving)
+        const bool receive = receiving;
+        // Keyed, the radio sends the receiver nothing: the watch over the
+        // receive stream judges receive time only, anew at each switch.
+        if (receive != was_receiving)
+            stream_watch.reset();
+        was_receiving = receive;
+        if (receive)
             receive_block(self);
         else
             transmit_block(self);

@@ -44,14 +44,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # tests measure what the program makes of the stream, not its pace: their
 # simulated radio streams at a quarter of real time here (ORVEX_RADIO_SPEED),
 # which this build keeps up with even on a machine loaded four times over.
-# The keyed round of PanelTransmitEndToEnd.MoxAndTune... is left out here
-# until its fault is found: keyed at that speed, the host stream sometimes
-# stops until the simulated radio's watchdog ends the radio (the normal suite
-# runs it).
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the suite"
 ORVEX_RADIO_SPEED=0.25 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
   ctest --test-dir build-asan -LE 'fuzz|realtime' \
-  -E '^(Signals/ProgramStop|ProgramStart|PanelTransmitEndToEnd\.MoxAndTuneKeyTheRadioAndReceiveComesBack)' \
+  -E '^(Signals/ProgramStop|ProgramStart)' \
   -j "$jobs" --timeout 600 --output-on-failure
 echo "== LeakSanitizer: a start and quit of the program"
 ASAN_OPTIONS=detect_leaks=1 \

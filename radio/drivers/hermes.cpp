@@ -897,7 +897,9 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
     since_sample.start();
     {
         std::unique_lock lock(rx_mutex);
-        while (flag && !radio_lost && delivered < count) {
+        // Keyed, the driver keeps no receive samples: a read waiting then
+        // ends at once instead of holding the SDR thread from transmitting.
+        while (flag && !radio_lost && !mox && delivered < count) {
             const int moved = ring.pop(buffer + delivered, count - delivered);
             if (moved > 0) {
                 delivered += moved;
@@ -1114,12 +1116,15 @@ int hermes_set_channel_mode(int channel, int mode)
             tx_clock.restart();
             tx_primed = false;
         }
-        std::lock_guard lock(send_mutex);
-        control.mox = 1;
-        mox = true;
-        update_drive_level();
-        // The filters change with MOX; the antenna relay rides in every frame.
-        mark(HERMES_STEP_DRIVE);
+        {
+            std::lock_guard lock(send_mutex);
+            control.mox = 1;
+            mox = true;
+            update_drive_level();
+            // The filters change with MOX; the antenna relay rides in every frame.
+            mark(HERMES_STEP_DRIVE);
+        }
+        wake_readers();
     } else {
         {
             std::lock_guard lock(send_mutex);

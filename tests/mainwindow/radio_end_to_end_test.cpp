@@ -10,7 +10,9 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
+#include "mainwindow/sdr_thread.h"
 #include "mainwindow/spectrum_plot.h"
+#include "mainwindow/stream_watch.h"
 #include "platform/adapters/adapter_list.h"
 #include "radio/drivers/hermes.h"
 #include "radio/drivers/hermes_frames.h"
@@ -443,6 +445,37 @@ TEST_F(PanelTransmitEndToEnd, MoxAndTuneKeyTheRadioAndReceiveComesBack)
     EXPECT_GT(db(tone_amplitude(audio, kToneOffsetHz, kAudioRate)), -60.0);
     EXPECT_EQ(keyed_frames(radio->tx_frames()), 0);
 
+    power_off_and_close(window);
+}
+
+// Keyed longer than the receive watch gives a silent radio, the radio stays
+// on: a keyed radio sends the receiver nothing, which is no lost radio, and
+// the carrier goes out all along.
+TEST_F(PanelTransmitEndToEnd, KeyedLongerThanTheReceiveWatchTheRadioStaysOn)
+{
+    auto window = std::make_unique<RecordingWindow>();
+    window->show();
+    window->arm_recording();
+    window->press("RunButton");
+    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
+    const size_t quarter_second = static_cast<size_t>(kAudioRate / 4);
+    speaker.next(quarter_second, 8000);
+
+    window->press("TuneButton");
+    // Past the time the watch would take a radio as lost whose last read
+    // failed as keying began: the read's own time-out, then the watch's.
+    QTest::qWait(kHermesReadTimeoutMs + int(StreamWatch::kGiveUpMs) + 500);
+    EXPECT_FALSE(sdr_thread_stream_lost());
+    radio->clear_records();
+    EXPECT_NEAR(tx_tone_hz(keyed(20)), 1000.0, 20.0);
+    EXPECT_TRUE(window->radio_running());
+    EXPECT_FALSE(window->statusBar()->currentMessage().contains("Radio lost"));
+
+    window->press("TuneButton");
+    EXPECT_TRUE(receiving);
+    speaker.next(quarter_second, 8000);
+    EXPECT_GE(speaker.next(quarter_second, 8000).size(), quarter_second);
     power_off_and_close(window);
 }
 

@@ -7,6 +7,7 @@
 #include "dsp/dsptx.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/sdr_thread.h"
+#include "mainwindow/stream_watch.h"
 #include "radio/sdrio_families.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/dsp/signal_measure.h"
@@ -17,6 +18,7 @@
 #include <complex>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -56,16 +58,52 @@ SdrioDriver recording_radio()
 }
 const SdrioDriver kTapeRadio = recording_radio();
 
-class SdrThreadTransmit : public ::testing::TestWithParam<double> {
+// A radio whose every read fails, as a read cut short by keying does, and
+// whose writes take a block's time, as a device's do.
+struct KeyingRadio {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int reads = 0;
+    int writes = 0;
+};
+KeyingRadio keying_radio;
+
+int cut_short_read(int, sdrio_sample *, int)
+{
+    std::lock_guard lock(keying_radio.mutex);
+    ++keying_radio.reads;
+    keying_radio.changed.notify_all();
+    return SDRIO_ERROR;
+}
+
+int paced_write(int, sdrio_sample *, int)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard lock(keying_radio.mutex);
+    ++keying_radio.writes;
+    keying_radio.changed.notify_all();
+    return 0;
+}
+
+SdrioDriver keying_stand_in()
+{
+    SdrioDriver d{};
+    d.family = "keying";
+    d.read = cut_short_read;
+    d.write = paced_write;
+    return d;
+}
+const SdrioDriver kKeyingRadio = keying_stand_in();
+
+// The stand-in in the place of a driver the program has, for the SDR
+// thread's calls through sdrio.
+class RadioStandIn : public ::testing::Test {
 protected:
-    void SetUp() override
+    void install(const SdrioDriver &driver)
     {
         saved_ = sdrio_families[SDRIO_LIME];
-        sdrio_families[SDRIO_LIME] = &kTapeRadio;
+        sdrio_families[SDRIO_LIME] = &driver;
         sdr_settings.SdrDevice = SDRIO_LIME;
-        std::lock_guard lock(tape.mutex);
-        tape.writes.clear();
-        tape.samples.clear();
     }
     void TearDown() override
     {
@@ -77,10 +115,21 @@ protected:
     const SdrioDriver *saved_ = nullptr;
 };
 
-TEST_P(SdrThreadTransmit, RadioGetsEverySampleOnceAndTheCarrierRunsClean)
+class SdrThreadTransmit : public RadioStandIn, public ::testing::WithParamInterface<double> {
+protected:
+    void SetUp() override
+    {
+        install(kTapeRadio);
+        std::lock_guard lock(tape.mutex);
+        tape.writes.clear();
+        tape.samples.clear();
+    }
+};
+
+// The transmit layer and engine open at `rate` with the tune carrier on, and
+// the SDR thread's switch set to transmit.
+void open_transmit(double rate)
 {
-    const double rate = GetParam();
-    AlsaTestHome home(float_stereo_bytes(std::vector<double>(1 << 18, 0.0), std::vector<double>(1 << 18, 0.0)));
     TxSettings &tx = sdr_settings.Tx[0];
     tx.TxEnabled = true;
     tx.TxChannel = 0;
@@ -99,6 +148,14 @@ TEST_P(SdrThreadTransmit, RadioGetsEverySampleOnceAndTheCarrierRunsClean)
     dsptx_start(0);
     cw_keying = false;
     receiving = false;
+}
+
+TEST_P(SdrThreadTransmit, RadioGetsEverySampleOnceAndTheCarrierRunsClean)
+{
+    const double rate = GetParam();
+    AlsaTestHome home(float_stereo_bytes(std::vector<double>(1 << 18, 0.0), std::vector<double>(1 << 18, 0.0)));
+    ASSERT_NO_FATAL_FAILURE(open_transmit(rate));
+    const TxSettings &tx = sdr_settings.Tx[0];
 
     sdr_thread_register();
     Worker worker(WORKER_SDR);
@@ -125,6 +182,37 @@ TEST_P(SdrThreadTransmit, RadioGetsEverySampleOnceAndTheCarrierRunsClean)
     const ToneFit fit = fit_complex_tone(tape.samples, kCarrierHz, rate, tape.samples.size() / 4);
     EXPECT_NEAR(fit.amplitude, kCarrierLevel, 0.05);
     EXPECT_GE(fit.sinad_db, 60.0) << "a repeated or lost stretch between writes";
+}
+
+// A read that fails as the radio is keyed (the driver keeps no receive
+// samples then) comes just before the thread turns to transmit. The radio
+// sends the receiver nothing while keyed, so transmitting on for longer than
+// the stream watch gives a silent receiver is no lost radio.
+TEST_F(RadioStandIn, AReadCutShortByKeyingIsNoLostRadio)
+{
+    install(kKeyingRadio);
+    AlsaTestHome home(float_stereo_bytes(std::vector<double>(1 << 18, 0.0), std::vector<double>(1 << 18, 0.0)));
+    ASSERT_NO_FATAL_FAILURE(open_transmit(48000.0));
+    receiving = true;
+    sdr_thread_stream_watch_reset();
+    sdr_thread_register();
+    Worker worker(WORKER_SDR);
+    worker.start();
+    {
+        std::unique_lock lock(keying_radio.mutex);
+        ASSERT_TRUE(keying_radio.changed.wait_for(lock, std::chrono::seconds(10), [] { return keying_radio.reads > 0; }));
+    }
+    receiving = false;  // the switch that follows the keying
+    std::this_thread::sleep_for(std::chrono::milliseconds(StreamWatch::kGiveUpMs + 500));
+    EXPECT_FALSE(sdr_thread_stream_lost());
+    {
+        std::lock_guard lock(keying_radio.mutex);
+        EXPECT_GT(keying_radio.writes, 100);  // it transmitted all along
+    }
+    EXPECT_TRUE(worker.stop());
+    EXPECT_TRUE(worker.wait_for_thread(kWorkerStopWaitMs));
+    dsptx_stop(0);
+    dsptx_close(0);
 }
 
 // The rate that divides the audio block, one that leaves a fraction of a

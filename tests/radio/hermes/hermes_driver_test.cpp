@@ -455,6 +455,39 @@ TEST_F(HermesLink, SilenceEndsAReadWithAnErrorAndTheLinkRecovers)
     EXPECT_GE(count_of(block[0], 0), 0);
 }
 
+// Keyed, the driver keeps no receive samples: a read waiting for them when
+// the radio is keyed ends then, short and cleared, instead of holding the
+// SDR thread from its first transmit block for the read's whole time-out.
+TEST_F(HermesLink, KeyingEndsAWaitingReadAtOnce)
+{
+    start_radio(counting());
+    stream(48000);
+    EXPECT_EQ(read_counting(4096), 0);
+    // Two seconds of the stream: the read is still waiting when keyed.
+    std::vector<sdrio_sample> block(96000, sdrio_sample{9.0f, 9.0f});
+    std::atomic<int64_t> returned_ms{-1};
+    int status = 0;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread reader([&] {
+        status = sdrio_read(0, block.data(), int(block.size()));
+        returned_ms = timer.elapsed();
+    });
+    QThread::msleep(100);
+    const int64_t keyed_ms = timer.elapsed();
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    reader.join();
+    EXPECT_EQ(status, SDRIO_ERROR);
+    EXPECT_LT(returned_ms - keyed_ms, kHermesReadTimeoutMs / 2);
+    EXPECT_FALSE(log.has("no samples from the radio"));
+    EXPECT_TRUE(std::all_of(block.end() - 48000, block.end(), [](const sdrio_sample &s) { return s.i == 0 && s.q == 0; }));
+
+    // Back on receive the stream reads whole again.
+    ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
+    next[0] = next[1] = -1;
+    EXPECT_EQ(read_counting(4096), 0);
+}
+
 // The operator names the radio in the device arguments: it is asked
 // directly, and one on loopback is reached from loopback, with no wired
 // adapter on the machine.
