@@ -194,6 +194,17 @@ protected:
         hermes_set_discovery_address(nullptr);
     }
 
+    // A window shown with its speaker recorded, powered on until the radio
+    // streams.
+    void power_on(std::unique_ptr<RecordingWindow> &window)
+    {
+        window = std::make_unique<RecordingWindow>();
+        window->show();
+        window->arm_recording();
+        window->press("RunButton");
+        ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    }
+
     // The power button once more, until the radio has stopped streaming; then
     // the window goes.
     void power_off_and_close(std::unique_ptr<RecordingWindow> &window)
@@ -393,11 +404,8 @@ protected:
 // mode's side of the dial, and after each the receiver hears again.
 TEST_F(PanelTransmitEndToEnd, MoxAndTuneKeyTheRadioAndReceiveComesBack)
 {
-    auto window = std::make_unique<RecordingWindow>();
-    window->show();
-    window->arm_recording();
-    window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    std::unique_ptr<RecordingWindow> window;
+    ASSERT_NO_FATAL_FAILURE(power_on(window));
     SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
     const size_t quarter_second = static_cast<size_t>(kAudioRate / 4);
     speaker.next(quarter_second, 8000);
@@ -453,11 +461,8 @@ TEST_F(PanelTransmitEndToEnd, MoxAndTuneKeyTheRadioAndReceiveComesBack)
 // the carrier goes out all along.
 TEST_F(PanelTransmitEndToEnd, KeyedLongerThanTheReceiveWatchTheRadioStaysOn)
 {
-    auto window = std::make_unique<RecordingWindow>();
-    window->show();
-    window->arm_recording();
-    window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    std::unique_ptr<RecordingWindow> window;
+    ASSERT_NO_FATAL_FAILURE(power_on(window));
     SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
     const size_t quarter_second = static_cast<size_t>(kAudioRate / 4);
     speaker.next(quarter_second, 8000);
@@ -483,11 +488,8 @@ TEST_F(PanelTransmitEndToEnd, KeyedLongerThanTheReceiveWatchTheRadioStaysOn)
 TEST_F(PanelTransmitEndToEnd, RitMovesTheHeardToneAndXitTheTransmitter)
 {
     constexpr double kRitHz = 300.0;
-    auto window = std::make_unique<RecordingWindow>();
-    window->show();
-    window->arm_recording();
-    window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    std::unique_ptr<RecordingWindow> window;
+    ASSERT_NO_FATAL_FAILURE(power_on(window));
     SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
     const size_t half_second = static_cast<size_t>(kAudioRate / 2);
 
