@@ -937,15 +937,26 @@ int hermes_write(int channel, sdrio_sample *buffer, int count)
     const auto deadline =
         Clock::now() + std::chrono::milliseconds(int64_t(count) * 1000 / kHermesClockRate + kTxWriteMarginMs);
     int queued = 0;
+    bool keyed = false;
     {
         std::unique_lock lock(tx_mutex);
-        tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesRing::kCapacity / 2);
-        queued = tx_ring.push(buffer, count);
-        while (queued < count && tx_stream_on && host_stream &&
-               tx_room.wait_until(lock, deadline) == std::cv_status::no_timeout)
-            queued += tx_ring.push(buffer + queued, count - queued);
+        // Unkeyed, the radio takes no samples, and a block kept then (one the
+        // unkey caught waiting for room) would open the next keying with the
+        // end of this one. The unkey clears `mox`, then the ring under this
+        // lock, so a block is either queued before that clear or not at all.
+        keyed = mox;
+        if (keyed) {
+            tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesRing::kCapacity / 2);
+            queued = tx_ring.push(buffer, count);
+        }
+        while (keyed && queued < count && tx_stream_on && host_stream &&
+               tx_room.wait_until(lock, deadline) == std::cv_status::no_timeout) {
+            keyed = mox;
+            if (keyed)
+                queued += tx_ring.push(buffer + queued, count - queued);
+        }
     }
-    if (queued < count) {
+    if (keyed && queued < count) {
         const uint64_t dropped = counters.tx_dropped += uint64_t(count - queued);
         if (full_log.allow())
             qDebug("Hermes transmit ring full: %d samples dropped (%llu in all)", count - queued,

@@ -3,6 +3,7 @@
 // frames, close, and the faults a radio or the network can throw at it.
 #include "tests/radio/hermes/hermes_link_fixture.h"
 #include "radio/drivers/hermes_frames.h"
+#include "radio/drivers/hermes_ring.h"
 #include "tests/radio/net/descriptors.h"
 
 #include "core/worker.h"
@@ -354,6 +355,41 @@ TEST_F(HermesLink, UnkeyBringsBackEveryReceiveRegisterAndLeavesNothingStale)
     std::vector<sdrio_sample> block(72);
     ASSERT_EQ(sdrio_read(0, block.data(), 72), 0);
     EXPECT_GE(count_of(block[0], 0), (int64_t(sent_at_unkey) - 30) * 72);
+}
+
+// A write still waiting for room when the radio is unkeyed queues nothing
+// more: the next keying opens with its own audio, not the end of the last.
+TEST_F(HermesLink, AWriteWaitingAtUnkeyLeavesNothingForTheNextKeying)
+{
+    start_radio();
+    stream(48000);
+    ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
+    ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    // More than the ring holds: the write waits while the radio takes room.
+    std::vector<sdrio_sample> old(size_t(HermesRing::kCapacity + 126 * 100), sdrio_sample{0.5f, 0.5f});
+    std::thread writer([&] { sdrio_write(0, old.data(), int(old.size())); });
+    QThread::msleep(50);
+    ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
+    writer.join();
+    // The frames keyed before the unkey have reached the radio.
+    const size_t at_unkey = radio->tx_frames().size();
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<hermes_sim::TxFrame> frames = radio->tx_frames();
+        return frames.size() >= at_unkey + 20 && (frames.back().c0[0] & 1) == 0;
+    }));
+
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    std::vector<sdrio_sample> fresh = ramp(126 * 10);
+    const size_t mark = radio->tx_frames().size();
+    EXPECT_EQ(sdrio_write(0, fresh.data(), int(fresh.size())), 0);
+    long first = -1;
+    ASSERT_TRUE(wait_until([&] { return (first = first_with_samples(radio->tx_frames(), mark)) >= 0; }));
+    const hermes_sim::TxFrame frame = radio->tx_frames()[size_t(first)];
+    EXPECT_EQ(frame.i[0], expected_component(fresh[0].i));
+    EXPECT_EQ(frame.q[0], expected_component(fresh[0].q));
+    EXPECT_FALSE(log.has("Hermes transmit ring full"));
+    ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
 }
 
 TEST_F(HermesLink, StopAndCloseEndBothThreadsPromptly)
@@ -819,6 +855,9 @@ TEST_F(HermesLink, WriteQueuesWhatFitsAndDropsTheRest)
     EXPECT_EQ(sdrio_write(0, samples.data(), 100), 0);  // stream off: nothing queued
     ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
     debug_trace = 1;
+    EXPECT_EQ(sdrio_write(0, samples.data(), 100), 0);  // not keyed: nothing queued
+    EXPECT_TRUE(log.has("Hermes write channel=0 status=0 actual=0"));
+    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);  // keyed, no host stream takes them
     EXPECT_EQ(sdrio_write(0, samples.data(), 32768 - 100), 0);
     EXPECT_EQ(sdrio_write(0, samples.data(), 40000), 0);
     debug_trace = 0;
