@@ -12,13 +12,11 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSerialPort>
-#include <QThread>
 #include <atomic>
 
 namespace {
 
 constexpr int kWaitMs = 1000;       // longest single wait for data or idle sleep
-constexpr int kSleepStepMs = 20;    // an idle second is slept in steps, to see a stop soon
 constexpr qint64 kMaxPendingWrite = 4096;  // replies to a peer that reads nothing are dropped
 
 bool port_enabled()
@@ -31,14 +29,10 @@ int port_number()
     return digio_serial_settings().Port + 1;
 }
 
-// Sleeps up to a second, ending early when the worker is told to stop.
+// Sleeps up to a second, ending at once when the worker is told to stop.
 void idle(Worker *worker)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (worker->running.load() && timer.elapsed() < kWaitMs)
-        QThread::msleep(kSleepStepMs);
-    QThread::yieldCurrentThread();
+    worker->body_pause(kWaitMs);
 }
 
 // State of one server thread.

@@ -32,6 +32,18 @@ void stuck_body(Worker *self)
     self->body_end();
 }
 
+// Idles a minute at a time between passes, as a server with nothing to do.
+void pausing_body(Worker *self)
+{
+    self->body_begin(nullptr);
+    entered = true;
+    while (self->body_keep_running()) {
+        ++passes;
+        self->body_pause(60000);
+    }
+    self->body_end();
+}
+
 class WorkerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,6 +83,22 @@ TEST_F(WorkerTest, StartRunsBodyOnItsOwnThreadAndStopEndsIt)
     const int after = passes.load();
     QThread::msleep(20);
     EXPECT_EQ(passes.load(), after);
+}
+
+// A stop wakes a pausing body at once: the stop is acknowledged within the
+// GUI's wait, not at the end of the pause.
+TEST_F(WorkerTest, StopWakesAPausingBody)
+{
+    worker_set_body(WORKER_SDR, pausing_body);
+    Worker w(WORKER_SDR);
+    w.start();
+    ASSERT_TRUE(wait_until([] { return passes.load() == 1; }));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(w.stop(kWorkerGuiWaitMs));
+    EXPECT_LT(timer.elapsed(), kWorkerGuiWaitMs);
+    EXPECT_TRUE(w.wait_for_thread(2000));
+    EXPECT_EQ(passes.load(), 1);
 }
 
 TEST_F(WorkerTest, SuspendHoldsPassesUntilResume)

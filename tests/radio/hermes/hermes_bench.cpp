@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     double seconds = 60.0, speed = 1.0;
     int rate = 384000, block = 4096;
-    for (int k = 1; k < argc; ++k) {
+    for (int k = 1; k < argc; k += 2) {  // an option and its value
         const std::string arg = argv[k];
         const char *value = k + 1 < argc ? argv[k + 1] : nullptr;
         if (arg == "--help") {
@@ -89,7 +89,6 @@ int main(int argc, char **argv)
             usage();
             return 2;
         }
-        ++k;
     }
 
     hermes_link::use_loopback();
