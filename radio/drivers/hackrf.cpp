@@ -482,8 +482,15 @@ int hackrf_read(int channel, sdrio_sample *buffer, int count)
     if (!handle(channel))
         return -1;
     std::lock_guard hold(read_lock);
-    if (!rx_streaming || !resampler)
+    // A stopped stream has nothing to give: the block is silence, never the
+    // samples a buffer held before.
+    const auto silence = [&] {
+        if (count > 0)
+            std::fill(buffer, buffer + count, sdrio_sample{});
         return 0;
+    };
+    if (!rx_streaming || !resampler)
+        return silence();
     if (count < 0 || count > max_block) {
         qDebug("HackRF read of %d samples is outside the stream's block of %d", count, max_block);
         return -1;
@@ -514,6 +521,10 @@ int hackrf_read(int channel, sdrio_sample *buffer, int count)
             deadline = std::chrono::steady_clock::now() + kStall;
         }
     }
+    // A stop in the middle of the read leaves it short: the pairs beyond
+    // those collected are an older read's, so none of it is resampled.
+    if (status == 0 && collected < wanted)
+        return silence();
     if (status == 0) {
         int produced = 0;
         xresampleV(resample_in.data(), resample_out.data(), wanted, &produced, resampler);

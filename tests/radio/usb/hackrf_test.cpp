@@ -4,6 +4,7 @@
 #include "tests/support/log_capture.h"
 #include "resample_double.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -183,16 +184,29 @@ TEST_F(HackrfDriver, ReadFailsWhenTheDeviceStopsDelivering)
 TEST_F(HackrfDriver, StopWhileAReadWaitsEndsTheReadBeforeTheResamplerGoes)
 {
     start_rx(48000, 1024);
+    const auto silent = [](const std::vector<sdrio_sample> &block) {
+        return std::all_of(block.begin(), block.end(), [](const sdrio_sample &s) { return s.i == 0 && s.q == 0; });
+    };
+    // A whole read first, so the resampler's input holds an older read's pairs.
+    fake_hackrf_deliver_rx(std::vector<int8_t>(2 * 4 * 1024, 90));
     std::vector<sdrio_sample> out(1024);
+    ASSERT_EQ(hackrf_read(0, out.data(), 1024), 0);
+    ASSERT_FALSE(silent(out));
+    // Then a read that gets a few pairs and waits for the rest.
+    fake_hackrf_deliver_rx(std::vector<int8_t>(2 * 100, 90));
+    std::fill(out.begin(), out.end(), sdrio_sample{9, 9});
     auto read = std::async(std::launch::async, [&] { return hackrf_read(0, out.data(), 1024); });
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(hackrf_stop_rx_stream(0), 0);
     ASSERT_EQ(read.wait_for(std::chrono::milliseconds(kHackrfStallMs / 2)), std::future_status::ready);
     EXPECT_EQ(read.get(), 0);
+    EXPECT_TRUE(silent(out)) << "the short read gave samples from before";
     EXPECT_EQ(resample_double().destroyed, resample_double().created);
     EXPECT_FALSE(resample_double().used_after_destroy);
-    // After the stop a read returns at once and leaves the resampler alone.
+    // After the stop a read returns silence at once and leaves the resampler alone.
+    std::fill(out.begin(), out.end(), sdrio_sample{9, 9});
     EXPECT_EQ(hackrf_read(0, out.data(), 1024), 0);
+    EXPECT_TRUE(silent(out));
     EXPECT_FALSE(resample_double().used_after_destroy);
 }
 
