@@ -623,7 +623,7 @@ bool end_workers()
         Worker *worker = std::exchange(*slot, nullptr);
         if (worker == nullptr)
             continue;
-        if (worker->thread == nullptr || worker->thread->wait(deadline)) {
+        if (worker->wait_for_thread(static_cast<unsigned long>(std::max<qint64>(deadline.remainingTime(), 0)))) {
             delete worker;
             continue;
         }
