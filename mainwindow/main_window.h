@@ -255,6 +255,7 @@ protected:
     void send_tx_frequency();
     void GiveUpLostRadio();
     void start_when_closed();
+    void start_if_closed();
     void send_pixel_power();
     void release_shared_objects();
     void receive_switch_pressed(const char *slot);

@@ -191,20 +191,20 @@ void MainWindow::start_when_closed()
     }
     qWarning("The radio is still closing; it starts once the close has ended");
     start_after_close = true;
-    close_watch = connect(&closer, &DeviceCloser::closed, this, [this] {
-        if (!start_after_close || DeviceCloser::instance().pending())
-            return;
-        start_after_close = false;
-        disconnect(close_watch);
-        run_start(calls(), *hooks, run_state, run_inputs());
-    }, Qt::QueuedConnection);
+    close_watch = connect(&closer, &DeviceCloser::closed, this, [this] { start_if_closed(); }, Qt::QueuedConnection);
     // A close that ended before the watch was made has sent its signal
     // already: the start goes ahead here.
-    if (!closer.pending()) {
-        start_after_close = false;
-        disconnect(close_watch);
-        run_start(calls(), *hooks, run_state, run_inputs());
-    }
+    start_if_closed();
+}
+
+// The start that waits for the close goes ahead once no close is left.
+void MainWindow::start_if_closed()
+{
+    if (!start_after_close || DeviceCloser::instance().pending())
+        return;
+    start_after_close = false;
+    disconnect(close_watch);
+    run_start(calls(), *hooks, run_state, run_inputs());
 }
 
 void MainWindow::Rx2ButtonPressed()
