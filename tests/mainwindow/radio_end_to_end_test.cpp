@@ -18,6 +18,7 @@
 #include "radio/drivers/hermes_frames.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/support/test_home.h"
+#include "tests/support/wait_until.h"
 #include "tests/dsp/signal_measure.h"
 #include "tests/peers/hermes_sim/hermes_sim.h"
 
@@ -25,7 +26,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStatusBar>
 #include <QTest>
@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <complex>
-#include <functional>
 #include <numbers>
 #include <memory>
 
@@ -49,15 +48,6 @@ constexpr double kCarrierHz = 7.1e6;
 // meanwhile starts once that close has ended: what follows a power-off is
 // waited for this long.
 constexpr int kAfterCloseMs = 60000;
-
-bool wait_until(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(5);
-    return condition();
-}
 
 // Follows the recording of the speaker stream as it grows: the WAV file
 // holds exactly the frames the speaker is given, 16-bit stereo after a
