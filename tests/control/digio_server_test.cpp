@@ -366,12 +366,18 @@ TEST_F(CatServer, LostPeerNeverSpinsAndTheStopIsAcknowledged)
 {
     EXPECT_EQ(exchange("ID;"), "ID019;");
     const double cpu_before = cpu_seconds();
-    client->close();  // the far end of the line goes away
+    // The far end of the line goes away, and with it the line's name, as an
+    // unplugged adapter's does. The name goes first: the terminal's number is
+    // free once the server lets go of it, and a test running beside this one
+    // may be given it, so a reopen by the old name would read that test's line.
+    ASSERT_TRUE(QFile::remove(home.settingsFolder() + "COM3"));
+    client->close();
     QThread::msleep(2500);
     const double cpu_used = cpu_seconds() - cpu_before;
     const std::string lines = log.lines().join("\n").toStdString();
     EXPECT_LT(cpu_used, 0.5) << "the server spun on the lost line\n" << lines;
     EXPECT_LE(log.count("could not be opened"), 4) << lines;
+    EXPECT_EQ(log.count("opened successfully"), 1) << lines;
     QElapsedTimer timer;
     timer.start();
     stop_server();
