@@ -35,7 +35,24 @@ protected:
         std::vector<hermes_sim::TxFrame> all = radio->tx_frames();
         return std::vector<hermes_sim::TxFrame>(all.begin() + long(std::min(first, all.size())), all.end());
     }
+
+    // The simulated radio streaming at 48 kS/s with the transmit stream on
+    // and the radio keyed.
+    void stream_keyed()
+    {
+        start_radio();
+        stream(48000);
+        ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
+        ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
+        ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    }
 };
+
+// Whether every sample from `first` to `last` is zero.
+bool silent(std::vector<sdrio_sample>::const_iterator first, std::vector<sdrio_sample>::const_iterator last)
+{
+    return std::all_of(first, last, [](const sdrio_sample &s) { return s.i == 0 && s.q == 0; });
+}
 
 bool only_loopback()
 {
@@ -182,11 +199,7 @@ long first_with_samples(const std::vector<hermes_sim::TxFrame> &frames, size_t f
 // so every sample goes out once, in order, and nothing is dropped.
 TEST_F(HermesLink, WritesFasterThanTheRadioWaitForRoomAndDropNothing)
 {
-    start_radio();
-    stream(48000);
-    ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
-    ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
-    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(stream_keyed());
     const size_t before = radio->tx_frames().size();
 
     const int frames_per_block = 120, blocks = 3;  // 45 360 samples, more than the ring's 32 768
@@ -217,11 +230,7 @@ TEST_F(HermesLink, WritesFasterThanTheRadioWaitForRoomAndDropNothing)
 
 TEST_F(HermesLink, KeyedWritesGoOutInOrderInTheStreamWithTheRoundKeyed)
 {
-    start_radio();
-    stream(48000);
-    ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
-    ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
-    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(stream_keyed());
     ASSERT_EQ(sdrio_set_tx_gain(0, 150), 0);  // beyond 100 %: held at full drive
     ASSERT_EQ(sdrio_set_tx_gain(0, 50), 0);   // keyed: drive 127
     const size_t before = radio->tx_frames().size();
@@ -361,11 +370,7 @@ TEST_F(HermesLink, UnkeyBringsBackEveryReceiveRegisterAndLeavesNothingStale)
 // more: the next keying opens with its own audio, not the end of the last.
 TEST_F(HermesLink, AWriteWaitingAtUnkeyLeavesNothingForTheNextKeying)
 {
-    start_radio();
-    stream(48000);
-    ASSERT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
-    ASSERT_EQ(sdrio_start_tx_stream(0, kSdrioMaxSamples), 0);
-    ASSERT_EQ(sdrio_set_channel_mode(0, 1), 0);
+    ASSERT_NO_FATAL_FAILURE(stream_keyed());
     // More than the ring holds: the write waits while the radio takes room.
     std::vector<sdrio_sample> old(size_t(HermesRing::kCapacity + 126 * 100), sdrio_sample{0.5f, 0.5f});
     std::thread writer([&] { sdrio_write(0, old.data(), int(old.size())); });
@@ -483,7 +488,7 @@ TEST_F(HermesLink, SilenceEndsAReadWithAnErrorAndTheLinkRecovers)
     EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), SDRIO_ERROR);
     EXPECT_GE(timer.elapsed(), 900);
     EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](const sdrio_sample &s) { return s.i == 0 && s.q == 0; }));
+    EXPECT_TRUE(silent(block.begin(), block.end()));
     EXPECT_TRUE(log.has("Hermes read channel=0: no samples from the radio for 1000 ms"));
 
     radio->set_fault(Fault::None);
@@ -516,7 +521,7 @@ TEST_F(HermesLink, KeyingEndsAWaitingReadAtOnce)
     EXPECT_EQ(status, SDRIO_ERROR);
     EXPECT_LT(returned_ms - keyed_ms, kHermesReadTimeoutMs / 2);
     EXPECT_FALSE(log.has("no samples from the radio"));
-    EXPECT_TRUE(std::all_of(block.end() - 48000, block.end(), [](const sdrio_sample &s) { return s.i == 0 && s.q == 0; }));
+    EXPECT_TRUE(silent(block.end() - 48000, block.end()));
 
     // Back on receive the stream reads whole again.
     ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);
