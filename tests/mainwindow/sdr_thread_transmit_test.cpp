@@ -49,14 +49,17 @@ int record_write(int, sdrio_sample *buffer, int count)
     return 0;
 }
 
-SdrioDriver recording_radio()
+// A driver table with only what a stand-in serves; the rest stays null.
+SdrioDriver stand_in(const char *family, decltype(SdrioDriver::read) read,
+                     decltype(SdrioDriver::write) write)
 {
     SdrioDriver d{};
-    d.family = "tape";
-    d.write = record_write;
+    d.family = family;
+    d.read = read;
+    d.write = write;
     return d;
 }
-const SdrioDriver kTapeRadio = recording_radio();
+const SdrioDriver kTapeRadio = stand_in("tape", nullptr, record_write);
 
 // A radio whose every read fails, as a read cut short by keying does, and
 // whose writes take a block's time, as a device's do.
@@ -85,15 +88,7 @@ int paced_write(int, sdrio_sample *, int)
     return 0;
 }
 
-SdrioDriver keying_stand_in()
-{
-    SdrioDriver d{};
-    d.family = "keying";
-    d.read = cut_short_read;
-    d.write = paced_write;
-    return d;
-}
-const SdrioDriver kKeyingRadio = keying_stand_in();
+const SdrioDriver kKeyingRadio = stand_in("keying", cut_short_read, paced_write);
 
 // The stand-in in the place of a driver the program has, for the SDR
 // thread's calls through sdrio.
