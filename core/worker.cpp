@@ -207,10 +207,10 @@ bool Worker::body_keep_running()
     return running.load();
 }
 
-bool Worker::body_pause(unsigned long ms)
+void Worker::body_pause(unsigned long ms)
 {
     std::unique_lock<std::mutex> lock(handshake_mutex_);
-    return !handshake_cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !running.load(); });
+    handshake_cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !running.load(); });
 }
 
 void Worker::body_end()

@@ -62,8 +62,8 @@ public:
     void body_begin(const char *start_line);  // priority, flags, start line
     bool body_keep_running();                  // waits while suspended
     void body_end();                           // acknowledges the stop
-    // Sleeps up to ms, woken at once by a stop; false when the body is to stop.
-    bool body_pause(unsigned long ms);
+    // Sleeps up to ms, woken at once by a stop.
+    void body_pause(unsigned long ms);
 
     // Asks the body to end without waiting (stop() is this and wait_stopped()).
     void request_stop();
