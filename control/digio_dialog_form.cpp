@@ -1,5 +1,6 @@
 #include "control/digio_dialog_form.h"
 
+#include "core/form_font.h"
 #include "control/form_rows.h"
 
 #include <QMetaObject>
@@ -63,9 +64,7 @@ void region(QFrame *frame, QLabel *heading)
 {
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Plain);
-    QFont font;
-    font.setPointSize(11);
-    heading->setFont(font);
+    heading->setFont(form_font(11));
     heading->setFrameShape(QFrame::Box);
     heading->setAlignment(Qt::AlignCenter);
 }
@@ -77,6 +76,7 @@ void Ui_DigioDialog::setupUi(QDialog *DigioDialog)
     if (DigioDialog->objectName().isEmpty())
         DigioDialog->setObjectName("DigioDialog");
     DigioDialog->setFixedSize(789, 369);
+    DigioDialog->setFont(form_font(9));
 
     buttonBox = new QDialogButtonBox(DigioDialog);
     buttonBox->setObjectName("buttonBox");

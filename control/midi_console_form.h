@@ -2,6 +2,8 @@
 // built from plain widgets at fixed positions, and the text pane.
 #pragma once
 
+#include "core/form_font.h"
+
 #include <QCoreApplication>
 #include <QDial>
 #include <QFont>
@@ -63,6 +65,7 @@ public:
         if (MidiConsole->objectName().isEmpty())
             MidiConsole->setObjectName("MidiConsole");
         MidiConsole->resize(1380, 249);
+        MidiConsole->setFont(form_font(9));
 
         Deck1Frame = frame(MidiConsole, "Deck1Frame", 10);
         Deck1DeviceLabel = label(Deck1Frame, "Deck1DeviceLabel", 12, QRect(20, 0, 81, 31));
@@ -85,7 +88,7 @@ public:
         CrossFaderSlider->setObjectName("CrossFaderSlider");
         CrossFaderSlider->setGeometry(QRect(10, 190, 201, 31));
         CrossFaderSlider->setOrientation(Qt::Horizontal);
-        ManufacturerLabel = label(CenterFrame, "ManufacturerLabel", 16, QRect(20, 80, 191, 21));
+        ManufacturerLabel = label(CenterFrame, "ManufacturerLabel", 13, QRect(20, 80, 191, 21));
         Load1Button = button(CenterFrame, "Load1Button", QRect(10, 25, 41, 31));
         BrowserDial = dial(CenterFrame, "BrowserDial", 60, true, QRect(80, 10, 61, 61));
         Load2Button = button(CenterFrame, "Load2Button", QRect(170, 25, 41, 31));
@@ -168,9 +171,7 @@ private:
         auto *l = new QLabel(parent);
         l->setObjectName(name);
         l->setGeometry(geometry);
-        QFont font;
-        font.setPointSize(points);
-        l->setFont(font);
+        l->setFont(form_font(points));
         l->setAlignment(Qt::AlignCenter);
         return l;
     }

@@ -1,5 +1,6 @@
 #include "control/rig_control_dialog_form.h"
 
+#include "core/form_font.h"
 #include "control/form_rows.h"
 
 #include <QHeaderView>
@@ -44,6 +45,7 @@ void Ui_RigControlDialog::setupUi(QDialog *RigControlDialog)
     if (RigControlDialog->objectName().isEmpty())
         RigControlDialog->setObjectName("RigControlDialog");
     RigControlDialog->resize(620, 370);
+    RigControlDialog->setFont(form_font(9));
 
     buttonBox = form_widget<QDialogButtonBox>(RigControlDialog, "buttonBox", QRect(230, 330, 161, 32));
     buttonBox->setOrientation(Qt::Horizontal);
@@ -53,9 +55,7 @@ void Ui_RigControlDialog::setupUi(QDialog *RigControlDialog)
     tableWidget->setColumnCount(2);
     tableWidget->setHorizontalHeaderItem(0, new QTableWidgetItem());
     tableWidget->setHorizontalHeaderItem(1, new QTableWidgetItem());
-    QFont table_font;
-    table_font.setPointSize(10);
-    tableWidget->setFont(table_font);
+    tableWidget->setFont(form_font(10));
     tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -63,9 +63,7 @@ void Ui_RigControlDialog::setupUi(QDialog *RigControlDialog)
     PortFrame->setFrameShape(QFrame::StyledPanel);
     PortFrame->setFrameShadow(QFrame::Plain);
     form_build(this, PortFrame, kPortLabels);
-    QFont heading_font;
-    heading_font.setPointSize(11);
-    SettingsLabel->setFont(heading_font);
+    SettingsLabel->setFont(form_font(11));
     SettingsLabel->setFrameShape(QFrame::Box);
     SettingsLabel->setFrameShadow(QFrame::Plain);
     SettingsLabel->setAlignment(Qt::AlignCenter);
@@ -75,9 +73,7 @@ void Ui_RigControlDialog::setupUi(QDialog *RigControlDialog)
 
     RigFileNote = form_widget<QLabel>(RigControlDialog, "RigFileNote", QRect(400, 330, 211, 32));
     RigFileNote->setWordWrap(true);
-    QFont note_font;
-    note_font.setPointSize(8);
-    RigFileNote->setFont(note_font);
+    RigFileNote->setFont(form_font(8));
 
     retranslateUi(RigControlDialog);
     QObject::connect(buttonBox, &QDialogButtonBox::accepted, RigControlDialog, &QDialog::accept);

@@ -1,5 +1,7 @@
 #include "cw/cw_config_dialog_form.h"
 
+#include "core/form_font.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -39,19 +41,12 @@ constexpr int kRowHeight = 31;
 constexpr int kFirstRowY = 10;
 constexpr int kRowPitch = 40;
 
-QFont point_font(int points)
-{
-    QFont font;
-    font.setPointSize(points);
-    return font;
-}
-
 QLabel *row_label(QWidget *parent, const char *name, int x, int y)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(x, y, 61, kRowHeight);
-    label->setFont(point_font(9));
+    label->setFont(form_font(9));
     label->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
@@ -95,6 +90,7 @@ void Ui_CwConfigDialog::setupUi(QDialog *CwConfigDialog)
     if (CwConfigDialog->objectName().isEmpty())
         CwConfigDialog->setObjectName("CwConfigDialog");
     CwConfigDialog->resize(568, 387);
+    CwConfigDialog->setFont(form_font(9));
     CwConfigDialog->setPalette(dialog_palette());
 
     CwConfigFrame = new QFrame(CwConfigDialog);
@@ -114,7 +110,7 @@ void Ui_CwConfigDialog::setupUi(QDialog *CwConfigDialog)
         QLineEdit *edit = new QLineEdit(CwConfigFrame);
         edit->setObjectName(QString::fromLatin1(row.edit_name));
         edit->setGeometry(130, y, row.width, kRowHeight);
-        edit->setFont(point_font(9));
+        edit->setFont(form_font(9));
         edit->setMaxLength(keyer_station_keys[row.field].limit);
         this->*row.edit = edit;
         y += kRowPitch;
@@ -123,7 +119,7 @@ void Ui_CwConfigDialog::setupUi(QDialog *CwConfigDialog)
     buttonBox = new QDialogButtonBox(CwConfigDialog);
     buttonBox->setObjectName("buttonBox");
     buttonBox->setGeometry(180, 350, 221, 31);
-    buttonBox->setFont(point_font(10));
+    buttonBox->setFont(form_font(10));
     buttonBox->setOrientation(Qt::Horizontal);
     buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttonBox->setCenterButtons(true);

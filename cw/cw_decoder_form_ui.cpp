@@ -1,5 +1,6 @@
 #include "cw/cw_decoder_form_ui.h"
 
+#include "core/form_font.h"
 #include "cw/cw_spectrum_plot.h"
 
 #include <QCoreApplication>
@@ -82,10 +83,7 @@ void block_looks(QFrame *frame)
 
 void caption_looks(QPushButton *button)
 {
-    QFont font = button->font();
-    font.setPointSize(9);
-    font.setBold(false);
-    button->setFont(font);
+    button->setFont(form_font(9));
     QPalette palette = button->palette();
     set_colour(palette, QPalette::Button, QColor(181, 181, 181), QColor(181, 181, 181));
     set_colour(palette, QPalette::Text, Qt::black, QColor(190, 190, 190));
@@ -100,9 +98,7 @@ void label_looks(QLabel *label, bool title)
     label->setPalette(palette);
     label->setAlignment(Qt::AlignCenter);
     if (title) {
-        QFont font = label->font();
-        font.setPointSize(10);
-        label->setFont(font);
+        label->setFont(form_font(10));
         label->setFrameShape(QFrame::NoFrame);
     } else {
         label->setFrameShape(QFrame::Box);
@@ -113,9 +109,7 @@ void plot_looks(CwSpectrumPlot *plot)
 {
     plot->setMinimumSize(500, 100);
     plot->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
-    QFont font = plot->font();
-    font.setPointSize(6);
-    plot->setFont(font);
+    plot->setFont(form_font(6));
     plot->setMouseTracking(true);
     plot->setFocusPolicy(Qt::StrongFocus);
     plot->setFrameShape(QFrame::Box);
@@ -179,6 +173,7 @@ void Ui_CwDecoderForm::setupUi(QWidget *form)
     if (form->objectName().isEmpty())
         form->setObjectName("CwDecoderForm");
     form->resize(563, 581);
+    form->setFont(form_font(9));
     QPalette palette = form->palette();
     set_colour(palette, QPalette::Window, Qt::black, Qt::black);
     set_colour(palette, QPalette::Base, Qt::white, Qt::black);

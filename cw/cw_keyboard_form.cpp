@@ -1,5 +1,6 @@
 #include "cw/cw_keyboard_form.h"
 
+#include "core/form_font.h"
 #include "cw/keyer_macro.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ void Ui_CwKeyboard::setupUi(QWidget *CwKeyboard)
     if (CwKeyboard->objectName().isEmpty())
         CwKeyboard->setObjectName("CwKeyboard");
     CwKeyboard->resize(560, 719);
+    CwKeyboard->setFont(form_font(9));
     QPalette black = CwKeyboard->palette();
     black.setColor(QPalette::Window, Qt::black);
     CwKeyboard->setPalette(black);
@@ -62,9 +64,7 @@ void Ui_CwKeyboard::setupUi(QWidget *CwKeyboard)
     DxCallEdit->setAlignment(Qt::AlignCenter);
     RstEdit = place<QLineEdit>(CwKeyboard, "RstEdit", 320, 10, 51, 31);
     RstEdit->setAlignment(Qt::AlignCenter);
-    QFont rst_font;
-    rst_font.setPointSize(9);
-    RstEdit->setFont(rst_font);
+    RstEdit->setFont(form_font(9));
 
     CwInput = place<QPlainTextEdit>(CwKeyboard, "CwInput", 5, 50, 551, 271);
     CwInput->setCenterOnScroll(true);

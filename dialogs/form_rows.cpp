@@ -1,14 +1,11 @@
 #include "dialogs/form_rows.h"
 
-#include <QFont>
+#include "core/form_font.h"
 
 void form_apply_look(QWidget *widget, const FormLook &look)
 {
     if (look.point_size > 0) {
-        QFont font;
-        font.setPointSize(look.point_size);
-        font.setBold(false);
-        widget->setFont(font);
+        widget->setFont(form_font(look.point_size));
     }
     if (look.palette)
         widget->setPalette(look.palette());

@@ -1,5 +1,6 @@
 #include "dialogs/nb_config_dialog_form.h"
 
+#include "core/form_font.h"
 #include "dialogs/form_palette.h"
 #include "dialogs/form_rows.h"
 
@@ -127,17 +128,12 @@ void Ui_NbConfigDialog::setupUi(QDialog *NbConfigDialog)
     NbConfigDialog->setWindowModality(Qt::ApplicationModal);
     NbConfigDialog->resize(634, 594);
     NbConfigDialog->setPalette(window_palette());
-    QFont window_font;
-    window_font.setBold(false);
-    NbConfigDialog->setFont(window_font);
+    NbConfigDialog->setFont(form_font(9));
 
     buttonBox = new QDialogButtonBox(NbConfigDialog);
     buttonBox->setObjectName("buttonBox");
     buttonBox->setGeometry(205, 555, 221, 31);
-    QFont button_font;
-    button_font.setPointSize(10);
-    button_font.setBold(false);
-    buttonBox->setFont(button_font);
+    buttonBox->setFont(form_font(10));
     buttonBox->setOrientation(Qt::Horizontal);
     buttonBox->setStandardButtons(QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
     buttonBox->setCenterButtons(true);

@@ -1,5 +1,6 @@
 #include "dialogs/setup_dialog_form.h"
 
+#include "core/form_font.h"
 #include "dialogs/form_palette.h"
 #include "dialogs/form_rows.h"
 
@@ -104,6 +105,7 @@ void Ui_SetupDialog::setupUi(QDialog *SetupDialog)
     if (SetupDialog->objectName().isEmpty())
         SetupDialog->setObjectName("SetupDialog");
     SetupDialog->resize(705, 469);
+    SetupDialog->setFont(form_font(9));
 
     build_group(this, SetupDialog, kAnalyzerFrames, kAnalyzerRows);
     build_group(this, SetupDialog, kEqualizerFrames, kEqualizerRows);

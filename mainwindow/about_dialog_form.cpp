@@ -1,5 +1,7 @@
 #include "mainwindow/about_dialog_form.h"
 
+#include "core/form_font.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -95,6 +97,7 @@ void Ui_AboutDialog::setupUi(QDialog *AboutDialog)
     if (AboutDialog->objectName().isEmpty())
         AboutDialog->setObjectName("AboutDialog");
     AboutDialog->resize(780, 376);
+    AboutDialog->setFont(form_font(9));
 
     buttonBox = new QDialogButtonBox(AboutDialog);
     buttonBox->setObjectName("buttonBox");

@@ -1,5 +1,6 @@
 #include "mainwindow/diversity_pane_form.h"
 
+#include "core/form_font.h"
 #include "mainwindow/form_place.h"
 
 #include <QPalette>
@@ -28,9 +29,7 @@ QLabel *caption(QLabel *label, const char *text)
 
 QCheckBox *reference(QCheckBox *box, const char *text)
 {
-    QFont font = box->font();
-    font.setPointSize(10);
-    box->setFont(font);
+    box->setFont(form_font(10));
     box->setText(QString::fromLatin1(text));
     return box;
 }
@@ -41,6 +40,7 @@ void Ui_DiversityClass::setupUi(QWidget *pane)
 {
     pane->setObjectName("DiversityClass");
     pane->resize(320, 420);
+    pane->setFont(form_font(9));
     pane->setWindowTitle("Diversity Pane");
     const QColor slate(83, 96, 111);
     QPalette palette = pane->palette();
@@ -67,7 +67,7 @@ void Ui_DiversityClass::setupUi(QWidget *pane)
     for (QWidget *w : {static_cast<QWidget *>(GainLabel), static_cast<QWidget *>(PhaseLabel),
                        static_cast<QWidget *>(RefLabel), static_cast<QWidget *>(Rx1Select),
                        static_cast<QWidget *>(Rx2Select)})
-        text_colours(w, QColor(0, 170, 0), QColor(120, 120, 120));
+        text_colours(w, QColor(120, 255, 120), QColor(170, 170, 170));
     for (QLabel *value : {GainValue, PhaseValue})
         text_colours(value, Qt::white, QColor(190, 190, 190));
 }

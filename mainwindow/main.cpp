@@ -1,3 +1,4 @@
+#include "core/form_font.h"
 #include "core/settings.h"
 #include "core/worker.h"
 #include "mainwindow/device_closer.h"
@@ -22,6 +23,8 @@ constexpr unsigned long kExitCloseWaitMs = 3000;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Message boxes and pop-ups in the forms' font too.
+    QApplication::setFont(form_font(9));
     quit_on_termination_signals(app);
     settings_folder_create();
     int status = 0;

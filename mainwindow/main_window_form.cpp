@@ -1,5 +1,6 @@
 #include "mainwindow/main_window_form.h"
 
+#include "core/form_font.h"
 #include "mainwindow/form_palettes.h"
 #include "mainwindow/form_place.h"
 
@@ -123,10 +124,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
         MainWindow->setObjectName("MainWindow");
     MainWindow->resize(kFormWidth, kFormHeight);
     MainWindow->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Expanding);
-    QFont window_font;
-    window_font.setBold(false);
-    window_font.setUnderline(false);
-    MainWindow->setFont(window_font);
+    MainWindow->setFont(form_font(9));
     MainWindow->setMouseTracking(true);
     MainWindow->setFocusPolicy(Qt::StrongFocus);
     MainWindow->setWindowOpacity(1.0);

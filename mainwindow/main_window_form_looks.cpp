@@ -1,8 +1,8 @@
 // Palettes, fonts and size policies of the front panel's form.
+#include "core/form_font.h"
 #include "mainwindow/form_palettes.h"
 #include "mainwindow/main_window_form.h"
 
-#include <QFont>
 
 namespace {
 
@@ -17,15 +17,6 @@ void set_palette(const QPalette &palette, std::initializer_list<QWidget *> widge
 {
     for (QWidget *widget : widgets)
         widget->setPalette(palette);
-}
-
-QFont plain_font(int points)
-{
-    QFont font;
-    font.setPointSize(points);
-    font.setBold(false);
-    font.setUnderline(false);
-    return font;
 }
 
 }  // namespace
@@ -88,7 +79,7 @@ void Ui_MainWindow::applyPalettes(QMainWindow *MainWindow)
 
 void Ui_MainWindow::applyFonts()
 {
-    const QFont nine = plain_font(9);
+    const QFont nine = form_font(9);
     const std::initializer_list<QPushButton *> own_font = {VfoAButton, VfoBButton, RunButton,
                                                            CwDecoderButton};
     for (QPushButton *push : centralWidget->findChildren<QPushButton *>()) {
@@ -102,9 +93,9 @@ void Ui_MainWindow::applyFonts()
     BandUpButton->setFont(nine);
     BandDownButton->setFont(nine);
     menuBar->setFont(nine);
-    CwDecoderButton->setFont(plain_font(7));
-    RecordingProgress->setFont(plain_font(8));
-    Spectrum->setFont(plain_font(6));
+    CwDecoderButton->setFont(form_font(7));
+    RecordingProgress->setFont(form_font(8));
+    Spectrum->setFont(form_font(6));
 }
 
 void Ui_MainWindow::applySizePolicies()

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  fonts-dejavu-core fonts-dejavu-extra
   portaudio19-dev libasound2-dev
   libfftw3-dev libliquid-dev librtmidi-dev
   libhackrf-dev libuhd-dev libboost-dev libboost-system-dev liblimesuite-dev libbladerf-dev libusb-1.0-0-dev

@@ -1,4 +1,5 @@
 #include "control/midi_console.h"
+#include "core/form_font.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -128,8 +129,9 @@ TEST(MidiConsoleWindow, ControlsHaveTheControllersRangesAndLooks)
     EXPECT_EQ(cross->orientation(), Qt::Horizontal);
     EXPECT_EQ(cross->maximum(), 99);
     EXPECT_EQ(console.findChild<QToolButton *>("Deck2PlayButton")->arrowType(), Qt::RightArrow);
-    EXPECT_EQ(console.findChild<QLabel *>("ManufacturerLabel")->font().pointSize(), 16);
-    EXPECT_EQ(console.findChild<QLabel *>("Deck2DeviceLabel")->font().pointSize(), 12);
+    // The maker's name in the largest size whose line fits its 21-pixel box.
+    EXPECT_EQ(console.findChild<QLabel *>("ManufacturerLabel")->font(), form_font(13));
+    EXPECT_EQ(console.findChild<QLabel *>("Deck2DeviceLabel")->font(), form_font(12));
     EXPECT_EQ(console.findChild<QLabel *>("Deck1Label")->alignment(), Qt::AlignCenter);
     EXPECT_EQ(console.findChild<QFrame *>("CenterFrame")->frameShape(), QFrame::Box);
 }

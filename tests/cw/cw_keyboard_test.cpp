@@ -3,6 +3,7 @@
 // from the element lengths), the dialog's edits, and "CwKeyer.ini".
 #include "keyed_text.h"
 
+#include "core/form_font.h"
 #include "core/settings.h"
 #include "cw/cw_config_dialog.h"
 #include "cw/cw_keyboard.h"
@@ -91,7 +92,7 @@ TEST_F(KeyboardTest, WindowAndDialogLooksAndLimits)
         EXPECT_EQ(line(n)->maxLength(), 80) << n;
     EXPECT_EQ(find<QLineEdit>("DxCallEdit")->maxLength(), 32767);
     EXPECT_EQ(find<QLineEdit>("RstEdit")->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(find<QLineEdit>("RstEdit")->font().pointSize(), 9);
+    EXPECT_EQ(find<QLineEdit>("RstEdit")->font(), form_font(9));
     EXPECT_TRUE(find<QPlainTextEdit>("CwInput")->centerOnScroll());
     const QString look = find<QPushButton>("ConfigButton")->styleSheet();
     EXPECT_TRUE(look.startsWith("background-color: qlineargradient(")) << look.toStdString();

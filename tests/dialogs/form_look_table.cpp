@@ -1,5 +1,6 @@
 #include "form_look_table.h"
 
+#include "core/form_font.h"
 #include "tests/support/form_catalogue.h"
 
 #include <QCheckBox>
@@ -80,8 +81,8 @@ void check_look(QWidget *widget, const FormCatalogueRow &row,
     const bool own_font = widget->testAttribute(Qt::WA_SetFont);
     d.expect(own_font == look.contains("font"), "own font", own_font);
     if (look.contains("font")) {
-        d.expect(widget->font().pointSize() == look["font"].toInt(), "point size",
-                 widget->font().pointSize());
+        d.expect(widget->font() == form_font(look["font"].toInt()), "pixel size of the form's points",
+                 widget->font().pixelSize());
         d.expect(!widget->font().bold(), "not bold", widget->font().bold());
     }
     const bool own_palette = widget->testAttribute(Qt::WA_SetPalette);

@@ -2,6 +2,7 @@
 #include "catalogue.h"
 #include "window_fixture.h"
 
+#include "core/form_font.h"
 #include "mainwindow/main_window_form.h"
 
 #include <gtest/gtest.h>
@@ -298,14 +299,16 @@ TEST_F(FormTest, PalettesFollowTheirActiveColours)
 
 TEST_F(FormTest, FontsAndSizePolicies)
 {
+    // The form's point sizes, set in the forms' font and pixel sizes.
     int nine_point = 0;
     for (QWidget *w : window.findChildren<QWidget *>())
-        if (w->testAttribute(Qt::WA_SetFont) && w->font().pointSize() == 9)
+        if (w->testAttribute(Qt::WA_SetFont) && w->font() == form_font(9))
             ++nine_point;
     EXPECT_EQ(nine_point, 102 + 12 + 2 + 1);
-    EXPECT_EQ(ui.CwDecoderButton->font().pointSize(), 7);
-    EXPECT_EQ(ui.RecordingProgress->font().pointSize(), 8);
-    EXPECT_EQ(ui.Spectrum->font().pointSize(), 6);
+    EXPECT_EQ(window.font(), form_font(9));
+    EXPECT_EQ(ui.CwDecoderButton->font(), form_font(7));
+    EXPECT_EQ(ui.RecordingProgress->font(), form_font(8));
+    EXPECT_EQ(ui.Spectrum->font(), form_font(6));
     EXPECT_FALSE(ui.VfoABwButton->testAttribute(Qt::WA_SetFont));
 
     int fixed = 0;

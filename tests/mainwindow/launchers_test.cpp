@@ -5,7 +5,6 @@
 #include "control/digio_dialog.h"
 #include "control/rig_control_dialog.h"
 #include "core/settings.h"
-#include "core/settings_file.h"
 #include "cw/cw_config_dialog.h"
 #include "cw/cw_keyboard.h"
 #include "mainwindow/main_window.h"
@@ -18,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,10 +34,7 @@ protected:
     static void SetUpTestSuite() { ensure_application(); }
     void SetUp() override
     {
-        QDir::setCurrent(QStringLiteral(ORVEX_SOURCE_DIR));
-        load_station_settings();
-        settings_folder_create();
-        settings_save("orvex.ini", sdr_settings);
+        write_station_settings_file();
         window = std::make_unique<MainWindow>();
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "core/settings.h"
+#include "core/settings_file.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,6 +100,14 @@ void load_station_settings()
     sdr_settings.DecoderMaxSpeed = 40;
     digio_options.AudioOutGain = 50;
     digio_options.AudioInGain = 70;
+}
+
+void write_station_settings_file()
+{
+    QDir::setCurrent(QStringLiteral(ORVEX_SOURCE_DIR));
+    load_station_settings();
+    settings_folder_create();
+    settings_save("orvex.ini", sdr_settings);
 }
 
 QString save_screenshot(QWidget *widget, const QString &name)

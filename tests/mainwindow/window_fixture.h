@@ -22,6 +22,9 @@ public:
 
 // All settings records cleared, then the values a station typically has.
 void load_station_settings();
+// The station's settings written to the test's settings file for a window to
+// load, with the working folder at the sources (where the pictures are).
+void write_station_settings_file();
 
 // Writes the widget's picture to <build folder>/<name>.png and returns the path.
 QString save_screenshot(QWidget *widget, const QString &name);
