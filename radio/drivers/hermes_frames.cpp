@@ -85,14 +85,19 @@ hermes_control hermes_control_at_open()
     c.rate_code = 0x02;
     c.receivers = 0x0C;
     for (hermes_frontend &f : c.frontend)
-        f = hermes_frontend_for_gain(100.0, false);
+        f = hermes_frontend_for_gain(kHermesNominalGainDb, false);
     return c;
 }
 
 hermes_frontend hermes_frontend_for_gain(double gain_db, bool alex_attenuator)
 {
-    const double gain = std::isnan(gain_db) ? 0.0 : std::clamp(gain_db, 0.0, 100.0);
-    const int reduction = int(std::lround(100.0 - gain));
+    const double gain = std::isnan(gain_db) ? kHermesNominalGainDb : std::clamp(gain_db, 0.0, 100.0);
+    const int full_attenuation = alex_attenuator ? 61 : 31;
+    const int reduction =
+        gain >= kHermesNominalGainDb
+            ? int(std::min<long>(std::lround(100.0 - gain), kHermesPreampDb))
+            : kHermesPreampDb +
+                  int(std::lround(full_attenuation * (kHermesNominalGainDb - gain) / kHermesNominalGainDb));
     hermes_frontend f{};
     if (reduction < kHermesPreampDb) {
         f.preamp = true;

@@ -47,14 +47,21 @@ struct hermes_frontend {
     uint8_t step_attenuator;  // 0..31 dB
 };
 
-// The front end for a receive gain in dB (held to 0..100): each dB below
-// 100 is one dB less sensitivity, first the preamp's 20 dB (the step
-// attenuator making up the difference), then the step attenuator, then the
-// Alex attenuator where the receiver has one.
+// The front end for a receive gain in dB (held to 0..100; not a number
+// counts as the nominal gain). More gain never takes sensitivity away:
+//   0 .. 10 dB   the attenuators, from full (Alex 30 + step 31 dB where the
+//                receiver has the Alex attenuator, else step 31 dB) at 0 dB
+//                falling evenly to none at 10 dB;
+//   10 .. 80 dB  the nominal front end: no attenuation, preamp off (10 dB is
+//                the stored default of every band);
+//   80 .. 100 dB the preamp's 20 dB, the step attenuator taking off what
+//                is left below 100 dB (100 dB: preamp on, no attenuation).
 hermes_frontend hermes_frontend_for_gain(double gain_db, bool alex_attenuator);
-// The sensitivity the front end takes away, in dB.
+// The sensitivity the front end takes away from its most sensitive setting
+// (preamp on, no attenuation), in dB.
 int hermes_frontend_reduction_db(const hermes_frontend &frontend);
 constexpr int kHermesPreampDb = 20;
+constexpr double kHermesNominalGainDb = 10.0;
 
 // The antennas the radio can switch: the three main relays, used for
 // receive and transmit, and the receive-only inputs of the Alex board.

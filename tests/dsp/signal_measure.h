@@ -18,5 +18,9 @@ struct ToneFit {
     double sinad_db = 0.0;
 };
 ToneFit fit_complex_tone(const std::vector<std::complex<double>> &x, double hz, double rate, size_t from);
+// How far the tone at `hz` in real samples at `rate` stands above the rest
+// of the band [low, high] Hz, in dB: the power within 20 Hz of the tone over
+// the power of everything else in the band (a Hann-windowed spectrum).
+double tone_over_band_db(const std::vector<double> &x, double hz, double rate, double low, double high);
 // Root mean square of the samples.
 double rms(const std::vector<double> &x);

@@ -10,6 +10,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
+#include "mainwindow/mode_table.h"
 #include "mainwindow/sdr_thread.h"
 #include "mainwindow/spectrum_plot.h"
 #include "mainwindow/stream_watch.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QSlider>
 #include <QApplication>
 #include <QFile>
 #include <QStatusBar>
@@ -138,26 +140,12 @@ class RadioEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "radio_end_to_end";
-        static char *argv[] = {name, nullptr};
-        write_null_speaker(home.path());  // before the window opens the speaker
-        if (!qApp)
-            new QApplication(argc, argv);
-        adapter_set_provider([](std::vector<AdapterInfo> &out) {
-            out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
-            return true;
-        });
-        hermes_set_discovery_address(kRadioAddress);
-
         hermes_sim::Options options;
-        options.address = kRadioAddress;
         options.tone_offset_hz[0] = kToneOffsetHz;
         options.amplitude = 0.01;
-        options.speed = radio_speed();
-        radio = std::make_unique<hermes_sim::Radio>(options);
-        std::string error;
-        ASSERT_TRUE(radio->start(&error)) << error;
+        start_radio(options);
+        if (HasFatalFailure())
+            return;
 
         // A station on 40 m in USB with the 2.7 kHz filter, receive only.
         settings_folder_create();
@@ -172,6 +160,28 @@ protected:
         sdr_settings.BpfPresent = false;
         sdr_settings.Volume = 50;
         settings_save("orvex.ini", sdr_settings);
+    }
+
+    // The application, the loopback adapter, and the simulated radio with
+    // these options at its address, streaming.
+    void start_radio(hermes_sim::Options options)
+    {
+        static int argc = 1;
+        static char name[] = "radio_end_to_end";
+        static char *argv[] = {name, nullptr};
+        write_null_speaker(home.path());  // before the window opens the speaker
+        if (!qApp)
+            new QApplication(argc, argv);
+        adapter_set_provider([](std::vector<AdapterInfo> &out) {
+            out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
+            return true;
+        });
+        hermes_set_discovery_address(kRadioAddress);
+        options.address = kRadioAddress;
+        options.speed = radio_speed();
+        radio = std::make_unique<hermes_sim::Radio>(options);
+        std::string error;
+        ASSERT_TRUE(radio->start(&error)) << error;
     }
 
     void TearDown() override
@@ -650,6 +660,108 @@ TEST_F(RadioEndToEnd, RadioThatStopsSendingIsShownLost)
     EXPECT_TRUE(wait_until([&] { return window->radio_running() && radio->streaming(); }, kAfterCloseMs));
     window->press("RunButton");
     window.reset();
+}
+
+// The program as it comes, against a radio as it comes: a fresh settings
+// folder (every band's receive gain at its default) and the simulated radio's
+// own tone and noise floor. What the speaker plays is measured as a signal
+// over the noise of the rest of the voice band, so a front end left
+// attenuated shows as a tone lost in the noise, however loud the AGC makes it.
+class DefaultsEndToEnd : public RadioEndToEnd {
+protected:
+    static constexpr double kBandLowHz = 200.0;
+    static constexpr double kBandHighHz = 3000.0;
+
+    void SetUp() override
+    {
+        hermes_sim::Options options;
+        options.tone_offset_hz[0] = kToneOffsetHz;
+        start_radio(options);
+        settings_folder_create();
+        settings_load("orvex.ini", sdr_settings);  // no file: the defaults
+    }
+
+    // The tone over the rest of the band in the half second of speaker audio
+    // that follows a settling quarter second.
+    double heard_snr_db(SpeakerTap &speaker)
+    {
+        const size_t half_second = static_cast<size_t>(kAudioRate / 2);
+        speaker.next(half_second / 2, 8000);
+        const std::vector<double> audio = speaker.next(half_second, 8000);
+        EXPECT_GE(audio.size(), half_second);
+        return tone_over_band_db(audio, kToneOffsetHz, kAudioRate, kBandLowHz, kBandHighHz);
+    }
+};
+
+TEST_F(DefaultsEndToEnd, TheToneIsHeardWellOverTheNoiseAndDrawnAboveTheDial)
+{
+    const double dial = sdr_settings.Band[sdr_settings.BandSelect].RxFrequency;
+    ASSERT_EQ(sdr_settings.Band[sdr_settings.BandSelect].RxMode, MODE_USB);
+    std::unique_ptr<RecordingWindow> window;
+    power_on(window);
+    SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
+    const double snr = heard_snr_db(speaker);
+    std::printf("the tone %.1f dB over the rest of %.0f-%.0f Hz\n", snr, kBandLowHz, kBandHighHz);
+    EXPECT_GE(snr, 30.0) << "RxGain " << sdr_settings.Rx[0].RxGain;
+
+    SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
+    ASSERT_NE(spectrum, nullptr);
+    PeakInfo peak{};
+    EXPECT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return std::abs(peak.peak_frequency - (dial + kToneOffsetHz)) <= 2 * spectrum->range().hz_per_pixel;
+    }, 3000)) << peak.peak_frequency << " for a dial at " << dial;
+    power_off_and_close(window);
+}
+
+// Each step of the gain slider up to the preamp hears the tone at least as
+// well as the step below it, and better wherever the radio was told less
+// attenuation; the preamp's steps never hear it worse than the nominal front
+// end.
+TEST_F(DefaultsEndToEnd, MoreGainNeverHearsTheToneWorse)
+{
+    std::unique_ptr<RecordingWindow> window;
+    power_on(window);
+    auto *slider = window->findChild<QSlider *>("VfoAGainSlider");
+    ASSERT_NE(slider, nullptr);
+    SpeakerTap speaker(home.settingsFolder() + "/audio.wav");
+    struct Step {
+        int gain;
+        int reduction;
+        double snr;
+    };
+    std::vector<Step> steps;
+    for (int gain : {0, 2, 4, 6, 8, 10, 50, 80, 90, 100}) {
+        slider->setValue(gain);
+        const int reduction = hermes_frontend_reduction_db(hermes_frontend_for_gain(gain, true));
+        ASSERT_TRUE(wait_until([&] {
+            const hermes_sim::FrontEnd f = radio->front_end();
+            return f.alex_attenuator_db + std::max(f.step_attenuator_db, 0) + (f.preamp ? 0 : kHermesPreampDb) ==
+                   reduction;
+        }, 3000)) << gain;
+        steps.push_back({gain, reduction, heard_snr_db(speaker)});
+    }
+    std::string table;
+    for (const Step &s : steps)
+        table += std::to_string(s.gain) + " dB: " + std::to_string(s.snr) + " dB SNR\n";
+    std::printf("%s", table.c_str());
+    double nominal = 0.0;
+    for (size_t k = 1; k < steps.size(); ++k) {
+        const Step &before = steps[k - 1], &now = steps[k];
+        if (now.gain == int(kHermesNominalGainDb))
+            nominal = now.snr;
+        if (before.reduction >= kHermesPreampDb) {
+            EXPECT_GT(now.snr, before.snr - 1.5) << table;
+            if (before.reduction - now.reduction >= 10) {
+                EXPECT_GT(now.snr, before.snr + 5.0) << table;
+            }
+        } else {
+            EXPECT_GT(now.snr, nominal - 1.5) << table;
+        }
+    }
+    EXPECT_LT(steps.front().snr, 0.0) << table;  // full attenuation: lost in the noise
+    EXPECT_GE(nominal, 30.0) << table;
+    power_off_and_close(window);
 }
 
 }  // namespace

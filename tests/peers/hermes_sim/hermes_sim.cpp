@@ -21,6 +21,13 @@ constexpr int kGroupBytes = 14;
 constexpr size_t kMaxRecords = 200000;
 constexpr double kFullScale = 8388607.0;
 constexpr int kRates[4] = {48000, 96000, 192000, 384000};
+constexpr double kPreampDb = 20.0;
+
+// A step attenuator's register bits 0-4, when its enable bit 0x20 is set.
+int step_attenuator_db(uint8_t bits)
+{
+    return (bits & 0x20) ? bits & 0x1F : -1;
+}
 
 void put24(uint8_t *p, int32_t v)
 {
@@ -231,9 +238,37 @@ void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
     }
 }
 
+double Radio::signal_gain(int receiver) const
+{
+    const FrontEnd f = front_end();
+    // Receiver 2 is on ADC2 once ADC_ASSIGN says so; else both are on ADC1.
+    if (receiver == 1 && ((register_value(0x1C) >> 24) & 0x0C) == 0x04) {
+        const bool preamp = (register_value(0x14) >> 24) & 0x02;
+        const int step = std::max(step_attenuator_db(uint8_t(register_value(0x16) >> 24)), 0);
+        return std::pow(10.0, ((preamp ? kPreampDb : 0.0) - step) / 20.0);
+    }
+    const double db = (f.preamp ? kPreampDb : 0.0) - f.alex_attenuator_db - std::max(f.step_attenuator_db, 0);
+    return std::pow(10.0, db / 20.0);
+}
+
 void Radio::fill_samples(uint8_t *frame, uint64_t first_sample)
 {
     const int rate = rate_;
+    const bool assigned = adc_assigned_;
+    const bool tone = assigned && options_.signal == Signal::Tone;
+    double amplitude[2] = {};
+    double noise_sigma = 0.0;  // per component
+    if (tone) {
+        for (int r = 0; r < 2; ++r)
+            amplitude[r] = options_.amplitude * signal_gain(r) * kFullScale;
+        noise_sigma = std::sqrt(std::pow(10.0, options_.noise_dbfs_per_hz / 10.0) * rate / 2.0) * kFullScale;
+    }
+    std::normal_distribution<double> noise(0.0, noise_sigma > 0.0 ? noise_sigma : 1.0);
+    const auto sample_of = [&](double value) {
+        if (noise_sigma > 0.0)
+            value += noise(noise_source_);
+        return int32_t(std::lround(std::clamp(value, -kFullScale, kFullScale)));
+    };
     for (int k = 0; k < kSamplesPerFrame; ++k) {
         const uint64_t n = first_sample + uint64_t(k);
         uint8_t *group = frame + 8 + 512 * (k / 36) + 8 + kGroupBytes * (k % 36);
@@ -242,15 +277,14 @@ void Radio::fill_samples(uint8_t *frame, uint64_t first_sample)
             // out as cos, then -sin of its phase. Zeros until the ADCs are
             // assigned.
             int32_t first = 0, second = 0;
-            if (!adc_assigned_) {
-            } else if (options_.signal == Signal::Count) {
-                first = count_value(n, r, true);
-                second = count_value(n, r, false);
-            } else {
+            if (tone) {
                 const double cycles = std::fmod(options_.tone_offset_hz[r] * double(n) / rate, 1.0);
                 const double phase = 2.0 * M_PI * cycles;
-                first = int32_t(std::lround(options_.amplitude * std::cos(phase) * kFullScale));
-                second = int32_t(std::lround(-options_.amplitude * std::sin(phase) * kFullScale));
+                first = sample_of(amplitude[r] * std::cos(phase));
+                second = sample_of(-amplitude[r] * std::sin(phase));
+            } else if (assigned) {
+                first = count_value(n, r, true);
+                second = count_value(n, r, false);
             }
             put24(group + 6 * r, first);
             put24(group + 6 * r + 3, second);

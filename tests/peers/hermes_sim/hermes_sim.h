@@ -4,6 +4,9 @@
 // by a monotonic clock, with each pair Q first; sends zeros until the host
 // assigned the ADCs; stops streaming when no host frame came for 2 s (the
 // watchdog); decodes and records the registers and every transmit frame.
+// Like a real receiver the tone sits on a noise floor of the ADC's own,
+// uniform at every rate; the decoded attenuators and preamp act on the tone
+// only, as they act on what comes in from the antenna.
 // Faults can be switched on at run time.
 #pragma once
 
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +34,13 @@ struct Options {
     uint16_t port = 1024;
     Signal signal = Signal::Tone;
     double tone_offset_hz[2] = {1000.0, -2500.0};  // receiver 1, receiver 2
-    double amplitude = 0.5;
+    // The tone with the front end at 0 dB (no attenuation, preamp off):
+    // -73 dBFS, a strong signal on the air.
+    double amplitude = 2.24e-4;
+    // The noise floor in dBFS per Hz of the stream's rate (a full-scale
+    // complex tone is 0 dBFS); minus infinity for none. The counting pattern
+    // never gets noise.
+    double noise_dbfs_per_hz = -149.0;
     int rate = 48000;       // until the host's SET_CONFIG says otherwise
     double speed = 1.0;     // >1 streams faster than real time
     // After a hold-up of the stream thread, at most this many frames go out
@@ -129,6 +139,9 @@ private:
     void handle(const uint8_t *data, int length, const sockaddr_in &from);
     void send_frame(uint32_t sequence, uint64_t first_sample, int length, bool bad_sync);
     void fill_samples(uint8_t *frame, uint64_t first_sample);
+    // What the front end does to the signal of receiver 0 or 1 (its ADC's
+    // attenuators and preamp), as a factor.
+    double signal_gain(int receiver) const;
 
     Options options_;
     int socket_ = -1;
@@ -149,6 +162,7 @@ private:
     mutable std::mutex records_mutex_;
     std::vector<Received> received_;
     std::vector<TxFrame> tx_frames_;
+    std::mt19937 noise_source_;  // the stream thread's
     std::thread receiver_, streamer_;
 };
 

@@ -3,6 +3,7 @@
 #include "tests/peers/hermes_sim/hermes_sim.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,9 @@ void usage()
         "  --signal S        tone (default) or count (a counting pattern for integrity checks)\n"
         "  --offset HZ       tone offset of receiver 1 (default 1000)\n"
         "  --offset2 HZ      tone offset of receiver 2 (default -2500)\n"
-        "  --amplitude A     tone amplitude, full scale 1.0 (default 0.5)\n"
+        "  --amplitude A     tone amplitude with no attenuation, full scale 1.0\n"
+        "                    (default 0.000224: -73 dBFS)\n"
+        "  --noise DB        noise floor in dBFS per Hz (default -149; none: no noise)\n"
         "  --speed X         stream X times faster than real time (default 1)\n"
         "  --board N         board type in the discovery reply (default 1)\n"
         "  --ain5 N          AIN5 reading sent as status (default 1000, 29.59 C)\n"
@@ -88,6 +91,8 @@ int main(int argc, char **argv)
             options.tone_offset_hz[1] = std::atof(value.c_str());
         else if (arg == "--amplitude")
             options.amplitude = std::atof(value.c_str());
+        else if (arg == "--noise")
+            options.noise_dbfs_per_hz = value == "none" ? -INFINITY : std::atof(value.c_str());
         else if (arg == "--speed")
             options.speed = std::max(0.01, std::atof(value.c_str()));
         else if (arg == "--board")

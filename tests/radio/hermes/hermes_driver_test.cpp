@@ -93,8 +93,8 @@ TEST_F(HermesLink, ConfigurationSendsItsCommandsInOrderWithContiguousSequence)
     start_radio();
     open_radio();
     EXPECT_EQ(sdrio_gpio_config(0), 0);
-    EXPECT_EQ(sdrio_rx_config(0, 7.1e6, 192000, 150000, 30, true), 0);
-    EXPECT_EQ(sdrio_rx_config(1, 7.2e6, 192000, 150000, 30, true), 0);
+    EXPECT_EQ(sdrio_rx_config(0, 7.1e6, 192000, 150000, 4, true), 0);
+    EXPECT_EQ(sdrio_rx_config(1, 7.2e6, 192000, 150000, 4, true), 0);
     EXPECT_EQ(sdrio_tx_config(0, 7.05e6, 48000, 20000, 50), 0);
     EXPECT_EQ(sdrio_gpio_write(0, 5), 0);
     ASSERT_TRUE(wait_until([&] { return radio->tx_frames().size() >= 9; }));
@@ -102,15 +102,15 @@ TEST_F(HermesLink, ConfigurationSendsItsCommandsInOrderWithContiguousSequence)
     ASSERT_EQ(frames.size(), 9u);
     // Before START each setter sends its own frame.
     const struct { uint8_t c0; uint32_t value; uint32_t config; } expected[] = {
-        {0x00, 0xE600040C, 0xE600040C},  // rx 1 rate; preamp on from the open
-        {0x14, 0x0200003E, 0xE600020C},  // rx 1 gain 30: 70 dB down, preamp off, 20 + 30 dB
-        {0x04, 7100000, 0xE600020C},
-        {0x00, 0xE600020C, 0xE600020C},  // rx 2
-        {0x14, 0x0000003E, 0xE600020C},  // rx 2 gain 30: its preamp off too
-        {0x06, 7200000, 0xE600020C},
-        {0x12, 0x00400802, 0xE600020C},  // tx gain while unkeyed: drive 0; 40 m filters
-        {0x02, 7050000, 0xE600020C},
-        {0x12, 0x00400802, 0xE60A020C},  // filter board 5 on the open-collector outputs
+        {0x00, 0xE600000C, 0xE600000C},  // rx 1 rate; the nominal front end from the open
+        {0x14, 0x0000003B, 0xE600010C},  // rx 1 gain 4: 37 dB down, Alex 10 + step 27 dB
+        {0x04, 7100000, 0xE600010C},
+        {0x00, 0xE600010C, 0xE600010C},  // rx 2
+        {0x14, 0x0000003B, 0xE600010C},  // rx 2 gain 4: its step attenuator rides in STEP_ATTN
+        {0x06, 7200000, 0xE600010C},
+        {0x12, 0x00400802, 0xE600010C},  // tx gain while unkeyed: drive 0; 40 m filters
+        {0x02, 7050000, 0xE600010C},
+        {0x12, 0x00400802, 0xE60A010C},  // filter board 5 on the open-collector outputs
     };
     for (size_t k = 0; k < frames.size(); ++k) {
         EXPECT_EQ(frames[k].sequence, k) << k;
@@ -120,7 +120,7 @@ TEST_F(HermesLink, ConfigurationSendsItsCommandsInOrderWithContiguousSequence)
         EXPECT_EQ(frames[k].value[0], expected[k].config) << k;
     }
     EXPECT_TRUE(log.has("Configuring GPIO channel=0"));
-    EXPECT_TRUE(log.has("C0: 14 C1: 02 C2: 00 C3: 00 C4: 3e"));
+    EXPECT_TRUE(log.has("C0: 14 C1: 00 C2: 00 C3: 00 C4: 3b"));
 }
 
 TEST_F(HermesLink, BothReceiversArriveWholeAndAlignedAt192k)
@@ -140,6 +140,7 @@ TEST_F(HermesLink, ToneArrivesAtItsOffset)
     hermes_sim::Options options;
     options.tone_offset_hz[0] = 1000.0;
     options.tone_offset_hz[1] = -2500.0;
+    options.amplitude = 0.5;  // the front end at gain 10 leaves it so
     start_radio(options);
     stream(96000);
     ASSERT_TRUE(wait_until([&] { return radio->adc_assigned(); }));

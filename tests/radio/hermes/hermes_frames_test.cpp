@@ -118,45 +118,54 @@ TEST(HermesFrames, ControlImageTables)
         EXPECT_EQ(hermes_drive_level(d.db), d.level) << d.db;
 
     hermes_control c = hermes_control_at_open();
-    EXPECT_EQ(hermes_config_value(c), 0xE600040Cu);  // preamp on, no attenuation
+    EXPECT_EQ(hermes_config_value(c), 0xE600000Cu);  // nominal: preamp off, no attenuation
     c.rate_code = hermes_rate_code(96000);
     EXPECT_EQ(hermes_config_value(c) >> 24, 0xE5u);
     c.open_collector = 5 << 1;
     EXPECT_EQ((hermes_config_value(c) >> 16) & 0xFF, 0x0Au);
-    EXPECT_EQ(hermes_preamp_value(c), 0x03000020u);
+    EXPECT_EQ(hermes_preamp_value(c), 0x00000020u);
     c.board_type = 6;
+    EXPECT_EQ(hermes_preamp_value(c), 0x60170020u);
+    c.frontend[0] = hermes_frontend_for_gain(100, true);  // preamp on, no attenuation
+    c.frontend[1] = hermes_frontend_for_gain(100, false);
     EXPECT_EQ(hermes_preamp_value(c), 0x63170020u);
-    c.frontend[0] = hermes_frontend_for_gain(50, true);  // 50 dB down: preamp off, 30 dB step
-    c.frontend[1] = hermes_frontend_for_gain(70, false);
-    EXPECT_EQ(hermes_preamp_value(c), 0x6017003Eu);
-    EXPECT_EQ(hermes_step_attenuator_value(c), 0x2A005032u);  // ADC2: 10 dB
+    c.frontend[0] = hermes_frontend_for_gain(5, true);  // preamp off, 31 dB step
+    c.frontend[1] = hermes_frontend_for_gain(3.5, false);  // 20 dB step
+    EXPECT_EQ(hermes_preamp_value(c), 0x6017003Fu);
+    EXPECT_EQ(hermes_step_attenuator_value(c), 0x34005032u);  // ADC2: 20 dB
     EXPECT_EQ(hermes_adc_assign_value(c), 0u);
     c.board_type = 5;  // a second ADC: receiver 2 on it
     EXPECT_EQ(hermes_adc_assign_value(c), 0x04000000u);
 }
 
-// Each dB of gain below the top takes one dB of sensitivity away, in order:
-// the preamp, the step attenuator, the Alex attenuator; never more gain for
-// less.
-TEST(HermesFrames, ReceiveGainGivesFallingAttenuation)
+// The stored default gain of 10 dB is the nominal front end (no
+// attenuation, preamp off) and more gain never takes sensitivity away: the
+// lowest gains reach the full attenuation, the highest add the preamp.
+TEST(HermesFrames, ReceiveGainNeverTakesSensitivityAwayAndTheDefaultIsNominal)
 {
     for (bool alex : {true, false}) {
+        const int full = alex ? 61 : 31;
         int previous = 1000;
-        for (int gain = 0; gain <= 100; ++gain) {
+        for (int tenth = 0; tenth <= 1000; ++tenth) {
+            const double gain = tenth / 10.0;
             const hermes_frontend f = hermes_frontend_for_gain(gain, alex);
             const int reduction = hermes_frontend_reduction_db(f);
             EXPECT_LE(reduction, previous) << gain;
             EXPECT_LE(f.step_attenuator, 31) << gain;
             EXPECT_LE(f.alex_attenuator, alex ? 3 : 0) << gain;
-            const int range = alex ? 81 : 51;
-            EXPECT_EQ(reduction, std::min(100 - gain, range)) << gain << " alex " << alex;
+            if (gain >= kHermesNominalGainDb && gain <= 80.0) {
+                EXPECT_EQ(reduction, kHermesPreampDb) << gain << " alex " << alex;
+            }
             previous = reduction;
         }
+        EXPECT_EQ(hermes_frontend_reduction_db(hermes_frontend_for_gain(0, alex)), kHermesPreampDb + full);
+        EXPECT_EQ(previous, 0);
     }
     const struct { double gain; bool preamp; int alex; int step; } splits[] = {
         {100, true, 0, 0}, {90, true, 0, 10}, {81, true, 0, 19}, {80, false, 0, 0},
-        {49, false, 0, 31}, {48, false, 1, 22}, {19, false, 3, 31}, {0, false, 3, 31},
-        {NAN, false, 3, 31}, {150, true, 0, 0}, {-20, false, 3, 31},
+        {50, false, 0, 0}, {10, false, 0, 0}, {9.99, false, 0, 0}, {NAN, false, 0, 0},
+        {5, false, 0, 31}, {4, false, 1, 27}, {1, false, 3, 25}, {0, false, 3, 31},
+        {150, true, 0, 0}, {-20, false, 3, 31},
     };
     for (const auto &s : splits) {
         const hermes_frontend f = hermes_frontend_for_gain(s.gain, true);
@@ -217,8 +226,8 @@ TEST(HermesFrames, CommandRoundTable)
     c.drive_level = 127;
     const uint32_t rx1 = 7100000, rx2 = 7200000, tx = 7050000;
     const struct { uint8_t code; uint32_t value; } round[kHermesRoundSteps] = {
-        {0x00, 0xE600040C}, {0x02, tx},         {0x04, rx1},        {0x06, rx2},
-        {0x1C, 0},          {0x12, 0x7F400802}, {0x14, 0x03000020}, {0x16, 0x20005032},
+        {0x00, 0xE600000C}, {0x02, tx},         {0x04, rx1},        {0x06, rx2},
+        {0x1C, 0},          {0x12, 0x7F400802}, {0x14, 0x00000020}, {0x16, 0x20005032},
         {0x1E, 0x00321400}, {0x20, 0x7D023200}, {0x22, 0x19006400}, {0x24, 0x80000000},
     };
     for (int step = 0; step < kHermesRoundSteps; ++step) {
@@ -246,7 +255,7 @@ TEST(HermesFrames, OutgoingFrameLayout)
     std::memset(f, 0xAA, sizeof f);
     hermes_build_frame(f, 0x01020304, c, HERMES_VFO_FREQ_RX1, 7100000, nullptr, 0);
     EXPECT_EQ(slice(f, 0, 16), (Bytes{0xEF, 0xFE, 0x01, 0x02, 0x01, 0x02, 0x03, 0x04, 0x7F, 0x7F, 0x7F, 0x00, 0xE6,
-                                      0x00, 0x04, 0x0C}));
+                                      0x00, 0x00, 0x0C}));
     EXPECT_EQ(slice(f, 520, 8), (Bytes{0x7F, 0x7F, 0x7F, 0x04, 0x00, 0x6C, 0x56, 0x60}));
     EXPECT_EQ(slice(f, 16, 504), Bytes(504, 0));
     EXPECT_EQ(slice(f, 528, 504), Bytes(504, 0));

@@ -185,7 +185,7 @@ TEST_F(HermesStream, EveryRegisterReachesTheRadioWithinOneRound)
         {"rx2 frequency", [] { return sdrio_set_rx_frequency(1, 3.7e6); }, 0x06, 0xFFFFFFFF, 3700000},
         {"tx frequency", [] { return sdrio_set_tx_frequency(0, 3.65e6); }, 0x02, 0xFFFFFFFF, 3650000},
         {"rx1 gain", [] { return sdrio_set_rx_gain(0, 90); }, 0x14, 0x0100003F, 0x0100002A},
-        {"rx2 gain", [] { return sdrio_set_rx_gain(1, 60); }, 0x16, 0xFF000000, 0x34000000},
+        {"rx2 gain", [] { return sdrio_set_rx_gain(1, 3.5); }, 0x16, 0xFF000000, 0x34000000},
         {"antenna", [] { return sdrio_set_rx_antenna(0, "ANT3"); }, 0x00, 0x03, 0x02},
         {"filter board", [] { return sdrio_gpio_write(0, 7); }, 0x00, 0x00FF0000, 0x000E0000},
         {"sample rate", [] { return hermes_set_rx_sample_rate(0, 96000); }, 0x00, 0xFF000000, 0xE5000000},
@@ -214,15 +214,16 @@ TEST_F(HermesStream, EveryRegisterReachesTheRadioWithinOneRound)
         EXPECT_EQ(times, 5) << int(code);
 }
 
-// From 0 to 100 dB of gain the radio is told less and less attenuation:
-// the preamp, the step attenuator and the Alex attenuator as it decodes them.
+// From 0 to 100 dB of gain the radio is told less and less attenuation, as
+// it decodes the Alex and step attenuators and the preamp; the stored default
+// of 10 dB is the nominal front end.
 TEST_F(HermesStream, MoreGainGivesTheRadioLessAttenuation)
 {
     start_radio();
     stream(48000);
     int previous = 1000;
-    for (int gain = 0; gain <= 100; gain += 10) {
-        const int want = std::min(100 - gain, 81);
+    for (double gain : {0.0, 2.5, 5.0, 7.5, 10.0, 50.0, 80.0, 90.0, 100.0}) {
+        const int want = hermes_frontend_reduction_db(hermes_frontend_for_gain(gain, true));
         ASSERT_EQ(sdrio_set_rx_gain(0, gain), 0);
         int reduction = -1;
         EXPECT_TRUE(wait_until([&] {
@@ -231,6 +232,12 @@ TEST_F(HermesStream, MoreGainGivesTheRadioLessAttenuation)
             return f.step_attenuator_db >= 0 && reduction == want;
         })) << gain << ": " << reduction;
         EXPECT_LE(reduction, previous) << gain;
+        if (gain == 0.0) {
+            EXPECT_EQ(reduction, kHermesPreampDb + 61) << "0 dB is not the full attenuation";
+        }
+        if (gain == kHermesNominalGainDb) {
+            EXPECT_EQ(reduction, kHermesPreampDb) << "the default gain is not the nominal front end";
+        }
         previous = reduction;
     }
     EXPECT_EQ(previous, 0);
