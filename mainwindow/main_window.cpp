@@ -15,6 +15,7 @@
 #include "mainwindow/diversity_pane.h"
 #include "mainwindow/band_switch.h"
 #include "mainwindow/bandwidth_steps.h"
+#include "mainwindow/form_scroll.h"
 #include "mainwindow/main_window_decoder.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent)
     run_state = RunState{};
     receiving = true;
     ui->setupUi(this);
+    scroll_form(this);
     hooks = std::make_unique<Hooks>(this);
     tune_on = 0;
 
