@@ -15,6 +15,9 @@
 class QSerialPort;
 class Worker;
 
+// The S-meter's bottom, S0; clients read it as the meter at rest.
+constexpr double kSMeterS0Dbm = -127.0;
+
 class DigioClass : public QFrame {
     Q_OBJECT
 public:
@@ -30,6 +33,10 @@ public:
     void SetRxMode(int mode) { rx_mode.store(mode, kRelaxed); }
     void SetTxMode(int mode) { tx_mode.store(mode, kRelaxed); }
     void SetSMeter(int value) { smeter.store(value, kRelaxed); }
+    // The level the S-meter shows, in dBm, for the clients' 0..30 scale.
+    void SetSMeterDbm(double dbm) { smeter_dbm.store(dbm, kRelaxed); }
+    // Split: receive on VFO A, transmit on VFO B.
+    void SetSplit(bool on) { split.store(on, kRelaxed); }
 
     // The server's view of that state, read on the server thread.
     double VfoAFrequency() const { return vfo_a_frequency.load(kRelaxed); }
@@ -40,6 +47,8 @@ public:
     int RxMode() const { return rx_mode.load(kRelaxed); }
     int TxMode() const { return tx_mode.load(kRelaxed); }
     int SMeter() const { return smeter.load(kRelaxed); }
+    double SMeterDbm() const { return smeter_dbm.load(kRelaxed); }
+    bool Split() const { return split.load(kRelaxed); }
     bool Transmitting() const { return transmitting.load(kRelaxed); }
     bool PortOpen() const { return port_open.load(kRelaxed); }
 
@@ -61,6 +70,7 @@ signals:
     void VfoBModeChanged(int mode);
     void RitChanged(double frequency);
     void XitChanged(double frequency);
+    void SplitChanged(bool on);
 
 private:
     static constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
@@ -73,6 +83,8 @@ private:
     std::atomic<int> rx_mode{0};
     std::atomic<int> tx_mode{0};
     std::atomic<int> smeter{0};
+    std::atomic<double> smeter_dbm{kSMeterS0Dbm};
+    std::atomic<bool> split{false};
     std::atomic<bool> transmitting{false};
 };
 

@@ -3,6 +3,8 @@
 #include "control/digio.h"
 
 #include <QDebug>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -49,14 +51,22 @@ void read_bd(DigioClass &d, char *, int) { emit d.BandChange(-1); }
 void read_fa(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FA", d.VfoAFrequency()); }
 void read_fb(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FB", d.VfoBFrequency()); }
 void read_fc(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FC", d.VfoCFrequency()); }
+// The program receives on VFO A only; it transmits on VFO B in split, else on
+// A. A client's "FR1;" (to read VFO B's mode) is taken without a change: it
+// sets the transmit VFO by "FT" after every "FR".
 void read_fr(DigioClass &, char *r, int n) { std::snprintf(r, size_t(n), "FR%01d;", 0); }
-void read_ft(DigioClass &, char *r, int n) { std::snprintf(r, size_t(n), "FT%01d;", 1); }
+void read_ft(DigioClass &d, char *r, int n)
+{
+    std::snprintf(r, size_t(n), "FT%01d;", d.Split() ? 1 : 0);
+}
 void read_id(DigioClass &, char *r, int n) { reply_text(r, n, "ID019;"); }
 void read_md(DigioClass &d, char *r, int n)
 {
     std::snprintf(r, size_t(n), "MD%1d;", digio_mode_digit(d.RxMode()));
 }
 void read_none(DigioClass &, char *, int) {}
+// The server runs only while the radio does.
+void read_ps(DigioClass &, char *r, int n) { reply_text(r, n, "PS1;"); }
 void read_rd(DigioClass &, char *r, int n) { reply_text(r, n, "RD0;"); }
 void read_rm(DigioClass &, char *r, int n) { std::snprintf(r, size_t(n), "RM%04d;", 0); }
 void read_ru(DigioClass &, char *r, int n) { reply_text(r, n, "RU0;"); }
@@ -67,9 +77,10 @@ void read_rx(DigioClass &d, char *r, int n)
     emit d.SetTxRx(0);
     reply_text(r, n, "RX0;");
 }
+// Satellite mode off: clients then take VFO A, not B, for the current VFO.
 void read_sa(DigioClass &, char *r, int n)
 {
-    std::snprintf(r, size_t(n), "SA%01d%01d%01d%01d%01d%01d%01d%08d;", 1, 0, 0, 0, 0, 0, 0, 0);
+    std::snprintf(r, size_t(n), "SA%01d%01d%01d%01d%01d%01d%01d%08d;", 0, 0, 0, 0, 0, 0, 0, 0);
 }
 void read_smeter(const char *name, DigioClass &d, char *r, int n)
 {
@@ -87,7 +98,7 @@ void read_if(DigioClass &d, char *r, int n)
     std::snprintf(r, size_t(n),
                   "IF%011lld%04d%06d%01d%01d%01d%02d%01d%01d%01d%01d%01d%01d%02d%01d;",
                   whole_hertz(d.VfoAFrequency()), 0, 0, 0, 0, 0, 0, d.Transmitting() ? 1 : 0,
-                  digio_mode_digit(d.RxMode()), 0, 0, 1, 0, 0, 0);
+                  digio_mode_digit(d.RxMode()), 0, 0, d.Split() ? 1 : 0, 0, 0, 0);
 }
 
 // --- the set forms ---
@@ -149,12 +160,28 @@ bool set_ai(DigioClass &, const char *field, int, char *, int)
 }
 
 // The meter of receiver "0", the main one, as clients read it: the receiver's
-// digit before the four of the value. There is no sub receiver to report.
+// digit before the four of the value, on the TS-2000 scale. There is no sub
+// receiver to report.
 bool read_sm_main(DigioClass &d, const char *field, int, char *r, int n)
 {
     if (field[0] != '0')
         return false;
-    std::snprintf(r, size_t(n), "SM0%04d;", d.SMeter());
+    std::snprintf(r, size_t(n), "SM0%04d;", digio_ts2000_meter(d.SMeterDbm()));
+    return true;
+}
+
+// "FT1;" transmits on VFO B, which is split, since the program receives on
+// VFO A; "FT0;" transmits on VFO A. The copy changes at once, as the mode's
+// does, so a read that follows reports it before the window has applied it.
+bool set_ft(DigioClass &d, const char *field, int, char *, int)
+{
+    if (field[0] != '0' && field[0] != '1')
+        return false;
+    const bool on = field[0] == '1';
+    d.SetSplit(on);
+    if (digio_trace)
+        qDebug("Split set to: %d", on ? 1 : 0);
+    emit d.SplitChanged(on);
     return true;
 }
 
@@ -177,10 +204,11 @@ const DigioCommand digio_commands[] = {
     {"FB", false, read_fb, 11, set_fb, DigioOther::Unknown},
     {"FC", false, read_fc, 11, set_fc, DigioOther::Unknown},
     {"FR", false, read_fr, 0, nullptr, DigioOther::Nothing},
-    {"FT", false, read_ft, 0, nullptr, DigioOther::Nothing},
+    {"FT", false, read_ft, 1, set_ft, DigioOther::Nothing},
     {"ID", true, read_id, 0, nullptr, DigioOther::Unknown},
     {"IF", true, read_if, 0, nullptr, DigioOther::Unknown},
     {"MD", false, read_md, 1, set_md, DigioOther::ReadReply},
+    {"PS", true, read_ps, 0, nullptr, DigioOther::Unknown},
     {"RC", true, read_none, 0, nullptr, DigioOther::Unknown},
     {"RD", true, read_rd, 0, nullptr, DigioOther::Unknown},
     {"RM", true, read_rm, 0, nullptr, DigioOther::Unknown},
@@ -198,6 +226,17 @@ int digio_mode_digit(int mode)
 {
     static constexpr int digits[] = {1, 2, 1, 3, 3, 4, 5, 6, 7, 9, 1, 1, 4};
     return mode >= 0 && mode < int(std::size(digits)) ? digits[mode] : 1;
+}
+
+int digio_ts2000_meter(double dbm)
+{
+    constexpr double kS9Dbm = -73.0;
+    if (std::isnan(dbm))
+        return 0;
+    // 15 steps from S0 to S9 (54 dB), 15 more from S9 to S9+60 dB.
+    const double steps = dbm < kS9Dbm ? (dbm - kSMeterS0Dbm) * 15.0 / (kS9Dbm - kSMeterS0Dbm)
+                                      : 15.0 + (dbm - kS9Dbm) * 15.0 / 60.0;
+    return int(std::lround(std::clamp(steps, 0.0, 30.0)));
 }
 
 int digio_handle_command(DigioClass &digio, const char *command, int length, char *reply)

@@ -42,6 +42,10 @@ int digio_handle_command(DigioClass &digio, const char *command, int length, cha
 // RadioMode to the TS-2000 mode digit of the MD and IF replies.
 int digio_mode_digit(int mode);
 
+// A level in dBm on the TS-2000 meter scale that clients read from "SM0;":
+// 0 at S0, 15 at S9 (-73 dBm), 30 at S9+60 dB and above; 0 for no number.
+int digio_ts2000_meter(double dbm);
+
 // Collects bytes into commands ending in ";". Over-long input (32 bytes
 // without ";") is discarded up to the next ";" without growing any buffer.
 class DigioCommandReader {

@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent)
         own_digio = std::make_unique<DigioClass>();
         digio_instance = own_digio.get();
     }
+    digio_instance->SetSplit(sdr_settings.SplitVfo);
     if (!diversity_pane) {
         own_pane = std::make_unique<DiversityClass>(nullptr);
         diversity_pane = own_pane.get();

@@ -194,6 +194,7 @@ public slots:
     void DigioSetVfoBMode(int mode);
     void DigioBandChange(int direction);
     void DigioSetTxRx(int mode);
+    void DigioSetSplit(bool on);
 
     void DiversitySettingsChanged();
 

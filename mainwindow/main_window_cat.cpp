@@ -54,3 +54,11 @@ void MainWindow::DigioSetTxRx(int mode)
     SetTxRx(mode);
     qDebug("DigioSetTxRx mode: %d", mode);
 }
+
+// As the SPLT button would: pressed only when split is to change.
+void MainWindow::DigioSetSplit(bool on)
+{
+    if (on != (vfo_link == 3))
+        SplitButtonPressed();
+    qDebug("DigioSetSplit change: %d", on ? 1 : 0);
+}

@@ -82,12 +82,15 @@ void MainWindow::GiveUpLostRadio()
 }
 
 // The meters follow the panadapter's pass band; the CAT server reports the
-// same value.
+// same reading.
 void MainWindow::UpdateSMeter()
 {
     PeakInfo peak{};
     ui->Spectrum->GetPeakInfo(&peak);
-    const std::optional<int> value = smeters->UpdateSMeter(run_state.device_open, smeter_mode, peak);
-    if (value && digio_instance)
+    const double level = smeter_level(run_state.device_open, smeter_mode, peak);
+    const std::optional<int> value = smeters->UpdateSMeter(level);
+    if (value && digio_instance) {
         digio_instance->SetSMeter(*value);
+        digio_instance->SetSMeterDbm(level);
+    }
 }

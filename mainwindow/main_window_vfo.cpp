@@ -231,35 +231,22 @@ void MainWindow::AB_ButtonPressed() { SetVfoLink(1); }
 void MainWindow::BA_ButtonPressed() { SetVfoLink(2); }
 void MainWindow::SplitButtonPressed() { SetVfoLink(3); }
 
+// One link at a time: pressing a lit button switches it off, another button
+// takes over from it. Split is one of them, so the SPLT button, the stored
+// SplitVfo and the CAT server's report always agree.
 void MainWindow::SetVfoLink(int link)
 {
-    if (vfo_link == link) {
-        vfo_link = 0;
-        ui->VfoMode->setText("");
-        for (QWidget *b : {ui->SplitButton, ui->AB_Button, ui->BA_Button})
-            b->setStyleSheet(kLookGray);
-        if (link == 3)
-            sdr_settings.SplitVfo = false;
+    if (link < 1 || link > 3)
         return;
-    }
-    vfo_link = link;
-    switch (link) {
-    case 1:
-        ui->VfoMode->setText("A < B");
-        ui->BA_Button->setStyleSheet(kLookGray);
-        ui->AB_Button->setStyleSheet(kLookBlue);
-        break;
-    case 2:
-        ui->VfoMode->setText("B < A");
-        ui->AB_Button->setStyleSheet(kLookGray);
-        ui->BA_Button->setStyleSheet(kLookBlue);
-        break;
-    default:
-        ui->VfoMode->setText("SPLIT");
-        ui->SplitButton->setStyleSheet(kLookBlue);
-        sdr_settings.SplitVfo = true;
-        break;
-    }
+    vfo_link = vfo_link == link ? 0 : link;
+    static const char *const modes[] = {"", "A < B", "B < A", "SPLIT"};
+    QWidget *const buttons[] = {nullptr, ui->AB_Button, ui->BA_Button, ui->SplitButton};
+    ui->VfoMode->setText(modes[vfo_link]);
+    for (int i = 1; i <= 3; ++i)
+        buttons[i]->setStyleSheet(i == vfo_link ? kLookBlue : kLookGray);
+    sdr_settings.SplitVfo = vfo_link == 3;
+    if (digio_instance)
+        digio_instance->SetSplit(sdr_settings.SplitVfo);
 }
 
 void MainWindow::AEQB_ButtonPressed()

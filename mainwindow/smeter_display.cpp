@@ -77,11 +77,6 @@ void SMeterDisplay::LoadSMeter2()
     meter2->setPixmap(bar_scale);
 }
 
-std::optional<int> SMeterDisplay::UpdateSMeter(bool device_open, int smeter_mode, const PeakInfo &peak)
-{
-    return UpdateSMeter(smeter_level(device_open, smeter_mode, peak));
-}
-
 std::optional<int> SMeterDisplay::UpdateSMeter(double level)
 {
     if (!smeter_loaded || !std::isfinite(level))

@@ -20,10 +20,9 @@ public:
     bool LoadSMeter1(const QString &file);
     void LoadSMeter2();
 
-    // One update from the panadapter's pass band; returns the value for the
-    // CAT server, or nothing when the meter is not loaded or the level is
-    // not a number (the meters then keep what they show).
-    std::optional<int> UpdateSMeter(bool device_open, int smeter_mode, const PeakInfo &peak);
+    // One update with the level of the panadapter's pass band; returns the
+    // value for the CAT server, or nothing when the meter is not loaded or
+    // the level is not a number (the meters then keep what they show).
     std::optional<int> UpdateSMeter(double level_dbm);
     void UpdateSMeter2(double level_dbm);
 

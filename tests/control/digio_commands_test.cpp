@@ -2,6 +2,7 @@
 #include "control/digio_commands.h"
 #include "tests/control/control_fuzz_one.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -73,6 +74,29 @@ TEST(DigioModes, EveryRadioModeHasItsDigit)
         EXPECT_EQ(digio_mode_digit(mode), digits[mode]) << mode;
     EXPECT_EQ(digio_mode_digit(13), 1);
     EXPECT_EQ(digio_mode_digit(-1), 1);
+}
+
+// The TS-2000 meter: 15 steps over the 54 dB from S0 to S9, 15 over the 60 dB
+// above; clients turn the step back into dB over S9.
+TEST(DigioMeter, LevelsInDbmGiveTheTs2000Scale)
+{
+    const struct {
+        double dbm;
+        int value;
+    } cases[] = {
+        {-140.0, 0}, {-127.0, 0}, {-121.0, 2},  // S1 = 1.67 steps
+        {-100.0, 8}, {-79.0, 13},               // S4.5 = 7.5, S8 = 13.3
+        {-73.0, 15}, {-73.5, 15}, {-63.0, 18},  // S9, S9+10 = 17.5
+        {-53.0, 20}, {-13.0, 30}, {0.0, 30},    // S9+20, S9+60, beyond
+        {NAN, 0}, {INFINITY, 30}, {-INFINITY, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(digio_ts2000_meter(c.dbm), c.value) << c.dbm;
+    // The meter at rest reads S0.
+    DigioClass digio;
+    char r[kDigioReplySize];
+    digio_handle_command(digio, "SM0;", 4, r);
+    EXPECT_STREQ(r, "SM00000;");
 }
 
 // Random bytes, cut into commands by the reader as the server does: every

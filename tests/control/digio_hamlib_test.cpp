@@ -55,6 +55,7 @@ protected:
         digio->SetVfoBFrequency(14074000.0);
         digio->SetRxMode(1);  // USB
         digio->SetSMeter(57);
+        digio->SetSMeterDbm(-73.0);  // S9
         worker = std::make_unique<Worker>(WORKER_DIGIO);
         digio_worker = worker.get();
         worker->start();
@@ -107,15 +108,43 @@ TEST_F(CatServerWithHamlib, SetsReachTheWindowReadBackAndEachCloseLeavesTheLineC
     EXPECT_EQ(txrx, std::vector<int>{1});
 
     // A new client knows nothing of the last one: every value comes from the
-    // server. The SA reply says satellite mode, in which the client takes VFO B
-    // for the current VFO, so the reads name VFO A.
-    EXPECT_EQ(rigctl({"--vfo", "f", "VFOA", "m", "VFOA", "t", "VFOA", "l", "VFOA", "RAWSTR"}), "7074000\nLSB\n2200\n1\n57\n") << bridge.from_client() << "\n" << bridge.from_server();
+    // server, and the current VFO is A. The meter reads S9: 15 on the
+    // TS-2000 scale, 0 dB over S9.
+    EXPECT_EQ(rigctl({"f", "m", "t", "l", "RAWSTR", "l", "STRENGTH"}), "7074000\nLSB\n2200\n1\n15\n0\n")
+        << bridge.from_client() << "\n" << bridge.from_server();
 
     EXPECT_EQ(bridge.client_sent("AI0;"), 2) << bridge.from_client();
     CatClient next(bridge.client_path());
     ASSERT_TRUE(next.valid());
     next.send("FA;");
     EXPECT_EQ(next.read_until(";", kWaitMs), "FA00007074000;");
+}
+
+// What a digital-mode program polls, with the VFO named and without, split
+// off and on: every command the client sends is one the server serves, so
+// none is answered "?;" (which the client takes for a busy radio and retries).
+TEST_F(CatServerWithHamlib, PollingSessionSendsNoCommandTheServerDoesNotServe)
+{
+    const QStringList poll = {"f", "m", "t", "s", "i", "x", "l", "STRENGTH"};
+    const QStringList with_vfo = {"--vfo", "f", "currVFO", "m", "currVFO", "t", "currVFO",
+                                  "s", "currVFO", "i", "currVFO", "x", "currVFO",
+                                  "l", "currVFO", "STRENGTH"};
+    digio->SetVfoBFrequency(7074000.0);
+    for (const bool split : {false, true}) {
+        digio->SetSplit(split);
+        // Split off, the client takes VFO A for the transmitting one.
+        const std::string expected = "14074000\nUSB\n2200\n0\n" +
+                                     std::string(split ? "1\nVFOB\n7074000\n" : "0\nVFOA\n14074000\n") +
+                                     "USB\n2200\n0\n";
+        EXPECT_EQ(rigctl(poll), expected) << split << "\n" << bridge.from_client();
+        EXPECT_EQ(rigctl(with_vfo), expected) << split << "\n" << bridge.from_client();
+        EXPECT_EQ(digio->Split(), split);
+    }
+    const std::string sent = bridge.from_client();
+    for (const char *command : {"PS;", "IF;", "SA;", "SM0;", "FT1;", "FT0;"})
+        EXPECT_NE(sent.find(command), std::string::npos) << command << " not polled: " << sent;
+    EXPECT_EQ(bridge.from_server().find("?;"), std::string::npos)
+        << "sent: " << sent << "\nanswered: " << bridge.from_server();
 }
 
 }  // namespace

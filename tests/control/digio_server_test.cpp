@@ -38,6 +38,7 @@ signals:
     void VfoBFrequencyChanged(double frequency);
     void VfoCFrequencyChanged(double frequency);
     void VfoAModeChanged(int mode);
+    void SplitChanged(bool on);
 };
 
 bool wait_for(const std::function<bool()> &condition, int ms)
@@ -95,9 +96,10 @@ protected:
         digio->SetVfoBFrequency(7074000.0);
         digio->SetRxMode(1);  // USB
         digio->SetSMeter(57);
+        digio->SetSMeterDbm(-73.0);  // S9
         for (const char *name : {"BandChange(int)", "SetTxRx(int)", "VfoAFrequencyChanged(double)",
                                  "VfoBFrequencyChanged(double)", "VfoCFrequencyChanged(double)",
-                                 "VfoAModeChanged(int)"}) {
+                                 "VfoAModeChanged(int)", "SplitChanged(bool)"}) {
             const QByteArray signal = QByteArray("2") + name;
             ASSERT_TRUE(QObject::connect(digio.get(), signal.constData(), &relay, signal.constData()));
         }
@@ -165,15 +167,17 @@ struct Served {
 };
 
 // Every served command with the state above: VFO A 14.074 MHz, VFO B
-// 7.074 MHz, USB, S-meter 57.
+// 7.074 MHz, USB, S-meter 57 at S9, split off until "FT1;" sets it.
 const Served kServed[] = {
     {"AI;", "AI0;"}, {"AI0;", ""}, {"AI1;", ""}, {"AI12;", ""},
     {"FA;", "FA00014074000;"}, {"FB;", "FB00007074000;"}, {"FC;", "FC00000000000;"},
-    {"FR;", "FR0;"}, {"FR0;", ""}, {"FT;", "FT1;"}, {"FT1;", ""},
-    {"ID;", "ID019;"}, {"IF;", "IF00014074000000000000000000020010000;"},
+    {"FR;", "FR0;"}, {"FR0;", ""}, {"FR1;", ""},
+    {"FT;", "FT0;"}, {"FT1;", ""}, {"FT;", "FT1;"}, {"IF;", "IF00014074000000000000000000020010000;"},
+    {"FT0;", ""}, {"FT;", "FT0;"}, {"FT12;", ""},
+    {"ID;", "ID019;"}, {"IF;", "IF00014074000000000000000000020000000;"}, {"PS;", "PS1;"},
     {"MD;", "MD2;"}, {"MD12;", "MD2;"},
     {"RC;", ""}, {"RD;", "RD0;"}, {"RM;", "RM0000;"}, {"RU;", "RU0;"}, {"RT;", "RT0;"},
-    {"SA;", "SA100000000000000;"}, {"SA0;", ""}, {"SD;", "SD0057;"}, {"SM;", "SM0057;"}, {"SM0;", "SM00057;"},
+    {"SA;", "SA000000000000000;"}, {"SA0;", ""}, {"SD;", "SD0057;"}, {"SM;", "SM0057;"}, {"SM0;", "SM00015;"},
     {"BU;", ""}, {"BD;", ""}, {"RX;", "RX0;"}, {"TX;", ""}, {"TX1;", ""},
     {"FA00007074000;", ""}, {"FB02304000000;", ""}, {"FC00000000001;", ""}, {"MD2;", ""},
 };
@@ -207,23 +211,27 @@ TEST_F(CatServer, UnknownAndMalformedCommandsGetQuestionMarkAndChangeNothing)
     QSignalSpy any_mode(&relay, SIGNAL(VfoAModeChanged(int)));
     QSignalSpy any_txrx(&relay, SIGNAL(SetTxRx(int)));
     QSignalSpy any_band(&relay, SIGNAL(BandChange(int)));
+    QSignalSpy any_split(&relay, SIGNAL(SplitChanged(bool)));
     const char *malformed[] = {
         "XX;", ";", "F;", "fa;", "IDX;", "BU1;", "RX0;", "IF0;",
         "FA-0000000000;",   // not digits
         "FA000070740001;",  // twelve digits
         "FA7074000;",       // too short
         "FA0000707400A;", "MD0;", "MDx;", "MD:;", "TXA;", "TX12;", "AIx;", "SM1;", "SM12;",
+        "FT2;", "FTx;", "PS0;", "PS1;", "XT;", "RT1;", "TY;", "PC;",
         "\x01\xff\x80;",
     };
     for (const char *command : malformed)
         EXPECT_EQ(exchange(command), "?;") << command;
     EXPECT_EQ(exchange("MD;"), "MD2;");
-    EXPECT_EQ(exchange("IF;"), "IF00014074000000000000000000020010000;");
+    EXPECT_EQ(exchange("IF;"), "IF00014074000000000000000000020000000;");
+    EXPECT_EQ(exchange("FT;"), "FT0;");
     QCoreApplication::processEvents();
     EXPECT_EQ(any_frequency.count(), 0);
     EXPECT_EQ(any_mode.count(), 0);
     EXPECT_EQ(any_txrx.count(), 0);
     EXPECT_EQ(any_band.count(), 0);
+    EXPECT_EQ(any_split.count(), 0);
 }
 
 TEST_F(CatServer, SetCommandsReachTheMainWindowSignals)
@@ -234,8 +242,9 @@ TEST_F(CatServer, SetCommandsReachTheMainWindowSignals)
     QSignalSpy mode(&relay, SIGNAL(VfoAModeChanged(int)));
     QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
     QSignalSpy band(&relay, SIGNAL(BandChange(int)));
+    QSignalSpy split(&relay, SIGNAL(SplitChanged(bool)));
 
-    client->send("FA00007074000;FB02304000000;FC99999999999;BU;BD;TX1;RX;TX;TX0;");
+    client->send("FA00007074000;FB02304000000;FC99999999999;BU;BD;FT1;FR0;FT0;TX1;RX;TX;TX0;");
     ASSERT_TRUE(wait_for([&] { return txrx.count() == 4; }, kReplyMs));
     ASSERT_EQ(vfo_a.count(), 1);
     EXPECT_EQ(vfo_a[0][0].toDouble(), 7074000.0);
@@ -250,6 +259,10 @@ TEST_F(CatServer, SetCommandsReachTheMainWindowSignals)
     EXPECT_EQ(txrx[1][0].toInt(), 0);
     EXPECT_EQ(txrx[2][0].toInt(), 1);
     EXPECT_EQ(txrx[3][0].toInt(), 1);
+    // The receive VFO stays A: FR sets change nothing.
+    ASSERT_EQ(split.count(), 2);
+    EXPECT_TRUE(split[0][0].toBool());
+    EXPECT_FALSE(split[1][0].toBool());
     EXPECT_EQ(client->read_until("RX0;", kReplyMs), "RX0;");  // the only reply of them all
 
     // A frequency set leaves the server's copy to the main window's setter.
@@ -260,8 +273,8 @@ TEST_F(CatServer, SetCommandsReachTheMainWindowSignals)
 TEST_F(CatServer, TransmitStateAndModeShowInTheReplies)
 {
     QSignalSpy mode(&relay, SIGNAL(VfoAModeChanged(int)));
-    EXPECT_EQ(exchange("TX1;IF;"), "IF00014074000000000000000000120010000;");
-    EXPECT_EQ(exchange("RX;IF;"), "RX0;IF00014074000000000000000000020010000;");
+    EXPECT_EQ(exchange("TX1;IF;"), "IF00014074000000000000000000120000000;");
+    EXPECT_EQ(exchange("RX;IF;"), "RX0;IF00014074000000000000000000020000000;");
 
     // "3" is CW: CWL above 10 MHz, CWH below; both read back as 3.
     EXPECT_EQ(exchange("MD3;MD;"), "MD3;");
@@ -272,7 +285,7 @@ TEST_F(CatServer, TransmitStateAndModeShowInTheReplies)
     ASSERT_TRUE(wait_for([&] { return mode.count() == 2; }, kReplyMs));
     EXPECT_EQ(mode[1][0].toInt(), 4);
     EXPECT_EQ(exchange("MD6;MD;"), "MD6;");
-    EXPECT_EQ(exchange("MD9;IF;"), "IF00007030000000000000000000090010000;");
+    EXPECT_EQ(exchange("MD9;IF;"), "IF00007030000000000000000000090000000;");
 
     digio->SetSMeter(114);
     EXPECT_EQ(exchange("SM;SD;"), "SM0114;SD0114;");
@@ -300,7 +313,7 @@ TEST_F(CatServer, LineNoiseThenSilenceLeavesTheNextCommandHeard)
     client->send("TX;");
     ASSERT_TRUE(wait_for([&] { return txrx.count() == 1; }, kReplyMs));
     EXPECT_EQ(txrx[0][0].toInt(), 1);
-    EXPECT_EQ(exchange("IF;"), "IF00014074000000000000000000120010000;");
+    EXPECT_EQ(exchange("IF;"), "IF00014074000000000000000000120000000;");
 }
 
 TEST_F(CatServer, PartialCommandFollowedBySilenceIsDropped)

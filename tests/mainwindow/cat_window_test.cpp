@@ -1,18 +1,23 @@
 // The front panel under Hamlib's TS-2000 client (rigctl -m 2014): a real
 // window with its radio running on a recording stand-in of the device and
-// DSP, its CAT server on a pseudo-terminal linked as "COM3", and rigctl on
-// the other side of a bridge. What rigctl sets, the panel shows; what it
-// reads back is the panel's state; and no session leaves bytes on the line.
+// DSP (or on the simulated Hermes radio on loopback, for the meter), its CAT
+// server on a pseudo-terminal linked as "COM3", and rigctl on the other side
+// of a bridge. What rigctl sets, the panel shows; what it reads back is the
+// panel's state; and no session leaves bytes on the line.
 #include "panel_fixture.h"
 #include "recording_calls.h"
 
 #include "control/digio.h"
 #include "core/settings.h"
+#include "core/settings_file.h"
 #include "core/worker.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
+#include "mainwindow/device_closer.h"
 #include "mainwindow/sdr_thread.h"
+#include "mainwindow/spectrum_plot.h"
+#include "tests/mainwindow/loopback_radio.h"
 #include "tests/peers/cat_client/cat_client.h"
 #include "tests/peers/cat_client/pty_bridge.h"
 #include "tests/peers/cat_client/rigctl_session.h"
@@ -26,8 +31,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -70,13 +77,14 @@ protected:
         ASSERT_TRUE(rigctl_available())
             << "rigctl (Debian libhamlib-utils, scripts/install-deps.sh) is not installed";
         panel_test_prepare();
+        prepare_station();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(bridge.valid());
         ASSERT_TRUE(QFile::link(QString::fromStdString(bridge.server_path()),
                                 settings_folder() + "COM3"));
         window = std::make_unique<CatWindow>();
-        radio_calls_use(&calls);
+        use_radio();
         digio_set_serial_settings({true, 2, 7, 1, 0, 0, 0});  // COM3, 57600 8N1
-        worker_set_body(WORKER_SDR, quiet_sdr_body);
         window->RunButtonPressed();
         ASSERT_TRUE(window->run_state.running);
         ASSERT_TRUE(wait_for([] { return digio_instance->PortOpen(); }));
@@ -89,6 +97,17 @@ protected:
         window.reset();
         sdr_thread_register();
         radio_calls_use(nullptr);
+    }
+
+    // The settings file the window starts from: the defaults (split on).
+    virtual void prepare_station() {}
+
+    // The radio the window runs: the recording stand-in of the device and DSP
+    // with an SDR thread that delivers nothing.
+    virtual void use_radio()
+    {
+        radio_calls_use(&calls);
+        worker_set_body(WORKER_SDR, quiet_sdr_body);
     }
 
     std::string rigctl(const QStringList &commands)
@@ -122,16 +141,16 @@ TEST_F(CatWindowTest, FrequencyModeAndBandSetByTheClientShowOnThePanelAndReadBac
     EXPECT_EQ(ui->USB_Button->styleSheet(), kLookGray);
     EXPECT_EQ(calls.of("dsprx_set_mode").back().args[1], 0);
 
-    // The SA reply says satellite mode, in which the client takes VFO B for
-    // the current VFO, so the reads name VFO A.
-    EXPECT_EQ(rigctl({"--vfo", "f", "VFOA", "m", "VFOA"}), "7074000\nLSB\n2200\n");
+    // Plain reads are VFO A's, the split transmit frequency VFO B's.
+    window->VfoBFreqValueChanged(7050000.0, true);
+    EXPECT_EQ(rigctl({"f", "m", "i"}), "7074000\nLSB\n2200\n7050000\n");
 
     EXPECT_EQ(rigctl({"G", "BAND_UP"}), "");
     ASSERT_TRUE(wait_for([&] { return sdr_settings.BandSelect == kBand60; }));
     const double band_hz = sdr_settings.Band[kBand60].RxFrequency;
     EXPECT_EQ(window->vfo_a.demod_hz, band_hz);
     EXPECT_EQ(ui->B3_Button->styleSheet(), kLookBlue);
-    EXPECT_EQ(rigctl({"--vfo", "f", "VFOA"}), std::to_string(long(band_hz)) + "\n");
+    EXPECT_EQ(rigctl({"f"}), std::to_string(long(band_hz)) + "\n");
 
     EXPECT_EQ(bridge.client_sent("AI0;"), sessions) << bridge.from_client();
     CatClient next(bridge.client_path());
@@ -149,14 +168,130 @@ TEST_F(CatWindowTest, PttSetByTheClientLightsMoxAndKeysTheRadio)
     ASSERT_TRUE(wait_for([&] { return window->mox_on == 1; }));
     EXPECT_EQ(ui->MoxButton->styleSheet(), kLookBlue);
     EXPECT_EQ(calls.of("sdrio_set_channel_mode").back().args, (std::vector<double>{0, 1}));
-    EXPECT_EQ(rigctl({"--vfo", "t", "VFOA"}), "1\n");
+    EXPECT_EQ(rigctl({"t"}), "1\n");
 
     EXPECT_EQ(rigctl({"T", "0"}), "");
     ASSERT_TRUE(wait_for([&] { return window->mox_on == 0; }));
     EXPECT_EQ(ui->MoxButton->styleSheet(), kLookGray);
     EXPECT_EQ(calls.of("sdrio_set_channel_mode").back().args, (std::vector<double>{0, 0}));
-    EXPECT_EQ(rigctl({"--vfo", "t", "VFOA"}), "0\n");
+    EXPECT_EQ(rigctl({"t"}), "0\n");
     EXPECT_EQ(bridge.client_sent("AI0;"), sessions) << bridge.from_client();
+}
+
+// Split is the SPLT button: the client reads it, switches it off and on, and
+// the panel follows; another link chosen on the panel ends it, and the
+// client reads that too.
+TEST_F(CatWindowTest, SplitSetByTheClientShowsOnTheSplitButtonAndReadsBack)
+{
+    Ui_MainWindow *ui = window->form();
+    ASSERT_TRUE(sdr_settings.SplitVfo);  // the stored default
+    EXPECT_EQ(rigctl({"f", "s"}), std::to_string(long(window->vfo_a.demod_hz)) + "\n1\nVFOB\n");
+
+    EXPECT_EQ(rigctl({"S", "0", "VFOA"}), "");
+    ASSERT_TRUE(wait_for([&] { return !sdr_settings.SplitVfo; }));
+    EXPECT_EQ(ui->SplitButton->styleSheet(), kLookGray);
+    EXPECT_EQ(ui->VfoMode->text(), "");
+    EXPECT_EQ(rigctl({"s"}), "0\nVFOA\n");
+
+    EXPECT_EQ(rigctl({"S", "1", "VFOB"}), "");
+    ASSERT_TRUE(wait_for([&] { return sdr_settings.SplitVfo; }));
+    EXPECT_EQ(ui->SplitButton->styleSheet(), kLookBlue);
+    EXPECT_EQ(ui->VfoMode->text(), "SPLIT");
+    EXPECT_EQ(rigctl({"--vfo", "s", "currVFO"}), "1\nVFOB\n");
+
+    ui->AB_Button->click();
+    EXPECT_EQ(ui->AB_Button->styleSheet(), kLookBlue);
+    EXPECT_EQ(ui->SplitButton->styleSheet(), kLookGray);
+    EXPECT_FALSE(sdr_settings.SplitVfo);
+    EXPECT_EQ(rigctl({"s"}), "0\nVFOA\n");
+    EXPECT_EQ(rigctl({"S", "1", "VFOB"}), "");
+    ASSERT_TRUE(wait_for([&] { return sdr_settings.SplitVfo; }));
+    EXPECT_EQ(ui->AB_Button->styleSheet(), kLookGray);
+    EXPECT_EQ(ui->VfoMode->text(), "SPLIT");
+    EXPECT_EQ(bridge.client_sent("AI0;"), sessions) << bridge.from_client();
+}
+
+// Once split is off, a mode set by a later session reaches VFO A, the
+// receiving one, even right after another mode.
+TEST_F(CatWindowTest, ModeSetAfterAnotherModeIsApplied)
+{
+    Ui_MainWindow *ui = window->form();
+    EXPECT_EQ(rigctl({"S", "0", "VFOA", "M", "LSB", "0"}), "");
+    ASSERT_TRUE(wait_for([&] { return ui->VfoAModeLabel->text() == "LSB"; }));
+    EXPECT_EQ(rigctl({"M", "USB", "0"}), "");
+    ASSERT_TRUE(wait_for([&] { return ui->VfoAModeLabel->text() == "USB"; })) << bridge.from_client();
+    EXPECT_EQ(ui->USB_Button->styleSheet(), kLookBlue);
+    EXPECT_EQ(calls.of("dsprx_set_mode").back().args[1], 1);
+    EXPECT_EQ(rigctl({"m"}), "USB\n2200\n");
+}
+
+// The window on the simulated Hermes radio: a tone of a known level 1 kHz
+// above the dial of a USB receiver on 40 m, read by the client from the
+// S-meter the panadapter's pass band drives.
+class CatWindowOnAirTest : public CatWindowTest {
+protected:
+    static constexpr double kS9Dbm = -73.0;
+
+    void prepare_station() override
+    {
+        hermes_sim::Options options;
+        options.tone_offset_hz[0] = 1000.0;
+        // A full-scale tone reads 0 dBm on the panadapter.
+        options.amplitude = std::pow(10.0, kS9Dbm / 20.0);
+        options.speed = LoopbackRadio::result_test_speed();
+        radio = std::make_unique<LoopbackRadio>(options);
+        std::string error;
+        ASSERT_TRUE(radio->start(&error)) << error;
+        settings_load("orvex.ini", sdr_settings);
+        BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
+        band.RxFrequency = band.TxFrequency = 7.1e6;
+        band.RxMode = band.TxMode = 1;  // USB
+        band.RxFilter = 5;              // 2.7 kHz
+        sdr_settings.Tx[0].TxEnabled = false;
+        sdr_settings.BpfPresent = false;
+        settings_save("orvex.ini", sdr_settings);
+    }
+
+    // Shown, so the panadapter draws and measures its pass band.
+    void use_radio() override
+    {
+        sdr_thread_register();
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        CatWindowTest::TearDown();
+        // The last power-off closes the radio on the closer's thread.
+        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
+        radio.reset();
+    }
+
+    std::unique_ptr<LoopbackRadio> radio;
+};
+
+TEST_F(CatWindowOnAirTest, StrengthOfAnS9ToneReadsS9)
+{
+    ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
+    // Past the start's transient: the pass band holds the tone's level.
+    SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
+    ASSERT_NE(spectrum, nullptr);
+    PeakInfo peak{};
+    const uint64_t frames_at_start = radio->radio().frames_sent();
+    ASSERT_TRUE(wait_for([&] { return radio->radio().frames_sent() > frames_at_start + 400; }));
+    ASSERT_TRUE(wait_for([&] {
+        spectrum->GetPeakInfo(&peak);
+        return std::abs(peak.passband_average - kS9Dbm) < 1.0;
+    })) << peak.passband_average;
+
+    const std::string reading = rigctl({"l", "STRENGTH", "l", "RAWSTR"});
+    int strength = 0, raw = 0;
+    ASSERT_EQ(std::sscanf(reading.c_str(), "%d\n%d", &strength, &raw), 2) << reading;
+    std::printf("S9 tone (%.1f dBm in the pass band): STRENGTH %d dB over S9, RAWSTR %d\n",
+                peak.passband_average, strength, raw);
+    EXPECT_LE(std::abs(strength), 6);  // within an S unit
+    EXPECT_NEAR(raw, 15, 1);
+    EXPECT_EQ(bridge.from_server().find("?;"), std::string::npos) << bridge.from_client();
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ signals:
     void VfoBModeChanged(int);
     void BandChange(int);
     void SetTxRx(int);
+    void SplitChanged(bool);
 };
 
 class DiversityPaneStandIn : public QObject {
@@ -318,6 +319,7 @@ TEST_F(ControlSetupTest, CatServerAndDiversityPaneConnectWhenGiven)
         {SIGNAL(VfoBModeChanged(int)), SLOT(DigioSetVfoBMode(int))},
         {SIGNAL(BandChange(int)), SLOT(DigioBandChange(int))},
         {SIGNAL(SetTxRx(int)), SLOT(DigioSetTxRx(int))},
+        {SIGNAL(SplitChanged(bool)), SLOT(DigioSetSplit(bool))},
     };
     for (const auto &[signal, slot] : cat_links)
         EXPECT_TRUE(QObject::disconnect(&cat, signal, window.get(), slot)) << slot;

@@ -3,6 +3,8 @@
 #include "platform/adapters/adapter_list.h"
 #include "radio/drivers/hermes.h"
 
+#include <QString>
+
 #include <netinet/in.h>
 
 hermes_sim::Options LoopbackRadio::at_loopback(hermes_sim::Options options)
@@ -23,4 +25,10 @@ LoopbackRadio::~LoopbackRadio()
     radio_.stop();
     adapter_set_provider({});
     hermes_set_discovery_address(nullptr);
+}
+
+double LoopbackRadio::result_test_speed()
+{
+    const double speed = qEnvironmentVariable("ORVEX_RADIO_SPEED").toDouble();
+    return speed > 0.0 && speed <= 1.0 ? speed : 1.0;
 }

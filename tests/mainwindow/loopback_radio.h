@@ -13,6 +13,12 @@ public:
 
     // `options.address` is set to kAddress.
     explicit LoopbackRadio(hermes_sim::Options options);
+
+    // What tests of the program's result on the stream (not of its pace) run
+    // the radio at: a build slower than real time (the sanitizers') gives a
+    // fraction of real time in ORVEX_RADIO_SPEED, so the stream reaches the
+    // program whole; 1 otherwise.
+    static double result_test_speed();
     ~LoopbackRadio();
     LoopbackRadio(const LoopbackRadio &) = delete;
     LoopbackRadio &operator=(const LoopbackRadio &) = delete;

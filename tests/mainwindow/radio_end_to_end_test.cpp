@@ -18,6 +18,7 @@
 #include "radio/drivers/hermes.h"
 #include "radio/drivers/hermes_frames.h"
 #include "tests/dsp/alsa_test_home.h"
+#include "tests/mainwindow/loopback_radio.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wait_until.h"
 #include "tests/dsp/signal_measure.h"
@@ -126,16 +127,6 @@ double db(double amplitude)
     return 20.0 * std::log10(amplitude + 1e-12);
 }
 
-// What these tests measure is the program's result on the radio's stream,
-// not whether it keeps up with it: a build slower than real time (the
-// sanitizers') runs the simulated radio at a fraction of its pace, given in
-// ORVEX_RADIO_SPEED, so the stream reaches the program whole.
-double radio_speed()
-{
-    const double speed = qEnvironmentVariable("ORVEX_RADIO_SPEED").toDouble();
-    return speed > 0.0 && speed <= 1.0 ? speed : 1.0;
-}
-
 class RadioEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -178,7 +169,7 @@ protected:
         });
         hermes_set_discovery_address(kRadioAddress);
         options.address = kRadioAddress;
-        options.speed = radio_speed();
+        options.speed = LoopbackRadio::result_test_speed();
         radio = std::make_unique<hermes_sim::Radio>(options);
         std::string error;
         ASSERT_TRUE(radio->start(&error)) << error;

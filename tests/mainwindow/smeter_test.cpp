@@ -91,14 +91,14 @@ TEST_F(SMeterDisplayTest, MissingPictureLeavesBothMetersAndTheCatReportAlone)
 {
     EXPECT_FALSE(meters->LoadSMeter1("/nonexistent/smeter.png"));
     meters->LoadSMeter2();
-    EXPECT_EQ(meters->UpdateSMeter(true, 1, PeakInfo{0, 0, -60, -60}), std::nullopt);
+    EXPECT_EQ(meters->UpdateSMeter(smeter_level(true, 1, PeakInfo{0, 0, -60, -60})), std::nullopt);
     EXPECT_TRUE(meters->barCanvas().isNull());
 }
 
 TEST_F(SMeterDisplayTest, NeedlePointsUpAtS9)
 {
     load();
-    EXPECT_EQ(meters->UpdateSMeter(true, 1, PeakInfo{0, 0, -73.0, -90.0}), 54);
+    EXPECT_EQ(meters->UpdateSMeter(smeter_level(true, 1, PeakInfo{0, 0, -73.0, -90.0})), 54);
     const QImage face = meters->needleCanvas().toImage();
     const QColor mid = face.pixelColor(150, 60);
     EXPECT_GT(mid.red(), 180);
@@ -147,10 +147,10 @@ TEST_F(SMeterDisplayTest, ClosedDeviceShowsS0)
 {
     load();
     for (int i = 0; i < 6; i++)
-        EXPECT_EQ(meters->UpdateSMeter(false, 1, PeakInfo{5, 7e6, -20.0, -30.0}), 0);
+        EXPECT_EQ(meters->UpdateSMeter(smeter_level(false, 1, PeakInfo{5, 7e6, -20.0, -30.0})), 0);
     EXPECT_EQ(smeter_bar_x(-127.0, 585), 0);
     EXPECT_NE(bar_pixel(3), qRgb(255, 255, 255));  // no bar drawn
-    meters->UpdateSMeter(true, 0, PeakInfo{5, 7e6, -20.0, -60.0});
+    meters->UpdateSMeter(smeter_level(true, 0, PeakInfo{5, 7e6, -20.0, -60.0}));
     save_screenshot(meter1, "smeter1");
     save_screenshot(meter2, "smeter2");
     EXPECT_EQ(bar_pixel(3), qRgb(255, 255, 255));
