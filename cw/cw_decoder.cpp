@@ -17,6 +17,7 @@ namespace {
 constexpr int kFilterTaps = 32;
 constexpr double kMagnitudeLimit = 10.0;
 constexpr double kStartGain = 3.0;
+constexpr double kBinMemorySeconds = 0.3;
 
 // FFTW's planner is shared with the DSP engine, which plans on other threads.
 void make_planner_thread_safe()
@@ -99,6 +100,8 @@ CwDecoder::CwDecoder(double sample_rate_, double tone_freq_, double bandwidth_, 
     std::fill(std::begin(s.text), std::end(s.text), '\0');
     s.dit_history = LengthHistory{};
     s.dah_history = LengthHistory{};
+    s.mark_history = {};
+    s.threshold = kCwThreshold;
     set_speed();
     set_speed_window();
     if (debug_enabled)
@@ -151,14 +154,11 @@ void CwDecoder::set_speed()
 void CwDecoder::set_speed_window()
 {
     CwDecoderShared &s = cw_decoder_shared;
-    const int half = autospeed_range / 2;
-    const int low = std::max(wpm - half, wpm_min);
-    const int high = std::min(wpm + half, wpm_max);
-    s.min_dit_ms = cw_dit_ms_of(high);
-    s.max_dit_ms = cw_dit_ms_of(low);
+    s.window = {cw_window_half(autospeed_range), wpm_min, wpm_max};
+    cw_centre_window(s, wpm);
     if (debug_enabled)
-        qDebug("CwDecoder: wpm_min=%d (%d) wpm_max=%d (%d)", low, s.max_dit_ms.load(), high,
-               s.min_dit_ms.load());
+        qDebug("CwDecoder: wpm_min=%d (%d) wpm_max=%d (%d)", cw_wpm_of_dit(s.max_dit_ms),
+               s.max_dit_ms.load(), cw_wpm_of_dit(s.min_dit_ms), s.min_dit_ms.load());
 }
 
 void CwDecoder::publish_pass_band()
@@ -218,7 +218,10 @@ void CwDecoder::GetText(char *buffer, int size)
     }
 }
 
-double CwDecoder::GetThreshold() const { return kCwThreshold; }
+double CwDecoder::GetThreshold() const
+{
+    return cw_decoder_shared.threshold.load(std::memory_order_relaxed);
+}
 int CwDecoder::GetDit() const { return cw_decoder_shared.dit_ms.load(); }
 int CwDecoder::GetDah() const { return cw_decoder_shared.dah_ms.load(); }
 int CwDecoder::GetWpm() const { return cw_decoder_shared.estimated_wpm.load(); }
@@ -250,6 +253,21 @@ double CwDecoder::peak_frequency(int bin) const
     return (bin + delta) * freq_step;
 }
 
+// The pass-band bin with the most power over the last few hundred ms: the
+// sender's tone, which keeps its bin, stands out of white noise there even
+// between its marks.
+int CwDecoder::signal_bin()
+{
+    const double keep = std::exp(-frame_seconds / kBinMemorySeconds);
+    int best = std::clamp(active.low_bin, 0, kCwBins - 1);
+    for (int j = active.low_bin; j <= active.high_bin; ++j) {
+        bin_power[j] = keep * bin_power[j] + (1.0 - keep) * raw[j] * raw[j];
+        if (bin_power[j] > bin_power[best])
+            best = j;
+    }
+    return best;
+}
+
 void CwDecoder::process_frame()
 {
     if (!fft_plan)
@@ -278,20 +296,26 @@ void CwDecoder::process_frame()
         }
     }
     cwspectrum_set_data(magnitudes, kCwBins);
-    if (peak > kCwThreshold) {
-        last_peak.store(peak, std::memory_order_relaxed);
-        last_peak_freq.store(peak_frequency(m), std::memory_order_relaxed);
-        if (debug_trace)
-            qDebug("Signal Peak: bin(%d) %4.2f at %4.2fHz", m, peak, last_peak_freq.load());
-    }
     agc_gain = decoder_agc ? agc_update(decoder_agc.get(), magnitudes[m]) : 1.0;
     agc_gain_seen.store(agc_gain, std::memory_order_relaxed);
+
+    // The decoder reads the tone's own bin, unscaled: the strongest bin of
+    // a frame in noise is mostly noise, and a gain that rises in every gap
+    // lifts the noise between the marks towards the marks.
+    const int tone = signal_bin();
+    const double value = raw[tone];
+    if (value > cw_decoder_shared.threshold.load(std::memory_order_relaxed)) {
+        last_peak.store(value, std::memory_order_relaxed);
+        last_peak_freq.store(peak_frequency(tone), std::memory_order_relaxed);
+        if (debug_trace)
+            qDebug("Signal Peak: bin(%d) %4.2f at %4.2fHz", tone, value, last_peak_freq.load());
+    }
 
     CwDecoderShared &s = cw_decoder_shared;
     {
         std::lock_guard lock(s.mutex);
         if (s.element_count < kElementRingSize) {
-            s.elements[s.element_write] = magnitudes[m];
+            s.elements[s.element_write] = value;
             s.element_write = (s.element_write + 1) % kElementRingSize;
             ++s.element_count;
         } else {
@@ -306,7 +330,7 @@ void CwDecoder::process_frame()
     }
     s.frame_queued.notify_one();
 
-    stats_ring[stats_index] = magnitudes[m];
+    stats_ring[stats_index] = value;
     stats_index = (stats_index + 1) % kCwStatsFrames;
     stats_count = std::min(stats_count + 1, kCwStatsFrames);
     double sum = 0.0;
@@ -318,5 +342,5 @@ void CwDecoder::process_frame()
     stats_average.store(sum / stats_count, std::memory_order_relaxed);
     if (debug_trace)
         qDebug("min: %5.3f max: %5.3f avg: %5.3f threshold: %5.3f", smallest, last_peak.load(),
-               stats_average.load(), kCwThreshold);
+               stats_average.load(), GetThreshold());
 }

@@ -1,6 +1,8 @@
 // The CW decoder's signal path: receive audio in frames of 256 samples,
-// band-pass filtered, windowed and transformed; the strongest bin of the pass
-// band, scaled by an automatic gain, goes to the decoder thread once a frame.
+// band-pass filtered, windowed and transformed; the magnitude of the tone's
+// bin (the pass-band bin with the most power over time) goes to the decoder
+// thread once a frame. The spectrum display shows the pass band scaled by
+// an automatic gain.
 // Process runs on the SDR thread; everything else on the GUI thread.
 #pragma once
 
@@ -73,6 +75,7 @@ private:
     void set_speed_window();  // caller holds the shared mutex
     void publish_pass_band();  // caller holds the shared mutex
     void process_frame();
+    int signal_bin();
     double peak_frequency(int bin) const;
 
     // Fixed at construction or changed on the GUI thread under the mutex.
@@ -103,7 +106,8 @@ private:
     double frame[kCwFrameSize] = {};
     int frame_fill = 0;
     double magnitudes[kCwBins] = {};
-    double raw[kCwBins + 1] = {};  // unlimited, unscaled: for the peak's frequency
+    double raw[kCwBins + 1] = {};  // unlimited, unscaled: what the decoder reads
+    double bin_power[kCwBins] = {};  // each bin's power, averaged over time
     double stats_ring[kCwStatsFrames] = {};
     int stats_index = 0;
     int stats_count = 0;

@@ -3,10 +3,12 @@
 #include "core/settings.h"
 #include "cw/cw_decoder.h"
 #include "cw/cw_decoder_form_ui.h"
+#include "cw/cw_decoder_state.h"
 #include "cw/cw_spectrum_plot.h"
 
 #include <QCloseEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -28,6 +30,17 @@ std::unique_ptr<CwDecoder> decoder_instance;
 int slider_value(double v)
 {
     return std::isfinite(v) ? int(std::clamp(v, -1e9, 1e9)) : 0;
+}
+
+// The stored speed window's width as the range slider can show it: the
+// slider, its label and the decoder all use this one value.
+int shown_range(int stored)
+{
+    const int range = std::clamp(stored, 0, std::max(sdr_settings.DecoderMaxSpeed, 0));
+    if (range != stored)
+        qDebug("CW decoder: speed range %d WPM outside 0..%d, using %d", stored,
+               sdr_settings.DecoderMaxSpeed, range);
+    return range;
 }
 
 }  // namespace
@@ -58,7 +71,7 @@ CwDecoderForm::CwDecoderForm(QWidget *parent) : QWidget(parent), ui(new Ui_CwDec
     ui->SpeedSlider->setValue(s.DecoderSpeed);
     ui->RangeSlider->setRange(0, s.DecoderMaxSpeed);
     ui->RangeSlider->setSingleStep(1);
-    ui->RangeSlider->setValue((s.DecoderMaxSpeed - s.DecoderMinSpeed) / 2);
+    ui->RangeSlider->setValue(shown_range(s.DecoderAutospeedRange));
 
     CwSpectrumPlot *plot = ui->CwSpectrum;
     plot->SetNumBins(16);
@@ -83,7 +96,8 @@ void CwDecoderForm::StartDecoder()
         decoder_instance.reset();
         decoder_instance = std::make_unique<CwDecoder>(
             s.Rx[0].RxAudioRate, s.DecoderTone, s.DecoderBandwidth, s.DecoderAgcType,
-            s.DecoderSpeed, s.DecoderAutospeedRange, s.DecoderMinSpeed, s.DecoderMaxSpeed);
+            s.DecoderSpeed, shown_range(s.DecoderAutospeedRange), s.DecoderMinSpeed,
+            s.DecoderMaxSpeed);
     }
     ui->CwSpectrum->Start();
 }
@@ -139,9 +153,11 @@ void CwDecoderForm::SetSpeed(int wpm)
     ui->CwSpeed->setText(QString::asprintf("%d", wpm));
 }
 
+// The range is the speed window's width; the label shows how far it reaches
+// either side of the speed in force.
 void CwDecoderForm::SetRange(int wpm)
 {
-    ui->SpeedRange->setText(QString::asprintf("+/- %d", wpm));
+    ui->SpeedRange->setText(QString::asprintf("+/- %d", cw_window_half(shown_range(wpm))));
 }
 
 void CwDecoderForm::ToneChanged(int val)

@@ -22,11 +22,22 @@ constexpr double kLongestNoiseGapMs = 15.0;
 double shortest_mark(int d) { return std::max(kShortestMarkMs, d / 3.0); }
 double longest_noise_gap(int d) { return std::max(kLongestNoiseGapMs, d / 3.0); }
 constexpr int kTreeSize = 122;
+// Marks of 1 and 3 dits, and element and letter gaps of 1 and 3 dits, part
+// at 2 dits, where a mark or gap is as far from the one as from the other.
+constexpr int kDahDits = 2;
 // Between the letter gap of this program's keyer (4 dits: an element gap
 // and a character gap) and the word gap of any sender (7 dits).
 constexpr int kWordGapDits = 5;
-constexpr double kSmoothingMs = 10.7;  // two frames at 48000 Hz
+constexpr double kSmoothingMs = 10.7;  // two frames at 48000 Hz, at least
 constexpr auto kWaitBound = std::chrono::milliseconds(100);
+
+// Dit and dah clusters in the last marks: the largest step between two
+// sorted lengths parts them when it is at least this ratio, and the two
+// clusters' middles lie as far apart as a dit and a dah.
+constexpr int kLeastMarks = 6;
+constexpr double kLeastStep = 1.7;
+constexpr double kLeastDahRatio = 2.0;
+constexpr double kMostDahRatio = 4.5;
 
 // Index p: a dit takes p to 2p, a dah to 2p + 1, from the root 1.
 constexpr char decoder_morse_tree[kTreeSize] = {
@@ -55,6 +66,52 @@ void trace(const char *format, ...)
 }
 
 int dit_now() { return cw_decoder_shared.dit_ms.load(); }
+
+// The dit length the last marks show, from their dit and dah clusters; 0
+// when they hold only one kind (a text of dits alone, say) or too few.
+int clustered_dit(const LengthRing<kMarkHistory> &history)
+{
+    const int n = history.count;
+    if (n < kLeastMarks)
+        return 0;
+    std::array<int, kMarkHistory> sorted{};
+    std::copy(history.values, history.values + n, sorted.begin());
+    std::sort(sorted.begin(), sorted.begin() + n);
+    int split = 0;
+    double step = 0.0;
+    for (int k = 2; k <= n - 2; ++k) {  // two marks at least on each side
+        const double r = double(sorted[size_t(k)]) / std::max(sorted[size_t(k - 1)], 1);
+        if (r > step) {
+            step = r;
+            split = k;
+        }
+    }
+    if (step < kLeastStep)
+        return 0;
+    const double dit = sorted[size_t((split - 1) / 2)];
+    const double dah = sorted[size_t(split + (n - split - 1) / 2)];
+    if (dah < kLeastDahRatio * dit || dah > kMostDahRatio * dit)
+        return 0;
+    return int(std::lround((dit * split + dah / 3.0 * (n - split)) / n));
+}
+
+// The dit length in force becomes `dit_ms`, taken to the speed window's
+// edge when it lies beyond: the window then centres on the new speed, so
+// a sender far off is reached in steps of the window's half (caller holds
+// the mutex).
+void follow_dit(CwDecoderShared &s, int dit_ms)
+{
+    const int dit = std::clamp(dit_ms, s.min_dit_ms.load(), s.max_dit_ms.load());
+    if (dit <= 0)
+        return;
+    s.dit_ms = dit;
+    s.dah_ms = 3 * dit;
+    cw_centre_window(s, cw_wpm_of_dit(dit));
+    const int old = s.estimated_wpm;
+    s.estimated_wpm = int(1.17 / (dit / 1000.0));
+    if (s.estimated_wpm != old && debug_enabled)
+        qDebug("WPM adjusted from %d to %d WPM", old, s.estimated_wpm.load());
+}
 
 void append_text(const char *text)
 {
@@ -97,12 +154,7 @@ int cw_update_dit(int x)
     const int avg = s.dit_history.mean();
     if (avg < s.min_dit_ms || avg > s.max_dit_ms || avg <= 0)
         return s.dit_ms;
-    s.dit_ms = avg;
-    s.dah_ms = 3 * avg;
-    const int old = s.estimated_wpm;
-    s.estimated_wpm = int(1.17 / (avg / 1000.0));
-    if (s.estimated_wpm != old && debug_enabled)
-        qDebug("WPM adjusted from %d to %d WPM", old, s.estimated_wpm.load());
+    follow_dit(s, avg);
     return avg;
 }
 
@@ -112,20 +164,28 @@ void MorseReader::commit_mark()
     mark_committed = true;
     const int d = dit_now();
     const int length = int(mark_ms + 0.5);
-    if (mark_ms > d + d / 2) {
-        {
-            CwDecoderShared &s = cw_decoder_shared;
-            std::lock_guard lock(s.mutex);
+    const bool dah = mark_ms > kDahDits * d;
+    int clustered = 0;
+    {
+        CwDecoderShared &s = cw_decoder_shared;
+        std::lock_guard lock(s.mutex);
+        s.mark_history.add(length);
+        if (dah) {
             s.dah_history.add(length);
             s.dah_ms = s.dah_history.mean();
         }
+        clustered = clustered_dit(s.mark_history);
+        if (clustered > 0)
+            follow_dit(s, clustered);
+    }
+    if (dah) {
         p = 2 * p + 1;
         trace("DAH [%3d] ", length);
     } else {
-        // Every dit is offered to the tracking, whose window decides: a
-        // sender at twice the speed keys dits at half the dit length.
         p = 2 * p;
-        cw_update_dit(length);
+        // Without both kinds of mark to go by, the dits alone set the speed.
+        if (clustered == 0)
+            cw_update_dit(length);
         trace("DIT [%3d] ", length);
     }
     if (p >= kTreeSize)
@@ -150,14 +210,47 @@ void MorseReader::end_word()
 
 void MorseReader::value(double magnitude, double frame_ms)
 {
-    const int n = std::clamp(int(std::lround(kSmoothingMs / std::max(frame_ms, 0.1))), 1,
+    const int d = dit_now();
+    const double t = std::max(frame_ms, 0.1);
+    const int n = std::clamp(int(std::lround(std::max(kSmoothingMs, kSmoothingDits * d) / t)), 1,
                              kMaxSmoothing);
     recent[recent_next] = magnitude;
     recent_next = (recent_next + 1) % kMaxSmoothing;
     double sum = 0.0;
     for (int k = 1; k <= n; ++k)
         sum += recent[(recent_next - k + kMaxSmoothing) % kMaxSmoothing];
-    frame(sum / n > kCwThreshold, frame_ms);
+    const double x = sum / n;
+    if (!levels_started) {
+        space_level = x;
+        levels_started = true;
+    }
+
+    // Halfway between the two levels, with a little hysteresis, and never
+    // where the gaps' own noise reaches.
+    const double contrast = mark_level - space_level;
+    const double noise_top = space_level + kNoiseSpreads * space_spread + kLeastMark;
+    const double on_level = std::max(space_level + (0.5 + kHysteresis) * contrast, noise_top);
+    const double off_level = std::max(space_level + (0.5 - kHysteresis) * contrast,
+                                      noise_top - space_spread);
+    on = on ? x > off_level : x > on_level;
+    cw_decoder_shared.threshold.store(on_level, std::memory_order_relaxed);
+
+    off_frames = on ? 0 : off_frames + 1;
+    if (on) {
+        // A mark lifts the mark level at once, a weaker one lowers it slowly.
+        const double ms = x > mark_level ? kMarkRiseMs : kMarkFallMs;
+        mark_level += std::min(1.0, t / ms) * (x - mark_level);
+    } else if (off_frames > n && (contrast <= 0.0 || x < space_level + 0.5 * contrast)) {
+        // The gaps' level and noise from frames that the last mark's edge
+        // has left, and that no missed mark lifts.
+        const double a = std::min(1.0, t / kSpaceMs);
+        space_level += a * (x - space_level);
+        space_spread += a * (std::abs(x - space_level) - space_spread);
+        // A sender gone for good: the mark level sinks towards the gaps over
+        // seconds, so a pause of a few seconds keeps the lock.
+        mark_level += std::min(1.0, t / kMarkForgetMs) * (space_level - mark_level);
+    }
+    frame(on, frame_ms);
 }
 
 void MorseReader::frame(bool on, double t)
@@ -216,7 +309,7 @@ void MorseReader::frame(bool on, double t)
         gap_ms += t;
         if (!mark_committed && gap_ms > longest_noise_gap(d))
             commit_mark();
-        if (mark_committed && !letter_done && gap_ms > d + d / 2) {
+        if (mark_committed && !letter_done && gap_ms > kDahDits * d) {
             trace("LET [%3d] ", int(gap_ms + 0.5));
             end_letter();
         }

@@ -9,8 +9,10 @@ class Worker;
 // directly. Times are the frames' true lengths in ms.
 class MorseReader {
 public:
-    // One frame's peak magnitude: averaged over about 10 ms of frames, so a
-    // single noisy frame decides nothing, and judged against the threshold.
+    // One frame's tone magnitude: averaged over half a dit of frames, so a
+    // single noisy frame decides nothing, and judged against a threshold
+    // halfway between the levels of the marks and of the gaps, kept above
+    // the noise of the gaps.
     void value(double magnitude, double frame_ms);
     // One frame judged on or off.
     void frame(bool on, double frame_ms);
@@ -35,9 +37,25 @@ private:
     bool word_done = false;
     int p = 1;  // position in the Morse tree
 
-    static constexpr int kMaxSmoothing = 8;
+    static constexpr int kMaxSmoothing = 48;  // half a dit at 5 WPM and 96000 Hz
+    static constexpr double kSmoothingDits = 0.5;
+    // The levels follow in these times (ms of marks, of gaps).
+    static constexpr double kMarkRiseMs = 20.0;
+    static constexpr double kMarkFallMs = 200.0;
+    static constexpr double kSpaceMs = 300.0;
+    static constexpr double kMarkForgetMs = 5000.0;
+    static constexpr double kHysteresis = 0.05;
+    // Smoothed noise stays below its level plus this many mean deviations.
+    static constexpr double kNoiseSpreads = 5.0;
+    static constexpr double kLeastMark = 0.05;  // a frame magnitude of digital silence
     double recent[kMaxSmoothing] = {};
     int recent_next = 0;
+    bool on = false;
+    int off_frames = 0;
+    bool levels_started = false;
+    double mark_level = 0.0;
+    double space_level = 0.0;
+    double space_spread = 0.0;  // mean deviation of the gaps' values from their level
 };
 
 // The character at tree position p (0: none); prosigns are texts of four.

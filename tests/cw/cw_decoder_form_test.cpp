@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -77,7 +78,7 @@ TEST_F(DecoderFormTest, SlidersStartFromTheSettingsAndLabelsFromTheSetters)
     EXPECT_EQ(ui->ToneSlider->value(), 800);
     EXPECT_EQ(ui->BandwidthSlider->value(), 1000);
     EXPECT_EQ(ui->SpeedSlider->value(), 18);
-    EXPECT_EQ(ui->RangeSlider->value(), 17);
+    EXPECT_EQ(ui->RangeSlider->value(), 10);  // the stored width the decoder uses
     EXPECT_EQ(ui->SpeedSlider->minimum(), 5);
     EXPECT_EQ(ui->SpeedSlider->maximum(), 40);
     EXPECT_EQ(ui->ToneSlider->singleStep(), 10);
@@ -87,10 +88,36 @@ TEST_F(DecoderFormTest, SlidersStartFromTheSettingsAndLabelsFromTheSetters)
     EXPECT_EQ(ui->AudioFrequency->text(), "800.70");
     EXPECT_EQ(ui->AudioBandwidth->text(), "1000.00");
     EXPECT_EQ(ui->CwSpeed->text(), "18");
-    EXPECT_EQ(ui->SpeedRange->text(), "+/- 10");
+    EXPECT_EQ(ui->SpeedRange->text(), "+/- 5");
     ASSERT_NE(cw_current_decoder(), nullptr);
-    EXPECT_EQ(cw_decoder_shared.min_dit_ms, 52);  // the decoder started with range 10
+    EXPECT_EQ(cw_decoder_shared.min_dit_ms, 52);  // 13 to 23 WPM: 18 +/- 5
+    EXPECT_EQ(cw_decoder_shared.max_dit_ms, 92);
     EXPECT_TRUE(ui->CwSpectrum->IsRunning());
+}
+
+// Whatever width is stored, the slider, the label and the decoder's window
+// tell one story: the label's reach either side of the speed is the window
+// the decoder tracks in.
+TEST_F(DecoderFormTest, RangeSliderLabelAndDecoderWindowAgree)
+{
+    struct Case {
+        int stored;
+        int slider;  // the width used
+    };
+    for (const Case &c : {Case{10, 10}, Case{7, 7}, Case{0, 0}, Case{26, 26}, Case{60, 40},
+                          Case{-4, 0}}) {
+        SCOPED_TRACE(c.stored);
+        sdr_settings.DecoderAutospeedRange = c.stored;
+        form = std::make_unique<CwDecoderForm>();
+        ui = form->form();
+        open();
+        EXPECT_EQ(ui->RangeSlider->value(), c.slider);
+        const int half = c.slider / 2;
+        EXPECT_EQ(ui->SpeedRange->text(), QString::asprintf("+/- %d", half));
+        EXPECT_EQ(cw_decoder_shared.min_dit_ms, 60000 / (std::min(18 + half, 40) * 50));
+        EXPECT_EQ(cw_decoder_shared.max_dit_ms, 60000 / (std::max(18 - half, 5) * 50));
+        EXPECT_EQ(sdr_settings.DecoderAutospeedRange, c.stored);  // the stored key is kept
+    }
 }
 
 TEST_F(DecoderFormTest, SliderChangesReachSettingsDecoderPlotAndLabels)
@@ -114,7 +141,7 @@ TEST_F(DecoderFormTest, SliderChangesReachSettingsDecoderPlotAndLabels)
     EXPECT_EQ(cw_current_decoder()->GetDit(), 60);
 
     ui->RangeSlider->setValue(6);
-    EXPECT_EQ(ui->SpeedRange->text(), "+/- 6");
+    EXPECT_EQ(ui->SpeedRange->text(), "+/- 3");
     EXPECT_EQ(sdr_settings.DecoderAutospeedRange, 10);  // lasts only for this decoder
     EXPECT_EQ(cw_decoder_shared.min_dit_ms, 60000 / (23 * 50));
 

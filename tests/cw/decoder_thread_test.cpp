@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,34 @@ TEST_F(DecoderThreadTest, SpeedTrackingEngagesAtEveryRate)
     Frames slow(48000.0, 18);
     slow.key(". ./", 9);  // 48 ms < 52 ms
     EXPECT_EQ(slow.decoder.GetDit(), 66);
+}
+
+// A sender far outside the window: the dit and dah clusters give his speed,
+// the speed moves at most the window's half at a time and the window goes
+// with it; a window of width 0 holds the speed set.
+TEST_F(DecoderThreadTest, TrackedSpeedLeavesTheWindowInStepsOfItsHalf)
+{
+    CwDecoderShared &s = cw_decoder_shared;
+    for (int dit_frames : {8, 19}) {  // 42.7 ms (28 WPM) and 101 ms (12 WPM)
+        SCOPED_TRACE(dit_frames);
+        Frames f(48000.0, 18);
+        f.run(50, false);
+        std::vector<int> dits;
+        for (int i = 0; i < 4; ++i) {
+            f.key("- . - ./- - . -|", dit_frames);  // CQ
+            dits.push_back(f.decoder.GetDit());
+        }
+        const double dit_ms = dit_frames * f.frame_ms;
+        EXPECT_NEAR(f.decoder.GetDit(), dit_ms, 0.1 * dit_ms);
+        EXPECT_LE(s.min_dit_ms, f.decoder.GetDit());
+        EXPECT_GE(s.max_dit_ms, f.decoder.GetDit());
+        const std::string text = drain_text();
+        EXPECT_EQ(text.substr(text.size() - 6), "CQ CQ ") << text;
+    }
+    Frames fixed(48000.0, 18, 0);
+    fixed.run(50, false);
+    fixed.key("- . - ./- - . -|- . - ./- - . -|", 8);
+    EXPECT_EQ(fixed.decoder.GetDit(), 66);
 }
 
 TEST_F(DecoderThreadTest, CodesReadAsTheirCharactersAndProsigns)

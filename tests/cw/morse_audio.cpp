@@ -32,6 +32,7 @@ const std::map<char, std::string> &codes()
         {'Z', "--.."},  {'0', "-----"}, {'1', ".----"}, {'2', "..---"},  {'3', "...--"},
         {'4', "....-"}, {'5', "....."}, {'6', "-...."}, {'7', "--..."},  {'8', "---.."},
         {'9', "----."}, {'/', "-..-."}, {'?', "..--.."}, {'.', ".-.-.-"}, {',', "--..--"},
+        {'=', "-...-"},
     };
     return table;
 }
@@ -108,7 +109,12 @@ private:
 std::string normalise(const std::string &text)
 {
     std::string out;
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (text.compare(i, 4, "[BT]") == 0) {
+            c = '=';
+            i += 3;
+        }
         if (c == ' ' && (out.empty() || out.back() == ' '))
             continue;
         out.push_back(c);
@@ -136,9 +142,19 @@ std::vector<double> morse_audio(const std::string &text, const MorseSignal &sign
 std::vector<double> morse_audio_two_speeds(const std::string &text, const MorseSignal &signal,
                                            size_t switch_at, double second_wpm)
 {
+    return morse_audio_spans({{text.substr(0, switch_at), signal.wpm},
+                              {text.substr(std::min(switch_at, text.size())), second_wpm}},
+                             signal);
+}
+
+std::vector<double> morse_audio_spans(const std::vector<MorseSpan> &spans,
+                                      const MorseSignal &signal)
+{
     Keyer keyer(signal);
-    keyer.text(text, 0, switch_at, signal.wpm);
-    keyer.text(text, switch_at, text.size(), second_wpm);
+    for (const MorseSpan &span : spans) {
+        keyer.text(span.text, 0, span.text.size(), span.wpm);
+        keyer.silence(span.pause_ms / 1000.0);
+    }
     return keyer.finish();
 }
 
@@ -172,8 +188,7 @@ std::string decode_audio(const std::vector<double> &audio, const DecodeSetup &se
     return text + chunk;
 }
 
-double character_error_rate(const std::string &reference, const std::string &decoded,
-                            size_t settle)
+size_t character_errors(const std::string &reference, const std::string &decoded, size_t settle)
 {
     const std::string ref = normalise(reference);
     const std::string hyp = normalise(decoded);
@@ -193,7 +208,15 @@ double character_error_rate(const std::string &reference, const std::string &dec
         }
         std::swap(prev, cur);
     }
-    return n > settle ? prev[m] / double(n - settle) : 0.0;
+    return size_t(prev[m]);
+}
+
+double character_error_rate(const std::string &reference, const std::string &decoded,
+                            size_t settle)
+{
+    const size_t n = normalise(reference).size();
+    return n > settle ? double(character_errors(reference, decoded, settle)) / double(n - settle)
+                      : 0.0;
 }
 
 RunningDecoderThread::RunningDecoderThread()

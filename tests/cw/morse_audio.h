@@ -27,12 +27,22 @@ extern const char kMorseTestText[];
 // Morse code of one character as '.' and '-'; empty when it has none.
 std::string morse_code_of(char c);
 
+// A stretch of keyed text at one speed, followed by `pause_ms` of band noise.
+struct MorseSpan {
+    std::string text;
+    double wpm = 18.0;
+    double pause_ms = 0.0;
+};
+
 // Mono audio of the text, keyed at the signal's speed; words are separated
 // by single spaces.
 std::vector<double> morse_audio(const std::string &text, const MorseSignal &signal);
 // The same text keyed at one speed up to character `switch_at`, at another after.
 std::vector<double> morse_audio_two_speeds(const std::string &text, const MorseSignal &signal,
                                            size_t switch_at, double second_wpm);
+// The spans one after the other (the signal's own speed is not used).
+std::vector<double> morse_audio_spans(const std::vector<MorseSpan> &spans,
+                                      const MorseSignal &signal);
 
 // Feeds mono audio to the current decoder in stereo blocks of `block`
 // samples per channel and reads the frames as the decoder thread does;
@@ -50,8 +60,11 @@ struct DecodeSetup {
 };
 std::string decode_audio(const std::vector<double> &audio, const DecodeSetup &setup);
 
-// Edit distance over the reference's length, leaving out errors within its
-// first `settle` characters; runs of spaces count as one, ends trimmed.
+// Edit distance, leaving out errors within the reference's first `settle`
+// characters; runs of spaces count as one, ends trimmed, and the decoder's
+// "[BT]" counts as the "=" it was sent as.
+size_t character_errors(const std::string &reference, const std::string &decoded, size_t settle);
+// The same over the reference's length after the settling part.
 double character_error_rate(const std::string &reference, const std::string &decoded,
                             size_t settle);
 

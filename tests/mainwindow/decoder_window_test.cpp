@@ -87,7 +87,7 @@ TEST_F(DecoderWindowTest, ButtonOpensAndDeletesAndTheFeedGoesWithTheWindow)
     QPointer<CwDecoderForm> first = decoder_form;
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->form()->AudioFrequency->text(), "800.00");
-    EXPECT_EQ(first->form()->SpeedRange->text(), "+/- 10");
+    EXPECT_EQ(first->form()->SpeedRange->text(), "+/- 5");  // the default window, 10 WPM wide
     ASSERT_NE(cw_current_decoder(), nullptr);
     feed_tone_block();
     EXPECT_EQ(frames_queued(), 4);
