@@ -29,20 +29,60 @@ void copy_field(char *field, const char *text)
     field[std::min<size_t>(strnlen(text, kFieldSize), kFieldSize - 1)] = '\0';
 }
 
-// Calls the family's operation, or answers -1 when the device type is
-// unknown or its family's driver is not built.
-template <typename Op, typename... Args>
-int dispatch(Op SdrioDriver::*op, Args... args)
+// The channel's open device, or nullptr when the device type is unknown,
+// its family's driver is not built (said in a line) or the channel holds no
+// open radio. The watches the window polls ask quietly.
+std::shared_ptr<SdrioDevice> channel_device(int channel, bool quiet = false)
 {
     const int type = sdr_settings.SdrDevice;
     if (type < 0 || type >= kSdrioFamilyCount)
+        return nullptr;
+    if (sdrio_registry().factory(type) == nullptr) {
+        if (!quiet)
+            qDebug("sdrio: the %s driver is not built", sdrio_family_names[type]);
+        return nullptr;
+    }
+    return sdrio_registry().device(channel);
+}
+
+// Calls the operation of the channel's device, or answers -1 without one.
+template <typename Op, typename... Args>
+int forward(int channel, Op SdrioDevice::*op, Args... args)
+{
+    const std::shared_ptr<SdrioDevice> device = channel_device(channel);
+    return device ? ((*device).*op)(channel, args...) : SDRIO_ERROR;
+}
+
+// Opens the chosen family's radio into the channel. A radio still open
+// there is released first, as the hardware cannot be opened twice.
+int open_device(int channel, const char *args)
+{
+    const int type = sdr_settings.SdrDevice;
+    if (type < 0 || type >= kSdrioFamilyCount || channel < 0 || channel >= kSdrioChannels)
         return SDRIO_ERROR;
-    const SdrioDriver *driver = sdrio_families[type];
-    if (driver == nullptr) {
+    const SdrioFactory factory = sdrio_registry().factory(type);
+    if (factory == nullptr) {
         qDebug("sdrio: the %s driver is not built", sdrio_family_names[type]);
         return SDRIO_ERROR;
     }
-    return (driver->*op)(args...);
+    if (const std::shared_ptr<SdrioDevice> earlier = sdrio_registry().exchange(channel, nullptr)) {
+        qDebug("sdrio: closing the radio that is still open on channel %d", channel);
+        earlier->close();
+    }
+    SdrioOpened opened = factory(channel, args);
+    if (opened.status == SDRIO_OK && opened.device == nullptr)
+        return SDRIO_ERROR;
+    if (opened.status == SDRIO_OK)
+        sdrio_registry().exchange(channel, std::move(opened.device));
+    return opened.status;
+}
+
+int close_device(int channel)
+{
+    if (channel_device(channel) == nullptr)
+        return SDRIO_ERROR;
+    const std::shared_ptr<SdrioDevice> device = sdrio_registry().take(channel);
+    return device ? device->close() : SDRIO_ERROR;
 }
 
 void log_config(const char *line, int status)
@@ -66,34 +106,34 @@ int sdrio_open(int channel, const char *device_name, const char *args)
             }
         }
     }
-    const int status = dispatch(&SdrioDriver::open_device, channel, args);
+    const int status = open_device(channel, args);
     log_config("sdrio open status=%d", status);
     return status;
 }
 
 int sdrio_close(int channel)
 {
-    const int status = dispatch(&SdrioDriver::close_device, channel);
+    const int status = close_device(channel);
     log_config("sdrio close status=%d", status);
     return status;
 }
 
 int sdrio_gpio_config(int channel)
 {
-    const int status = dispatch(&SdrioDriver::gpio_config, channel);
+    const int status = forward(channel, &SdrioDevice::gpio_config);
     log_config("sdrio_gpio_config, status=%d", status);
     return status;
 }
 
 int sdrio_gpio_write(int channel, int value)
 {
-    return dispatch(&SdrioDriver::gpio_write, channel, value);
+    return forward(channel, &SdrioDevice::gpio_write, value);
 }
 
 int sdrio_rx_config(int channel, double frequency, double sample_rate, double bandwidth, double gain, bool agc)
 {
     // Each step runs only while the earlier ones succeeded.
-    int status = dispatch(&SdrioDriver::set_rx_sample_rate, channel, sample_rate);
+    int status = forward(channel, &SdrioDevice::set_rx_sample_rate, sample_rate);
     if (debug_enabled)
         qDebug("sdrio setting rx sample rate: %6.2f, status=%d", sample_rate, status);
     if (status == 0)
@@ -101,7 +141,7 @@ int sdrio_rx_config(int channel, double frequency, double sample_rate, double ba
     if (status == 0)
         status = sdrio_set_rx_gain(channel, gain);
     if (status == 0) {
-        status = dispatch(&SdrioDriver::set_rx_agc, channel, agc ? 1 : 0);
+        status = forward(channel, &SdrioDevice::set_rx_agc, agc ? 1 : 0);
         if (debug_enabled)
             qDebug("sdrio setting rx AGC to %d, status=%d", agc ? 1 : 0, status);
     }
@@ -113,7 +153,7 @@ int sdrio_rx_config(int channel, double frequency, double sample_rate, double ba
 
 int sdrio_tx_config(int channel, double frequency, double sample_rate, double bandwidth, double gain)
 {
-    int status = dispatch(&SdrioDriver::set_tx_sample_rate, channel, sample_rate);
+    int status = forward(channel, &SdrioDevice::set_tx_sample_rate, sample_rate);
     if (debug_enabled)
         qDebug("sdrio setting tx sample rate: %6.2f, status=%d", sample_rate, status);
     if (status == 0)
@@ -128,7 +168,7 @@ int sdrio_tx_config(int channel, double frequency, double sample_rate, double ba
 
 int sdrio_set_rx_frequency(int channel, double frequency)
 {
-    const int status = dispatch(&SdrioDriver::set_rx_frequency, channel, frequency);
+    const int status = forward(channel, &SdrioDevice::set_rx_frequency, frequency);
     if (debug_enabled)
         qDebug("sdrio setting rx frequency to %6.5fMHz, status=%d", frequency / 1000000.0, status);
     return status;
@@ -136,7 +176,7 @@ int sdrio_set_rx_frequency(int channel, double frequency)
 
 int sdrio_set_rx_bandwidth(int channel, double bandwidth)
 {
-    const int status = dispatch(&SdrioDriver::set_rx_bandwidth, channel, bandwidth);
+    const int status = forward(channel, &SdrioDevice::set_rx_bandwidth, bandwidth);
     if (debug_enabled)
         qDebug("sdrio setting rx bandwidth: %6.2f, status=%d", bandwidth, status);
     return status;
@@ -144,7 +184,7 @@ int sdrio_set_rx_bandwidth(int channel, double bandwidth)
 
 int sdrio_set_rx_gain(int channel, double gain)
 {
-    const int status = dispatch(&SdrioDriver::set_rx_gain, channel, gain);
+    const int status = forward(channel, &SdrioDevice::set_rx_gain, gain);
     if (debug_enabled)
         qDebug("sdrio setting rx Gain: %3.2fdB, status=%d", gain, status);
     return status;
@@ -152,7 +192,7 @@ int sdrio_set_rx_gain(int channel, double gain)
 
 int sdrio_set_rx_antenna(int channel, const char *antenna)
 {
-    const int status = dispatch(&SdrioDriver::set_rx_antenna, channel, antenna);
+    const int status = forward(channel, &SdrioDevice::set_rx_antenna, antenna);
     if (debug_enabled)
         qDebug("sdrio setting rx antenna to %s, status=%d", antenna ? antenna : "", status);
     return status;
@@ -160,7 +200,7 @@ int sdrio_set_rx_antenna(int channel, const char *antenna)
 
 int sdrio_set_tx_frequency(int channel, double frequency)
 {
-    const int status = dispatch(&SdrioDriver::set_tx_frequency, channel, frequency);
+    const int status = forward(channel, &SdrioDevice::set_tx_frequency, frequency);
     if (debug_enabled)
         qDebug("sdrio setting tx frequency to %6.5fMHz, status=%d", frequency / 1000000.0, status);
     return status;
@@ -168,7 +208,7 @@ int sdrio_set_tx_frequency(int channel, double frequency)
 
 int sdrio_set_tx_bandwidth(int channel, double bandwidth)
 {
-    const int status = dispatch(&SdrioDriver::set_tx_bandwidth, channel, bandwidth);
+    const int status = forward(channel, &SdrioDevice::set_tx_bandwidth, bandwidth);
     if (debug_enabled)
         qDebug("sdrio setting tx bandwidth: %6.2f, status=%d", bandwidth, status);
     return status;
@@ -176,7 +216,7 @@ int sdrio_set_tx_bandwidth(int channel, double bandwidth)
 
 int sdrio_set_tx_gain(int channel, double gain)
 {
-    const int status = dispatch(&SdrioDriver::set_tx_gain, channel, gain);
+    const int status = forward(channel, &SdrioDevice::set_tx_gain, gain);
     if (debug_enabled)
         qDebug("sdrio setting tx Gain: %3.2fdB, status=%d", gain, status);
     return status;
@@ -184,7 +224,7 @@ int sdrio_set_tx_gain(int channel, double gain)
 
 int sdrio_set_tx_antenna(int channel, const char *antenna)
 {
-    const int status = dispatch(&SdrioDriver::set_tx_antenna, channel, antenna);
+    const int status = forward(channel, &SdrioDevice::set_tx_antenna, antenna);
     if (debug_enabled)
         qDebug("sdrio setting tx Antenna to %s, status=%d", antenna ? antenna : "", status);
     return status;
@@ -192,7 +232,7 @@ int sdrio_set_tx_antenna(int channel, const char *antenna)
 
 int sdrio_set_channel_mode(int channel, int mode)
 {
-    const int status = dispatch(&SdrioDriver::set_channel_mode, channel, mode);
+    const int status = forward(channel, &SdrioDevice::set_channel_mode, mode);
     if (debug_enabled)
         qDebug("sdrio channel %d to %s mode", channel, mode ? "Tx" : "Rx");
     return status;
@@ -200,7 +240,7 @@ int sdrio_set_channel_mode(int channel, int mode)
 
 int sdrio_start_rx_stream(int channel, int max_samples)
 {
-    const int status = dispatch(&SdrioDriver::start_rx_stream, channel, max_samples);
+    const int status = forward(channel, &SdrioDevice::start_rx_stream, max_samples);
     if (debug_enabled)
         qDebug("sdrio start rx stream(%d) max_samples:%d status=%d", channel, max_samples, status);
     return status;
@@ -208,21 +248,21 @@ int sdrio_start_rx_stream(int channel, int max_samples)
 
 int sdrio_start_tx_stream(int channel, int max_samples)
 {
-    const int status = dispatch(&SdrioDriver::start_tx_stream, channel, max_samples);
+    const int status = forward(channel, &SdrioDevice::start_tx_stream, max_samples);
     log_config("sdrio start tx stream status=%d", status);
     return status;
 }
 
 int sdrio_stop_rx_stream(int channel)
 {
-    const int status = dispatch(&SdrioDriver::stop_rx_stream, channel);
+    const int status = forward(channel, &SdrioDevice::stop_rx_stream);
     log_config("sdrio stop rx stream status=%d", status);
     return status;
 }
 
 int sdrio_read(int channel, sdrio_sample *buffer, int count)
 {
-    const int status = dispatch(&SdrioDriver::read, channel, buffer, count);
+    const int status = forward(channel, &SdrioDevice::read, buffer, count);
     if (debug_trace)
         qDebug("sdrio read, status=%d", status);
     return status;
@@ -230,7 +270,7 @@ int sdrio_read(int channel, sdrio_sample *buffer, int count)
 
 int sdrio_write(int channel, sdrio_sample *buffer, int count)
 {
-    const int status = dispatch(&SdrioDriver::write, channel, buffer, count);
+    const int status = forward(channel, &SdrioDevice::write, buffer, count);
     if (debug_trace)
         qDebug("sdrio write, status=%d", status);
     return status;
@@ -238,18 +278,12 @@ int sdrio_write(int channel, sdrio_sample *buffer, int count)
 
 int sdrio_get_temperature(int channel, double *celsius)
 {
-    const int type = sdr_settings.SdrDevice;
-    if (celsius == nullptr || type < 0 || type >= kSdrioFamilyCount || sdrio_families[type] == nullptr)
-        return SDRIO_ERROR;
-    const SdrioDriver *driver = sdrio_families[type];
-    return driver->get_temperature ? driver->get_temperature(channel, celsius) : SDRIO_NOT_SUPPORTED;
+    const std::shared_ptr<SdrioDevice> device = celsius ? channel_device(channel, true) : nullptr;
+    return device ? device->get_temperature(channel, celsius) : SDRIO_ERROR;
 }
 
 bool sdrio_radio_lost(int channel)
 {
-    const int type = sdr_settings.SdrDevice;
-    if (type < 0 || type >= kSdrioFamilyCount || sdrio_families[type] == nullptr)
-        return false;
-    const SdrioDriver *driver = sdrio_families[type];
-    return driver->radio_lost != nullptr && driver->radio_lost(channel);
+    const std::shared_ptr<SdrioDevice> device = channel_device(channel, true);
+    return device != nullptr && device->radio_lost(channel);
 }

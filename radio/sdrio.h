@@ -1,7 +1,9 @@
-// The one device-independent interface to the radio: each operation hands
-// the call to the driver of the family chosen in sdr_settings.SdrDevice, or
-// answers for a family that lacks it. The first sdrio_open of the process
-// fixes that choice.
+// The one device-independent interface to the radio. sdrio_open has the
+// factory of the family chosen in sdr_settings.SdrDevice open a device
+// object for the channel; every other operation hands the call to the
+// channel's device and answers -1 for a channel without one. sdrio_close
+// closes and destroys it. The first sdrio_open of the process fixes the
+// family.
 #pragma once
 
 #include "radio/sdrio_types.h"

@@ -38,7 +38,6 @@ struct SdrioDriver {
 
 // The tables of the families, defined beside their drivers.
 extern const SdrioDriver hermes_sdrio_driver;
-extern const SdrioDriver hackrf_sdrio_driver;
 extern const SdrioDriver lime_sdrio_driver;
 extern const SdrioDriver ettus_sdrio_driver;
 extern const SdrioDriver bladerf_sdrio_driver;

@@ -1,77 +1,93 @@
 #include "radio/sdrio_families.h"
 
-#include "core/settings.h"
-#include "radio/sdrio_log_limit.h"
-
-#include <QDebug>
-#include <QMutex>
-#include <QThread>
-
 #include <algorithm>
-
-// One line per family, in device-type order.
-const SdrioDriver *sdrio_families[kSdrioFamilyCount] = {
-    &sdrio_demo_driver,    // SDRIO_DEMO
-    &bladerf_sdrio_driver, // SDRIO_BLADERF
-    &ettus_sdrio_driver,   // SDRIO_ETTUS
-    &hackrf_sdrio_driver,  // SDRIO_HACKRF
-    &hermes_sdrio_driver,  // SDRIO_HERMES
-    &lime_sdrio_driver,    // SDRIO_LIME
-    &mchf_sdrio_driver,    // SDRIO_MCHF
-    &sdrplay_sdrio_driver, // SDRIO_SDRPLAY
-};
 
 const char *const sdrio_family_names[kSdrioFamilyCount] = {
     "demo", "bladerf", "ettus", "hackrf", "hermes", "lime", "mchf", "sdrplay",
 };
 
+// One line per family, in device-type order.
+const SdrioFactory sdrio_built_families[kSdrioFamilyCount] = {
+    open_demo_device,    // SDRIO_DEMO
+    open_bladerf_device, // SDRIO_BLADERF
+    open_ettus_device,   // SDRIO_ETTUS
+    open_hackrf_device,  // SDRIO_HACKRF
+    open_hermes_device,  // SDRIO_HERMES
+    open_lime_device,    // SDRIO_LIME
+    open_mchf_device,    // SDRIO_MCHF
+    open_sdrplay_device, // SDRIO_SDRPLAY
+};
+
 namespace {
 
-constexpr double kDemoFallbackRate = 48000.0;
-
-// The demo device has no samples. Its read fails only after one block time,
-// so the SDR thread that calls it in a loop keeps its pace instead of
-// spinning, and it says so at most once a second.
-int demo_read(int channel, sdrio_sample *, int count)
+bool known_type(int type)
 {
-    const bool known = channel >= 0 && channel < kNumReceivers;
-    const double rate = known && sdr_settings.Rx[channel].RxSampleRate > 0.0
-                            ? sdr_settings.Rx[channel].RxSampleRate
-                            : kDemoFallbackRate;
-    const double seconds = count > 0 ? count / rate : 0.0;
-    QThread::usleep(static_cast<unsigned long>(std::min(seconds, 1.0) * 1e6));
+    return type >= 0 && type < kSdrioFamilyCount;
+}
 
-    static SdrioLogLimit limit;
-    static QBasicMutex limit_mutex;
-    QMutexLocker lock(&limit_mutex);
-    if (limit.allow())
-        qDebug("sdrio demo device has no samples to read (channel=%d)", channel);
-    return SDRIO_ERROR;
+bool known_channel(int channel)
+{
+    return channel >= 0 && channel < kSdrioChannels;
 }
 
 }  // namespace
 
-const SdrioDriver sdrio_demo_driver = {
-    .family = "demo",
-    .open_device = [](int, const char *) { return 0; },
-    .close_device = [](int) { return 0; },
-    .gpio_config = [](int) { return -1; },
-    .gpio_write = [](int, int) { return -1; },
-    .read = demo_read,
-    .write = [](int, sdrio_sample *, int) { return -1; },
-    .set_rx_sample_rate = [](int, double) { return 0; },
-    .set_rx_bandwidth = [](int, double) { return 0; },
-    .set_rx_gain = [](int, double) { return 0; },
-    .set_rx_agc = [](int, int) { return 0; },
-    .set_rx_frequency = [](int, double) { return 0; },
-    .set_rx_antenna = [](int, const char *) { return 0; },
-    .set_tx_sample_rate = [](int, double) { return 0; },
-    .set_tx_bandwidth = [](int, double) { return 0; },
-    .set_tx_gain = [](int, double) { return 0; },
-    .set_tx_frequency = [](int, double) { return 0; },
-    .set_tx_antenna = [](int, const char *) { return 0; },
-    .set_channel_mode = [](int, int) { return 0; },
-    .start_rx_stream = [](int, int) { return 0; },
-    .start_tx_stream = [](int, int) { return 0; },
-    .stop_rx_stream = [](int) { return 0; },
-};
+SdrioRegistry::SdrioRegistry()
+{
+    std::copy(std::begin(sdrio_built_families), std::end(sdrio_built_families), factories_.begin());
+}
+
+SdrioFactory SdrioRegistry::factory(int type) const
+{
+    std::lock_guard hold(mutex_);
+    return known_type(type) ? factories_[type] : nullptr;
+}
+
+void SdrioRegistry::set_factory(int type, SdrioFactory factory)
+{
+    std::lock_guard hold(mutex_);
+    if (known_type(type))
+        factories_[type] = factory;
+}
+
+int SdrioRegistry::place_of(int channel) const
+{
+    if (!known_channel(channel))
+        return -1;
+    if (devices_[channel])
+        return channel;
+    for (int place = 0; place < kSdrioChannels; ++place) {
+        if (devices_[place] && devices_[place]->serves(channel))
+            return place;
+    }
+    return -1;
+}
+
+std::shared_ptr<SdrioDevice> SdrioRegistry::device(int channel) const
+{
+    std::lock_guard hold(mutex_);
+    const int place = place_of(channel);
+    return place < 0 ? nullptr : devices_[place];
+}
+
+std::shared_ptr<SdrioDevice> SdrioRegistry::take(int channel)
+{
+    std::lock_guard hold(mutex_);
+    const int place = place_of(channel);
+    return place < 0 ? nullptr : std::move(devices_[place]);
+}
+
+std::shared_ptr<SdrioDevice> SdrioRegistry::exchange(int channel, std::shared_ptr<SdrioDevice> device)
+{
+    std::lock_guard hold(mutex_);
+    if (!known_channel(channel))
+        return device;
+    devices_[channel].swap(device);
+    return device;
+}
+
+SdrioRegistry &sdrio_registry()
+{
+    static SdrioRegistry registry;
+    return registry;
+}

@@ -3,6 +3,8 @@
 #include "core/settings.h"
 #include "wdsp/wdsp.h"
 
+#include <QDebug>
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -15,80 +17,28 @@
 
 namespace {
 
-constexpr int kChannels = 4;
 constexpr auto kStall = std::chrono::milliseconds(kHackrfStallMs);
-
-// Pairs of signed bytes, I then Q, between the SDR thread and libhackrf's.
-struct ByteRing {
-    std::mutex lock;
-    std::condition_variable changed;
-    int8_t pairs[kHackrfRingPairs][2] = {};
-    int count = 0;
-    int write = 0;
-    int read = 0;
-
-    // Full of silence: what a transmit stream begins with.
-    void fill_with_silence()
-    {
-        std::lock_guard hold(lock);
-        std::fill(&pairs[0][0], &pairs[0][0] + 2 * kHackrfRingPairs, int8_t{0});
-        count = kHackrfRingPairs;
-        write = read = 0;
-    }
-};
-
-// Read by the SDR thread's read and write, replaced by open and close.
-std::atomic<hackrf_device *> handles[kChannels] = {};
-std::atomic<bool> rx_streaming{false};
-std::atomic<bool> tx_streaming{false};
-int requested_rate = 0;
-int device_rate = 0;
-int max_block = 0;
-
-// The resampler and its buffers belong to the read; start and stop replace
-// them only while holding read_lock, so a read in progress keeps them alive.
-std::mutex read_lock;
-std::vector<double> resample_in;
-std::vector<double> resample_out;
-void *resampler = nullptr;
-
-ByteRing rx_ring;
-// Each transmit stream starts with the ring full of silence, so its first
-// transfers carry zeros whatever an earlier stream left behind.
-ByteRing tx_ring;
-
-hackrf_device *handle(int channel)
-{
-    return channel >= 0 && channel < kChannels ? handles[channel].load() : nullptr;
-}
 
 const char *error_name(int status)
 {
     return hackrf_error_name(static_cast<hackrf_error>(status));
 }
 
-void set_streaming(ByteRing &ring, std::atomic<bool> &flag, bool on)
-{
-    {
-        std::lock_guard hold(ring.lock);
-        flag = on;
-    }
-    ring.changed.notify_all();
-}
-
-void free_resampler()
-{
-    if (resampler)
-        destroy_resampleV(resampler);
-    resampler = nullptr;
-    resample_in = {};
-    resample_out = {};
-}
-
 // libhackrf takes unsigned gain steps: a split below zero asks for the least.
 uint32_t gain_step(int value)
 {
     return static_cast<uint32_t>(std::max(value, 0));
+}
+
+// libhackrf's callbacks carry the device that started the stream.
+int rx_callback(hackrf_transfer *transfer)
+{
+    return static_cast<HackrfDevice *>(transfer->rx_ctx)->rx_transfer(transfer);
+}
+
+int tx_callback(hackrf_transfer *transfer)
+{
+    return static_cast<HackrfDevice *>(transfer->tx_ctx)->tx_transfer(transfer);
 }
 
 }  // namespace
@@ -122,36 +72,33 @@ int8_t hackrf_sample_to_byte(float value)
     return static_cast<int8_t>(std::clamp(std::trunc(value * 128.0f), -128.0f, 127.0f));
 }
 
-int hackrf_open_device(int channel, const char *)
+SdrioOpened open_hackrf_device(int, const char *)
 {
-    if (channel < 0 || channel >= kChannels)
-        return -1;
-    rx_streaming = false;
-    tx_streaming = false;
     int status = hackrf_init();
     if (status != HACKRF_SUCCESS) {
         qDebug("Could not initialze HackRF library, status=%d", status);
-        return status;
+        return {status, nullptr};
     }
     qDebug("HackRF Library version: %s", hackrf_library_version());
     qDebug("HackRF Library release: %s", hackrf_library_release());
     hackrf_device *opened = nullptr;
     status = hackrf_open(&opened);
+    std::unique_ptr<HackrfDevice> device;
     if (status != HACKRF_SUCCESS) {
         qDebug("hackrf_open failed, status=%s", error_name(status));
         hackrf_exit();  // nothing stays open after a failed open
     } else {
-        handles[channel] = opened;
-        hackrf_print_info(channel);
+        device = std::make_unique<HackrfDevice>(opened);
+        device->print_info();
     }
     if (debug_enabled)
         qDebug("HackRF Open status=%d", status);
-    return status;
+    return sdrio_opened(status, std::move(device));
 }
 
-int hackrf_print_info(int channel)
+int HackrfDevice::print_info()
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.load();
     if (!device)
         return -1;
     uint8_t board_id = 0;
@@ -187,42 +134,75 @@ int hackrf_print_info(int channel)
     return 0;
 }
 
-int hackrf_close_device(int channel)
+int HackrfDevice::close()
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.exchange(nullptr);
     int status = -1;
     if (device) {
         status = hackrf_close(device);
         if (status != HACKRF_SUCCESS)
             qDebug("hackrf_close failed, status=%s", error_name(status));
         hackrf_exit();
-        handles[channel] = nullptr;
     }
-    set_streaming(rx_ring, rx_streaming, false);
-    set_streaming(tx_ring, tx_streaming, false);
+    set_streaming(rx_ring_, rx_streaming_, false);
+    set_streaming(tx_ring_, tx_streaming_, false);
     if (debug_enabled)
         qDebug("HackRF Close status=%d", status);
     return status;
 }
 
-int hackrf_set_rx_sample_rate(int channel, double rate)
+HackrfDevice::~HackrfDevice()
 {
-    hackrf_device *device = handle(channel);
+    if (device_.load())
+        close();
+    std::lock_guard hold(read_lock_);
+    free_resampler();
+}
+
+void HackrfDevice::ByteRing::fill_with_silence()
+{
+    std::lock_guard hold(lock);
+    std::fill(&pairs[0][0], &pairs[0][0] + 2 * kHackrfRingPairs, int8_t{0});
+    count = kHackrfRingPairs;
+    write = read = 0;
+}
+
+void HackrfDevice::set_streaming(ByteRing &ring, std::atomic<bool> &flag, bool on)
+{
+    {
+        std::lock_guard hold(ring.lock);
+        flag = on;
+    }
+    ring.changed.notify_all();
+}
+
+void HackrfDevice::free_resampler()
+{
+    if (resampler_)
+        destroy_resampleV(resampler_);
+    resampler_ = nullptr;
+    resample_in_ = {};
+    resample_out_ = {};
+}
+
+int HackrfDevice::set_rx_sample_rate(int, double rate)
+{
+    hackrf_device *device = device_.load();
     if (!device)
         return -1;
-    requested_rate = static_cast<int>(rate);
-    device_rate = static_cast<int>(4 * rate);
-    const int status = hackrf_set_sample_rate(device, device_rate);
+    requested_rate_ = static_cast<int>(rate);
+    device_rate_ = static_cast<int>(4 * rate);
+    const int status = hackrf_set_sample_rate(device, device_rate_);
     if (status != HACKRF_SUCCESS)
         qDebug("Setting Rx sample rate failed %s", error_name(status));
     if (debug_enabled)
-        qDebug("Setting Rx sample rate: %6.2fHz, status=%d", static_cast<double>(requested_rate), status);
+        qDebug("Setting Rx sample rate: %6.2fHz, status=%d", static_cast<double>(requested_rate_), status);
     return status;
 }
 
-int hackrf_set_rx_bandwidth(int channel, double bandwidth)
+int HackrfDevice::set_rx_bandwidth(int, double bandwidth)
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.load();
     if (!device)
         return -1;
     const int status = hackrf_set_baseband_filter_bandwidth(device, static_cast<uint32_t>(bandwidth));
@@ -244,10 +224,20 @@ int tune(hackrf_device *device, double frequency, const char *failure_line)
     return status;
 }
 
-// Whatever the name, the one antenna port is powered.
-int enable_antenna(int channel, const char *antenna, const char *line)
+int set_amp(hackrf_device *device, int amp, const char *failure_line)
 {
-    hackrf_device *device = handle(channel);
+    const int status = hackrf_set_amp_enable(device, static_cast<uint8_t>(amp));
+    if (status != HACKRF_SUCCESS)
+        qDebug(failure_line, amp, error_name(status));
+    return status;
+}
+
+}  // namespace
+
+// Whatever the name, the one antenna port is powered.
+int HackrfDevice::enable_antenna(const char *antenna, const char *line)
+{
+    hackrf_device *device = device_.load();
     if (!device)
         return -1;
     const int status = hackrf_set_antenna_enable(device, 1);
@@ -258,25 +248,15 @@ int enable_antenna(int channel, const char *antenna, const char *line)
     return status;
 }
 
-int set_amp(hackrf_device *device, int amp, const char *failure_line)
-{
-    const int status = hackrf_set_amp_enable(device, static_cast<uint8_t>(amp));
-    if (status != HACKRF_SUCCESS)
-        qDebug(failure_line, amp, error_name(status));
-    return status;
-}
-
 // Without a handle the log-only setters still report, with -1.
-int log_only(int channel)
+int HackrfDevice::log_only() const
 {
-    return handle(channel) ? 0 : -1;
+    return device_.load() ? 0 : -1;
 }
 
-}  // namespace
-
-int hackrf_set_rx_frequency(int channel, double frequency)
+int HackrfDevice::set_rx_frequency(int, double frequency)
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.load();
     if (!device)
         return -1;
     const int status = tune(device, frequency, "Setting Rx frequency failed %s");
@@ -285,9 +265,9 @@ int hackrf_set_rx_frequency(int channel, double frequency)
     return status;
 }
 
-int hackrf_set_tx_frequency(int channel, double frequency)
+int HackrfDevice::set_tx_frequency(int, double frequency)
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.load();
     if (!device)
         return -1;
     const int status = tune(device, frequency, "Setting Tx frequency failed %s");
@@ -296,9 +276,9 @@ int hackrf_set_tx_frequency(int channel, double frequency)
     return status;
 }
 
-int hackrf_set_rx_gain(int channel, double gain)
+int HackrfDevice::set_rx_gain(int, double gain)
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.load();
     if (!device)
         return -1;
     const HackrfRxGain split = hackrf_rx_gain_split(gain);
@@ -316,9 +296,9 @@ int hackrf_set_rx_gain(int channel, double gain)
     return status;
 }
 
-int hackrf_set_tx_gain(int channel, double gain)
+int HackrfDevice::set_tx_gain(int, double gain)
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.load();
     if (!device)
         return -1;
     const HackrfTxGain split = hackrf_tx_gain_split(gain);
@@ -332,68 +312,68 @@ int hackrf_set_tx_gain(int channel, double gain)
     return status;
 }
 
-int hackrf_set_rx_agc(int channel, int agc)
+int HackrfDevice::set_rx_agc(int, int agc)
 {
-    const int status = log_only(channel);
+    const int status = log_only();
     if (debug_enabled)
         qDebug("Setting Rx AGC to %d, status=%d", agc, status);
     return status;
 }
 
-int hackrf_set_tx_bandwidth(int channel, double bandwidth)
+int HackrfDevice::set_tx_bandwidth(int, double bandwidth)
 {
-    const int status = log_only(channel);
+    const int status = log_only();
     if (debug_enabled)
         qDebug("Setting Tx bandwidth: %6.2f Hz, status=%d", bandwidth, status);
     return status;
 }
 
-int hackrf_set_tx_sample_rate(int channel, double rate)
+int HackrfDevice::set_tx_sample_rate(int, double rate)
 {
-    const int status = log_only(channel);
+    const int status = log_only();
     if (debug_enabled)
         qDebug("Setting Tx sample rate: %6.2fHz, status=%d", rate, status);
     return status;
 }
 
-int hackrf_set_rx_antenna(int channel, const char *antenna)
+int HackrfDevice::set_rx_antenna(int, const char *antenna)
 {
-    return enable_antenna(channel, antenna, "Setting Rx Antenna to %s, status=%d");
+    return enable_antenna(antenna, "Setting Rx Antenna to %s, status=%d");
 }
 
-int hackrf_set_tx_antenna(int channel, const char *antenna)
+int HackrfDevice::set_tx_antenna(int, const char *antenna)
 {
-    return enable_antenna(channel, antenna, "Setting Tx Antenna to %s, status=%d");
+    return enable_antenna(antenna, "Setting Tx Antenna to %s, status=%d");
 }
 
-int hackrf_start_rx_stream(int channel, int max_samples)
+int HackrfDevice::start_rx_stream(int, int max_samples)
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.load();
     if (!device)
         return 0;
     int status = -1;
     {
-        std::lock_guard hold(read_lock);
+        std::lock_guard hold(read_lock_);
         free_resampler();
         if (max_samples > 0 && max_samples <= kSdrioMaxSamples) {
-            max_block = max_samples;
-            resample_in.assign(2 * 4 * static_cast<size_t>(max_samples), 0.0);
-            resample_out.assign(2 * static_cast<size_t>(max_samples), 0.0);
-            resampler = create_resampleV(device_rate, requested_rate);
+            max_block_ = max_samples;
+            resample_in_.assign(2 * 4 * static_cast<size_t>(max_samples), 0.0);
+            resample_out_.assign(2 * static_cast<size_t>(max_samples), 0.0);
+            resampler_ = create_resampleV(device_rate_, requested_rate_);
         }
-        if (!resampler) {
-            qDebug("HackRF Rx stream: no resampler from %d Hz to %d Hz for %d samples", device_rate,
-                   requested_rate, max_samples);
+        if (!resampler_) {
+            qDebug("HackRF Rx stream: no resampler_ from %d Hz to %d Hz for %d samples", device_rate_,
+                   requested_rate_, max_samples);
             free_resampler();
         }
     }
-    if (resampler) {
-        status = hackrf_start_rx(device, hackrf_rx_callback, nullptr);
+    if (resampler_) {
+        status = hackrf_start_rx(device, rx_callback, this);
         if (status == HACKRF_SUCCESS) {
-            set_streaming(rx_ring, rx_streaming, true);
+            set_streaming(rx_ring_, rx_streaming_, true);
         } else {
             qDebug("hackrf_start_rx failed %s", error_name(status));
-            std::lock_guard hold(read_lock);
+            std::lock_guard hold(read_lock_);
             free_resampler();
         }
     }
@@ -402,17 +382,17 @@ int hackrf_start_rx_stream(int channel, int max_samples)
     return status;
 }
 
-int hackrf_stop_rx_stream(int channel)
+int HackrfDevice::stop_rx_stream(int)
 {
-    hackrf_device *device = handle(channel);
-    // Wake a read that waits for pairs before the resampler goes.
-    set_streaming(rx_ring, rx_streaming, false);
+    hackrf_device *device = device_.load();
+    // Wake a read that waits for pairs before the resampler_ goes.
+    set_streaming(rx_ring_, rx_streaming_, false);
     int status = -1;
     if (device) {
         status = hackrf_stop_rx(device);
         if (status != HACKRF_SUCCESS)
             qDebug("hackrf_stop_rx failed %s", error_name(status));
-        std::lock_guard hold(read_lock);
+        std::lock_guard hold(read_lock_);
         free_resampler();
     }
     if (debug_enabled)
@@ -420,15 +400,15 @@ int hackrf_stop_rx_stream(int channel)
     return status;
 }
 
-int hackrf_start_tx_stream(int channel, int)
+int HackrfDevice::start_tx_stream(int, int)
 {
-    hackrf_device *device = handle(channel);
+    hackrf_device *device = device_.load();
     if (!device)
         return 0;
-    tx_ring.fill_with_silence();
-    const int status = hackrf_start_tx(device, hackrf_tx_callback, nullptr);
+    tx_ring_.fill_with_silence();
+    const int status = hackrf_start_tx(device, tx_callback, this);
     if (status == HACKRF_SUCCESS)
-        set_streaming(tx_ring, tx_streaming, true);
+        set_streaming(tx_ring_, tx_streaming_, true);
     else
         qDebug("hackrf_start_tx failed %s", error_name(status));
     if (debug_enabled)
@@ -436,26 +416,26 @@ int hackrf_start_tx_stream(int channel, int)
     return status;
 }
 
-int hackrf_rx_callback(hackrf_transfer *transfer)
+int HackrfDevice::rx_transfer(hackrf_transfer *transfer)
 {
     if (debug_trace)
         qDebug("buffer_length:%d valid_length:%d", transfer->buffer_length, transfer->valid_length);
     const int pairs = std::clamp(std::min(transfer->valid_length, transfer->buffer_length), 0, INT32_MAX) / 2;
     const auto *bytes = reinterpret_cast<const int8_t *>(transfer->buffer);
     {
-        std::lock_guard hold(rx_ring.lock);
-        for (int k = 0; k < pairs && rx_ring.count < kHackrfRingPairs; ++k) {
-            rx_ring.pairs[rx_ring.write][0] = bytes[2 * k];
-            rx_ring.pairs[rx_ring.write][1] = bytes[2 * k + 1];
-            rx_ring.write = (rx_ring.write + 1) % kHackrfRingPairs;
-            ++rx_ring.count;
+        std::lock_guard hold(rx_ring_.lock);
+        for (int k = 0; k < pairs && rx_ring_.count < kHackrfRingPairs; ++k) {
+            rx_ring_.pairs[rx_ring_.write][0] = bytes[2 * k];
+            rx_ring_.pairs[rx_ring_.write][1] = bytes[2 * k + 1];
+            rx_ring_.write = (rx_ring_.write + 1) % kHackrfRingPairs;
+            ++rx_ring_.count;
         }
     }
-    rx_ring.changed.notify_all();
+    rx_ring_.changed.notify_all();
     return 0;
 }
 
-int hackrf_tx_callback(hackrf_transfer *transfer)
+int HackrfDevice::tx_transfer(hackrf_transfer *transfer)
 {
     if (debug_trace)
         qDebug("buffer_length:%d valid_length:%d", transfer->buffer_length, transfer->valid_length);
@@ -463,25 +443,25 @@ int hackrf_tx_callback(hackrf_transfer *transfer)
     auto *bytes = reinterpret_cast<int8_t *>(transfer->buffer);
     int pairs = 0;
     {
-        std::lock_guard hold(tx_ring.lock);
-        for (; pairs < bytes_wanted / 2 && tx_ring.count > 0; ++pairs) {
-            bytes[2 * pairs] = tx_ring.pairs[tx_ring.read][0];
-            bytes[2 * pairs + 1] = tx_ring.pairs[tx_ring.read][1];
-            tx_ring.read = (tx_ring.read + 1) % kHackrfRingPairs;
-            --tx_ring.count;
+        std::lock_guard hold(tx_ring_.lock);
+        for (; pairs < bytes_wanted / 2 && tx_ring_.count > 0; ++pairs) {
+            bytes[2 * pairs] = tx_ring_.pairs[tx_ring_.read][0];
+            bytes[2 * pairs + 1] = tx_ring_.pairs[tx_ring_.read][1];
+            tx_ring_.read = (tx_ring_.read + 1) % kHackrfRingPairs;
+            --tx_ring_.count;
         }
     }
-    tx_ring.changed.notify_all();
+    tx_ring_.changed.notify_all();
     // An underrun sends silence, never what the transfer held before.
     std::fill(bytes + 2 * pairs, bytes + bytes_wanted, int8_t{0});
     return 0;
 }
 
-int hackrf_read(int channel, sdrio_sample *buffer, int count)
+int HackrfDevice::read(int, sdrio_sample *buffer, int count)
 {
-    if (!handle(channel))
+    if (!device_.load())
         return -1;
-    std::lock_guard hold(read_lock);
+    std::lock_guard hold(read_lock_);
     // A stopped stream has nothing to give: the block is silence, never the
     // samples a buffer held before.
     const auto silence = [&] {
@@ -489,34 +469,34 @@ int hackrf_read(int channel, sdrio_sample *buffer, int count)
             std::fill(buffer, buffer + count, sdrio_sample{});
         return 0;
     };
-    if (!rx_streaming || !resampler)
+    if (!rx_streaming_ || !resampler_)
         return silence();
-    if (count < 0 || count > max_block) {
-        qDebug("HackRF read of %d samples is outside the stream's block of %d", count, max_block);
+    if (count < 0 || count > max_block_) {
+        qDebug("HackRF read of %d samples is outside the stream's block of %d", count, max_block_);
         return -1;
     }
     const int wanted = 4 * count;
     int collected = 0;
     int status = 0;
     {
-        std::unique_lock lock(rx_ring.lock);
+        std::unique_lock lock(rx_ring_.lock);
         auto deadline = std::chrono::steady_clock::now() + kStall;
-        while (rx_streaming && collected < wanted) {
-            if (rx_ring.count == 0) {
-                if (rx_ring.changed.wait_until(lock, deadline) == std::cv_status::timeout && rx_ring.count == 0
-                    && rx_streaming) {
+        while (rx_streaming_ && collected < wanted) {
+            if (rx_ring_.count == 0) {
+                if (rx_ring_.changed.wait_until(lock, deadline) == std::cv_status::timeout && rx_ring_.count == 0
+                    && rx_streaming_) {
                     qDebug("HackRF read: no samples from the device for %d ms", kHackrfStallMs);
                     status = -1;
                     break;
                 }
                 continue;
             }
-            for (; rx_ring.count > 0 && collected < wanted; ++collected) {
+            for (; rx_ring_.count > 0 && collected < wanted; ++collected) {
                 // The DSP engine's pairs are (Q, I).
-                resample_in[2 * collected] = hackrf_byte_to_sample(rx_ring.pairs[rx_ring.read][1]);
-                resample_in[2 * collected + 1] = hackrf_byte_to_sample(rx_ring.pairs[rx_ring.read][0]);
-                rx_ring.read = (rx_ring.read + 1) % kHackrfRingPairs;
-                --rx_ring.count;
+                resample_in_[2 * collected] = hackrf_byte_to_sample(rx_ring_.pairs[rx_ring_.read][1]);
+                resample_in_[2 * collected + 1] = hackrf_byte_to_sample(rx_ring_.pairs[rx_ring_.read][0]);
+                rx_ring_.read = (rx_ring_.read + 1) % kHackrfRingPairs;
+                --rx_ring_.count;
             }
             deadline = std::chrono::steady_clock::now() + kStall;
         }
@@ -527,40 +507,40 @@ int hackrf_read(int channel, sdrio_sample *buffer, int count)
         return silence();
     if (status == 0) {
         int produced = 0;
-        xresampleV(resample_in.data(), resample_out.data(), wanted, &produced, resampler);
+        xresampleV(resample_in_.data(), resample_out_.data(), wanted, &produced, resampler_);
         produced = std::clamp(produced, 0, count);
         for (int k = 0; k < produced; ++k)
-            buffer[k] = {static_cast<float>(resample_out[2 * k + 1]), static_cast<float>(resample_out[2 * k])};
+            buffer[k] = {static_cast<float>(resample_out_[2 * k + 1]), static_cast<float>(resample_out_[2 * k])};
     }
     if (debug_trace)
         qDebug("HackRF read, status=%d actual=%d", status, collected);
     return status;
 }
 
-int hackrf_write(int channel, sdrio_sample *buffer, int count)
+int HackrfDevice::write(int, sdrio_sample *buffer, int count)
 {
-    if (!handle(channel))
+    if (!device_.load())
         return -1;
     int queued = 0;
     int status = 0;
     {
-        std::unique_lock lock(tx_ring.lock);
+        std::unique_lock lock(tx_ring_.lock);
         auto deadline = std::chrono::steady_clock::now() + kStall;
-        while (tx_streaming && queued < count) {
-            if (tx_ring.count == kHackrfRingPairs) {
-                if (tx_ring.changed.wait_until(lock, deadline) == std::cv_status::timeout
-                    && tx_ring.count == kHackrfRingPairs && tx_streaming) {
+        while (tx_streaming_ && queued < count) {
+            if (tx_ring_.count == kHackrfRingPairs) {
+                if (tx_ring_.changed.wait_until(lock, deadline) == std::cv_status::timeout
+                    && tx_ring_.count == kHackrfRingPairs && tx_streaming_) {
                     qDebug("HackRF write: the device took no samples for %d ms", kHackrfStallMs);
                     status = -1;
                     break;
                 }
                 continue;
             }
-            for (; tx_ring.count < kHackrfRingPairs && queued < count; ++queued) {
-                tx_ring.pairs[tx_ring.write][0] = hackrf_sample_to_byte(buffer[queued].i);
-                tx_ring.pairs[tx_ring.write][1] = hackrf_sample_to_byte(buffer[queued].q);
-                tx_ring.write = (tx_ring.write + 1) % kHackrfRingPairs;
-                ++tx_ring.count;
+            for (; tx_ring_.count < kHackrfRingPairs && queued < count; ++queued) {
+                tx_ring_.pairs[tx_ring_.write][0] = hackrf_sample_to_byte(buffer[queued].i);
+                tx_ring_.pairs[tx_ring_.write][1] = hackrf_sample_to_byte(buffer[queued].q);
+                tx_ring_.write = (tx_ring_.write + 1) % kHackrfRingPairs;
+                ++tx_ring_.count;
             }
             deadline = std::chrono::steady_clock::now() + kStall;
         }

@@ -7,6 +7,7 @@
 #include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/run_control_calls.h"
+#include "radio/drivers/demo.h"
 #include "radio/sdrio_families.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wait_until.h"
@@ -54,30 +55,33 @@ struct HeldClose {
 
 HeldClose gate;
 
-SdrioDriver held_close_driver()
-{
-    SdrioDriver driver = sdrio_demo_driver;
-    driver.open_device = [](int, const char *) {
-        std::lock_guard lock(gate.mutex);
-        gate.opens_while_held += gate.held ? 1 : 0;
-        return 0;
-    };
-    driver.set_rx_frequency = [](int, double) {
+// The demo device whose close is held until the gate opens.
+class HeldCloseDevice final : public DemoDevice {
+public:
+    int set_rx_frequency(int, double) override
+    {
         std::lock_guard lock(gate.mutex);
         gate.driver_calls_while_held += gate.held ? 1 : 0;
         return 0;
-    };
-    driver.close_device = [](int) {
+    }
+    int close() override
+    {
         std::unique_lock lock(gate.mutex);
         gate.held = true;
         gate.changed.wait(lock, [] { return gate.open; });
         gate.held = false;
         return 0;
-    };
-    return driver;
-}
+    }
+};
 
-const SdrioDriver kHeldCloseDriver = held_close_driver();
+SdrioOpened open_held_close_device(int, const char *)
+{
+    {
+        std::lock_guard lock(gate.mutex);
+        gate.opens_while_held += gate.held ? 1 : 0;
+    }
+    return sdrio_opened(0, std::make_unique<HeldCloseDevice>());
+}
 
 class PowerWindow : public MainWindow {
 public:
@@ -112,8 +116,7 @@ protected:
         sdr_settings.MidiEnabled = false;
         sdr_settings.Tx[0].TxEnabled = false;
         settings_save("orvex.ini", sdr_settings);
-        saved_demo = sdrio_families[SDRIO_DEMO];
-        sdrio_families[SDRIO_DEMO] = &kHeldCloseDriver;
+        sdrio_registry().set_factory(SDRIO_DEMO, open_held_close_device);
         gate.set_open(true);
         gate.opens_while_held = 0;
     gate.driver_calls_while_held = 0;
@@ -123,7 +126,7 @@ protected:
         gate.set_open(true);
         window.reset();
         EXPECT_TRUE(DeviceCloser::instance().wait(60000));
-        sdrio_families[SDRIO_DEMO] = saved_demo;
+        sdrio_registry().set_factory(SDRIO_DEMO, open_demo_device);
     }
 
     void make_window()
@@ -134,7 +137,6 @@ protected:
     }
 
     ScopedHome home;
-    const SdrioDriver *saved_demo = nullptr;
     std::unique_ptr<PowerWindow> window;
 };
 

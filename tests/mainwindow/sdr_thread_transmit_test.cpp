@@ -8,6 +8,8 @@
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/sdr_thread.h"
 #include "mainwindow/stream_watch.h"
+#include "radio/drivers/demo.h"
+#include "radio/sdrio.h"
 #include "radio/sdrio_families.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/dsp/signal_measure.h"
@@ -49,17 +51,27 @@ int record_write(int, sdrio_sample *buffer, int count)
     return 0;
 }
 
-// A driver table with only what a stand-in serves; the rest stays null.
-SdrioDriver stand_in(const char *family, decltype(SdrioDriver::read) read,
-                     decltype(SdrioDriver::write) write)
+// A stand-in radio: the demo device with the read and write it is given.
+using BlockCall = int (*)(int, sdrio_sample *, int);
+template <BlockCall Read, BlockCall Write>
+class StandIn final : public DemoDevice {
+public:
+    int read(int channel, sdrio_sample *buffer, int count) override
+    {
+        if constexpr (Read == nullptr)
+            return DemoDevice::read(channel, buffer, count);
+        else
+            return Read(channel, buffer, count);
+    }
+    int write(int channel, sdrio_sample *buffer, int count) override { return Write(channel, buffer, count); }
+};
+
+template <BlockCall Read, BlockCall Write>
+SdrioOpened open_stand_in(int, const char *)
 {
-    SdrioDriver d{};
-    d.family = family;
-    d.read = read;
-    d.write = write;
-    return d;
+    return sdrio_opened(0, std::make_unique<StandIn<Read, Write>>());
 }
-const SdrioDriver kTapeRadio = stand_in("tape", nullptr, record_write);
+constexpr SdrioFactory kTapeRadio = open_stand_in<nullptr, record_write>;
 
 // A radio whose every read fails, as a read cut short by keying does, and
 // whose writes take a block's time, as a device's do.
@@ -88,26 +100,28 @@ int paced_write(int, sdrio_sample *, int)
     return 0;
 }
 
-const SdrioDriver kKeyingRadio = stand_in("keying", cut_short_read, paced_write);
+constexpr SdrioFactory kKeyingRadio = open_stand_in<cut_short_read, paced_write>;
 
 // The stand-in in the place of a driver the program has, for the SDR
 // thread's calls through sdrio.
 class RadioStandIn : public ::testing::Test {
 protected:
-    void install(const SdrioDriver &driver)
+    // One stand-in serves every channel the thread reads or writes.
+    void install(SdrioFactory radio)
     {
-        saved_ = sdrio_families[SDRIO_LIME];
-        sdrio_families[SDRIO_LIME] = &driver;
+        sdrio_registry().set_factory(SDRIO_LIME, radio);
         sdr_settings.SdrDevice = SDRIO_LIME;
+        sdr_settings.DeviceChosen = 1;
+        ASSERT_EQ(sdrio_open(0, "lime", ""), 0);
     }
     void TearDown() override
     {
-        sdrio_families[SDRIO_LIME] = saved_;
+        sdrio_close(0);
+        sdrio_registry().set_factory(SDRIO_LIME, sdrio_built_families[SDRIO_LIME]);
         receiving = true;
         delete tx_mic_input;
         tx_mic_input = nullptr;
     }
-    const SdrioDriver *saved_ = nullptr;
 };
 
 class SdrThreadTransmit : public RadioStandIn, public ::testing::WithParamInterface<double> {

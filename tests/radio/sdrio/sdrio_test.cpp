@@ -29,30 +29,35 @@ int answer(const char *op)
     return it == answers.end() ? 0 : it->second;
 }
 
-const SdrioDriver fake_driver = {
-    "fake",
-    [](int, const char *) { return answer("open"); },
-    [](int) { return answer("close"); },
-    [](int) { return answer("gpio_config"); },
-    [](int, int) { return answer("gpio_write"); },
-    [](int, sdrio_sample *, int) { return answer("read"); },
-    [](int, sdrio_sample *, int) { return answer("write"); },
-    [](int, double) { return answer("rx_rate"); },
-    [](int, double) { return answer("rx_bandwidth"); },
-    [](int, double) { return answer("rx_gain"); },
-    [](int, int) { return answer("rx_agc"); },
-    [](int, double) { return answer("rx_frequency"); },
-    [](int, const char *) { return answer("rx_antenna"); },
-    [](int, double) { return answer("tx_rate"); },
-    [](int, double) { return answer("tx_bandwidth"); },
-    [](int, double) { return answer("tx_gain"); },
-    [](int, double) { return answer("tx_frequency"); },
-    [](int, const char *) { return answer("tx_antenna"); },
-    [](int, int) { return answer("channel_mode"); },
-    [](int, int) { return answer("start_rx"); },
-    [](int, int) { return answer("start_tx"); },
-    [](int) { return answer("stop_rx"); },
+// Every operation of the device answers the status chosen for it.
+class FakeDevice final : public SdrioDevice {
+public:
+    int close() override { return answer("close"); }
+    int gpio_config(int) override { return answer("gpio_config"); }
+    int gpio_write(int, int) override { return answer("gpio_write"); }
+    int read(int, sdrio_sample *, int) override { return answer("read"); }
+    int write(int, sdrio_sample *, int) override { return answer("write"); }
+    int set_rx_sample_rate(int, double) override { return answer("rx_rate"); }
+    int set_rx_bandwidth(int, double) override { return answer("rx_bandwidth"); }
+    int set_rx_gain(int, double) override { return answer("rx_gain"); }
+    int set_rx_agc(int, int) override { return answer("rx_agc"); }
+    int set_rx_frequency(int, double) override { return answer("rx_frequency"); }
+    int set_rx_antenna(int, const char *) override { return answer("rx_antenna"); }
+    int set_tx_sample_rate(int, double) override { return answer("tx_rate"); }
+    int set_tx_bandwidth(int, double) override { return answer("tx_bandwidth"); }
+    int set_tx_gain(int, double) override { return answer("tx_gain"); }
+    int set_tx_frequency(int, double) override { return answer("tx_frequency"); }
+    int set_tx_antenna(int, const char *) override { return answer("tx_antenna"); }
+    int set_channel_mode(int, int) override { return answer("channel_mode"); }
+    int start_rx_stream(int, int) override { return answer("start_rx"); }
+    int start_tx_stream(int, int) override { return answer("start_tx"); }
+    int stop_rx_stream(int) override { return answer("stop_rx"); }
 };
+
+SdrioOpened open_fake(int, const char *)
+{
+    return sdrio_opened(answer("open"), std::make_unique<FakeDevice>());
+}
 
 // Puts the fake behind every device type except those kept, and restores
 // the real list afterwards.
@@ -60,17 +65,26 @@ class Sdrio : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::copy(std::begin(sdrio_families), std::end(sdrio_families), saved_);
-        for (auto &family : sdrio_families)
-            family = &fake_driver;
-        calls.clear();
+        for (int type = 0; type < kSdrioFamilyCount; ++type)
+            sdrio_registry().set_factory(type, open_fake);
+        // The two receive channels hold an open fake.
         answers.clear();
-        sdr_settings.DeviceChosen = 0;
+        sdr_settings.DeviceChosen = 1;
         sdr_settings.SdrDevice = SDRIO_HERMES;
+        ASSERT_EQ(sdrio_open(0, "fake", ""), 0);
+        ASSERT_EQ(sdrio_open(1, "fake", ""), 0);
+        calls.clear();
+        log.clear();
+        sdr_settings.DeviceChosen = 0;
     }
-    void TearDown() override { std::copy(std::begin(saved_), std::end(saved_), sdrio_families); }
+    void TearDown() override
+    {
+        for (int channel = 0; channel < kSdrioChannels; ++channel)
+            sdrio_registry().exchange(channel, nullptr);
+        for (int type = 0; type < kSdrioFamilyCount; ++type)
+            sdrio_registry().set_factory(type, sdrio_built_families[type]);
+    }
 
-    const SdrioDriver *saved_[kSdrioFamilyCount];
     LogCapture log;
 };
 
@@ -159,7 +173,6 @@ std::vector<int> every_operation()
 {
     sdrio_sample block[4] = {};
     return {sdrio_open(0, "x", ""),
-            sdrio_close(0),
             sdrio_gpio_config(0),
             sdrio_gpio_write(0, 3),
             sdrio_rx_config(0, 1e6, 48000, 1e4, 10, false),
@@ -177,7 +190,8 @@ std::vector<int> every_operation()
             sdrio_start_tx_stream(0, kSdrioMaxSamples),
             sdrio_stop_rx_stream(0),
             sdrio_read(0, block, 4),
-            sdrio_write(0, block, 4)};
+            sdrio_write(0, block, 4),
+            sdrio_close(0)};
 }
 
 TEST_F(Sdrio, UnknownDeviceTypeAnswersMinusOneAndCallsNothing)
@@ -191,7 +205,7 @@ TEST_F(Sdrio, UnknownDeviceTypeAnswersMinusOneAndCallsNothing)
 
 TEST_F(Sdrio, FamilyNotBuiltAnswersMinusOneWithALine)
 {
-    sdrio_families[SDRIO_HACKRF] = nullptr;
+    sdrio_registry().set_factory(SDRIO_HACKRF, nullptr);
     sdr_settings.DeviceChosen = 1;
     sdr_settings.SdrDevice = SDRIO_HACKRF;
     const std::vector<int> statuses = every_operation();
@@ -212,20 +226,21 @@ TEST_F(Sdrio, GpioWriteNeverLogs)
 
 TEST_F(Sdrio, DemoDeviceAnswers)
 {
-    sdrio_families[SDRIO_DEMO] = &sdrio_demo_driver;
+    sdrio_registry().set_factory(SDRIO_DEMO, open_demo_device);
     sdr_settings.DeviceChosen = 0;
     ASSERT_EQ(sdrio_open(0, "demo", ""), 0);
     sdr_settings.Rx[0].RxSampleRate = 48000;
     const std::vector<int> statuses = every_operation();
-    const std::vector<int> expected = {0, 0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1};
+    const std::vector<int> expected = {0, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0};
     EXPECT_EQ(statuses, expected);
 }
 
 TEST_F(Sdrio, DemoReadIsPacedAndItsLineRateLimited)
 {
-    sdrio_families[SDRIO_DEMO] = &sdrio_demo_driver;
+    sdrio_registry().set_factory(SDRIO_DEMO, open_demo_device);
     sdr_settings.DeviceChosen = 1;
     sdr_settings.SdrDevice = SDRIO_DEMO;
+    ASSERT_EQ(sdrio_open(0, "demo", ""), 0);
     sdr_settings.Rx[0].RxSampleRate = 48000;
     std::vector<sdrio_sample> block(2400);  // 50 ms at 48 kS/s
     QElapsedTimer timer;

@@ -9,6 +9,9 @@ bool present = true;
 int fake_device;  // its address stands for the device handle
 hackrf_sample_block_cb_fn rx_callback;
 hackrf_sample_block_cb_fn tx_callback;
+// What the driver gave with each callback, handed back in every transfer.
+void *rx_context;
+void *tx_context;
 
 hackrf_device *device_handle()
 {
@@ -22,6 +25,8 @@ int run_transfer(hackrf_sample_block_cb_fn callback, std::vector<int8_t> &bytes)
     transfer.buffer = reinterpret_cast<uint8_t *>(bytes.data());
     transfer.buffer_length = static_cast<int>(bytes.size());
     transfer.valid_length = static_cast<int>(bytes.size());
+    transfer.rx_ctx = rx_context;
+    transfer.tx_ctx = tx_context;
     int result = -1;
     std::thread library([&] { result = callback(&transfer); });
     library.join();
@@ -155,11 +160,13 @@ int hackrf_set_antenna_enable(hackrf_device *, const uint8_t value)
     return calls.record("hackrf_set_antenna_enable", std::to_string(value));
 }
 
-int hackrf_start_rx(hackrf_device *, hackrf_sample_block_cb_fn callback, void *)
+int hackrf_start_rx(hackrf_device *, hackrf_sample_block_cb_fn callback, void *context)
 {
     const int status = calls.record("hackrf_start_rx");
-    if (status == 0)
+    if (status == 0) {
         rx_callback = callback;
+        rx_context = context;
+    }
     return status;
 }
 
@@ -169,11 +176,13 @@ int hackrf_stop_rx(hackrf_device *)
     return calls.record("hackrf_stop_rx");
 }
 
-int hackrf_start_tx(hackrf_device *, hackrf_sample_block_cb_fn callback, void *)
+int hackrf_start_tx(hackrf_device *, hackrf_sample_block_cb_fn callback, void *context)
 {
     const int status = calls.record("hackrf_start_tx");
-    if (status == 0)
+    if (status == 0) {
         tx_callback = callback;
+        tx_context = context;
+    }
     return status;
 }
 

@@ -23,14 +23,18 @@ protected:
     void SetUp() override
     {
         fake_hackrf().reset();
-        ASSERT_EQ(hackrf_open_device(0, ""), 0);
-        ASSERT_EQ(hackrf_set_rx_sample_rate(0, kRate), 0);
-        ASSERT_EQ(hackrf_start_rx_stream(0, kBlock), 0);
+        SdrioOpened opened = open_hackrf_device(0, "");
+        ASSERT_EQ(opened.status, 0);
+        radio = std::move(opened.device);
+        ASSERT_EQ(radio->set_rx_sample_rate(0, kRate), 0);
+        ASSERT_EQ(radio->start_rx_stream(0, kBlock), 0);
     }
     void TearDown() override
     {
-        hackrf_stop_rx_stream(0);
-        hackrf_close_device(0);
+        if (!radio)
+            return;
+        radio->stop_rx_stream(0);
+        radio->close();
     }
 
     // Several blocks of a tone at amplitude 0.5; returns the last block read.
@@ -45,7 +49,7 @@ protected:
                 bytes.push_back(static_cast<int8_t>(std::lround(64 * std::sin(phase))));
             }
             EXPECT_EQ(fake_hackrf_deliver_rx(bytes), 0);
-            EXPECT_EQ(hackrf_read(0, out.data(), kBlock), 0);
+            EXPECT_EQ(radio->read(0, out.data(), kBlock), 0);
         }
         std::vector<std::complex<double>> samples;
         for (const sdrio_sample &s : out)
@@ -70,6 +74,7 @@ protected:
     }
 
     long long phase_step = 0;
+    std::unique_ptr<SdrioDevice> radio;
 };
 
 TEST_F(HackrfReceivePath, ToneInsideTheBandKeepsItsFrequencySignAndLevel)

@@ -89,19 +89,24 @@ protected:
     {
         fake_hackrf().reset();
         fake_hackrf_set_present(true);
-        ASSERT_EQ(hackrf_open_device(0, ""), 0);
+        SdrioOpened opened = open_hackrf_device(0, "");
+        ASSERT_EQ(opened.status, 0);
+        radio = std::move(opened.device);
     }
     void TearDown() override
     {
-        hackrf_stop_rx_stream(0);
-        hackrf_close_device(0);
+        if (!radio)
+            return;
+        radio->stop_rx_stream(0);
+        radio->close();
     }
     void start_rx(double rate, int max_samples)
     {
-        ASSERT_EQ(hackrf_set_rx_sample_rate(0, rate), 0);
-        ASSERT_EQ(hackrf_start_rx_stream(0, max_samples), 0);
+        ASSERT_EQ(radio->set_rx_sample_rate(0, rate), 0);
+        ASSERT_EQ(radio->start_rx_stream(0, max_samples), 0);
     }
     LogCapture log;
+    std::unique_ptr<SdrioDevice> radio;
 };
 
 TEST_F(HackrfDriver, OpenLogsTheIdentity)
@@ -115,27 +120,27 @@ TEST_F(HackrfDriver, OpenLogsTheIdentity)
 TEST_F(HackrfDriver, RefusedLnaStillSetsVgaAndNegativeStepsNeverWrap)
 {
     fake_hackrf().fail("hackrf_set_lna_gain", HACKRF_ERROR_INVALID_PARAM);
-    EXPECT_EQ(hackrf_set_rx_gain(0, 28), 0);
+    EXPECT_EQ(radio->set_rx_gain(0, 28), 0);
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_amp_enable"), std::vector<std::string>{"1"});
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_lna_gain"), std::vector<std::string>{"0"});
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_vga_gain"), std::vector<std::string>{"6"});
     EXPECT_TRUE(log.has_line("Setting Rx (LNA:0dB) failed HACKRF_ERROR_FAKE"));
 
-    EXPECT_EQ(hackrf_set_tx_gain(0, 28), 0);
+    EXPECT_EQ(radio->set_tx_gain(0, 28), 0);
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_txvga_gain"), std::vector<std::string>{"0"});
 }
 
 TEST_F(HackrfDriver, TuningKeepsTheFullWidth)
 {
-    EXPECT_EQ(hackrf_set_rx_frequency(0, 5.8e9), 0);
-    EXPECT_EQ(hackrf_set_tx_frequency(0, 4294967296.0 + 7), 0);
+    EXPECT_EQ(radio->set_rx_frequency(0, 5.8e9), 0);
+    EXPECT_EQ(radio->set_tx_frequency(0, 4294967296.0 + 7), 0);
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_freq"), (std::vector<std::string>{"5800000000", "4294967303"}));
 }
 
 TEST_F(HackrfDriver, AnyAntennaNamePowersThePort)
 {
-    EXPECT_EQ(hackrf_set_rx_antenna(0, "whatever"), 0);
-    EXPECT_EQ(hackrf_set_tx_antenna(0, ""), 0);
+    EXPECT_EQ(radio->set_rx_antenna(0, "whatever"), 0);
+    EXPECT_EQ(radio->set_tx_antenna(0, ""), 0);
     EXPECT_EQ(fake_hackrf().args_of("hackrf_set_antenna_enable"), (std::vector<std::string>{"1", "1"}));
 }
 
@@ -153,7 +158,7 @@ TEST_F(HackrfDriver, ReadBringsFourTimesThePairsDownToTheRequestedRate)
     }
     ASSERT_EQ(fake_hackrf_deliver_rx(bytes), 0);
     std::vector<sdrio_sample> out(64, {9, 9});
-    ASSERT_EQ(hackrf_read(0, out.data(), 64), 0);
+    ASSERT_EQ(radio->read(0, out.data(), 64), 0);
     for (int k = 0; k < 64; ++k) {
         EXPECT_FLOAT_EQ(out[k].i, ((4 * k) % 128) / 128.0f) << k;
         EXPECT_FLOAT_EQ(out[k].q, -((4 * k) % 128) / 128.0f) << k;
@@ -164,8 +169,8 @@ TEST_F(HackrfDriver, ReadAboveTheStreamBlockIsRefused)
 {
     start_rx(48000, 256);
     std::vector<sdrio_sample> out(257);
-    EXPECT_EQ(hackrf_read(0, out.data(), 257), -1);
-    EXPECT_EQ(hackrf_read(0, out.data(), -1), -1);
+    EXPECT_EQ(radio->read(0, out.data(), 257), -1);
+    EXPECT_EQ(radio->read(0, out.data(), -1), -1);
 }
 
 TEST_F(HackrfDriver, ReadFailsWhenTheDeviceStopsDelivering)
@@ -174,7 +179,7 @@ TEST_F(HackrfDriver, ReadFailsWhenTheDeviceStopsDelivering)
     fake_hackrf_deliver_rx(std::vector<int8_t>(2 * 100, 1));
     std::vector<sdrio_sample> out(1024);
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(hackrf_read(0, out.data(), 1024), -1);
+    EXPECT_EQ(radio->read(0, out.data(), 1024), -1);
     const auto waited = std::chrono::steady_clock::now() - began;
     EXPECT_GE(waited, std::chrono::milliseconds(kHackrfStallMs) - 50ms);
     EXPECT_LT(waited, 5s);
@@ -190,14 +195,14 @@ TEST_F(HackrfDriver, StopWhileAReadWaitsEndsTheReadBeforeTheResamplerGoes)
     // A whole read first, so the resampler's input holds an older read's pairs.
     fake_hackrf_deliver_rx(std::vector<int8_t>(2 * 4 * 1024, 90));
     std::vector<sdrio_sample> out(1024);
-    ASSERT_EQ(hackrf_read(0, out.data(), 1024), 0);
+    ASSERT_EQ(radio->read(0, out.data(), 1024), 0);
     ASSERT_FALSE(silent(out));
     // Then a read that gets a few pairs and waits for the rest.
     fake_hackrf_deliver_rx(std::vector<int8_t>(2 * 100, 90));
     std::fill(out.begin(), out.end(), sdrio_sample{9, 9});
-    auto read = std::async(std::launch::async, [&] { return hackrf_read(0, out.data(), 1024); });
+    auto read = std::async(std::launch::async, [&] { return radio->read(0, out.data(), 1024); });
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(hackrf_stop_rx_stream(0), 0);
+    EXPECT_EQ(radio->stop_rx_stream(0), 0);
     ASSERT_EQ(read.wait_for(std::chrono::milliseconds(kHackrfStallMs / 2)), std::future_status::ready);
     EXPECT_EQ(read.get(), 0);
     EXPECT_TRUE(silent(out)) << "the short read gave samples from before";
@@ -205,17 +210,17 @@ TEST_F(HackrfDriver, StopWhileAReadWaitsEndsTheReadBeforeTheResamplerGoes)
     EXPECT_FALSE(resample_double().used_after_destroy);
     // After the stop a read returns silence at once and leaves the resampler alone.
     std::fill(out.begin(), out.end(), sdrio_sample{9, 9});
-    EXPECT_EQ(hackrf_read(0, out.data(), 1024), 0);
+    EXPECT_EQ(radio->read(0, out.data(), 1024), 0);
     EXPECT_TRUE(silent(out));
     EXPECT_FALSE(resample_double().used_after_destroy);
 }
 
 TEST_F(HackrfDriver, FirstTransfersCarrySilenceThenTheWrittenPairs)
 {
-    ASSERT_EQ(hackrf_start_tx_stream(0, 0), 0);
-    auto writer = std::async(std::launch::async, [] {
+    ASSERT_EQ(radio->start_tx_stream(0, 0), 0);
+    auto writer = std::async(std::launch::async, [this] {
         sdrio_sample samples[2] = {{0.5f, -0.25f}, {2.0f, -2.0f}};
-        return hackrf_write(0, samples, 2);
+        return radio->write(0, samples, 2);
     });
     const std::vector<int8_t> first = fake_hackrf_take_tx(2 * kHackrfRingPairs, 0x55);
     EXPECT_EQ(first, std::vector<int8_t>(2 * kHackrfRingPairs, 0));
@@ -227,36 +232,38 @@ TEST_F(HackrfDriver, FirstTransfersCarrySilenceThenTheWrittenPairs)
 
 TEST_F(HackrfDriver, WriteFailsWhenTheDeviceTakesNothing)
 {
-    ASSERT_EQ(hackrf_start_tx_stream(0, 0), 0);
+    ASSERT_EQ(radio->start_tx_stream(0, 0), 0);
     sdrio_sample sample{0.1f, 0.1f};
     // The ring starts full and no transfer empties it.
-    EXPECT_EQ(hackrf_write(0, &sample, 1), -1);
+    EXPECT_EQ(radio->write(0, &sample, 1), -1);
     EXPECT_TRUE(log.has_prefix("HackRF write: the device took no samples"));
 }
 
-TEST(HackrfWithoutDevice, EveryOperationAnswersWithoutTouchingTheLibrary)
+TEST_F(HackrfDriver, AfterCloseEveryOperationAnswersWithoutTouchingTheLibrary)
 {
+    EXPECT_EQ(radio->close(), 0);
     fake_hackrf().reset();
     sdrio_sample sample{};
-    EXPECT_EQ(hackrf_start_rx_stream(1, 1024), 0);
-    EXPECT_EQ(hackrf_start_tx_stream(1, 1024), 0);
-    EXPECT_EQ(hackrf_stop_rx_stream(1), -1);
-    EXPECT_EQ(hackrf_set_rx_sample_rate(1, 48000), -1);
-    EXPECT_EQ(hackrf_set_rx_bandwidth(1, 1e6), -1);
-    EXPECT_EQ(hackrf_set_rx_frequency(1, 7e6), -1);
-    EXPECT_EQ(hackrf_set_rx_gain(1, 20), -1);
-    EXPECT_EQ(hackrf_set_rx_agc(1, 1), -1);
-    EXPECT_EQ(hackrf_set_rx_antenna(1, "A"), -1);
-    EXPECT_EQ(hackrf_set_tx_frequency(1, 7e6), -1);
-    EXPECT_EQ(hackrf_set_tx_gain(1, 20), -1);
-    EXPECT_EQ(hackrf_set_tx_bandwidth(1, 1e6), -1);
-    EXPECT_EQ(hackrf_set_tx_sample_rate(1, 48000), -1);
-    EXPECT_EQ(hackrf_set_tx_antenna(1, "A"), -1);
-    EXPECT_EQ(hackrf_read(1, &sample, 1), -1);
-    EXPECT_EQ(hackrf_write(1, &sample, 1), -1);
-    EXPECT_EQ(hackrf_close_device(1), -1);
-    EXPECT_EQ(hackrf_read(7, &sample, 1), -1);
+    EXPECT_EQ(radio->start_rx_stream(0, 1024), 0);
+    EXPECT_EQ(radio->start_tx_stream(0, 1024), 0);
+    EXPECT_EQ(radio->stop_rx_stream(0), -1);
+    EXPECT_EQ(radio->set_rx_sample_rate(0, 48000), -1);
+    EXPECT_EQ(radio->set_rx_bandwidth(0, 1e6), -1);
+    EXPECT_EQ(radio->set_rx_frequency(0, 7e6), -1);
+    EXPECT_EQ(radio->set_rx_gain(0, 20), -1);
+    EXPECT_EQ(radio->set_rx_agc(0, 1), -1);
+    EXPECT_EQ(radio->set_rx_antenna(0, "A"), -1);
+    EXPECT_EQ(radio->set_tx_frequency(0, 7e6), -1);
+    EXPECT_EQ(radio->set_tx_gain(0, 20), -1);
+    EXPECT_EQ(radio->set_tx_bandwidth(0, 1e6), -1);
+    EXPECT_EQ(radio->set_tx_sample_rate(0, 48000), -1);
+    EXPECT_EQ(radio->set_tx_antenna(0, "A"), -1);
+    EXPECT_EQ(radio->read(0, &sample, 1), -1);
+    EXPECT_EQ(radio->write(0, &sample, 1), -1);
+    EXPECT_EQ(radio->close(), -1);
     EXPECT_TRUE(fake_hackrf().calls().empty());
+    radio.reset();
+    EXPECT_TRUE(fake_hackrf().calls().empty()) << "a closed device releases nothing twice";
 }
 
 TEST(HackrfWithoutDevice, FailedOpenEndsTheLibraryAndLeavesNoHandle)
@@ -264,13 +271,11 @@ TEST(HackrfWithoutDevice, FailedOpenEndsTheLibraryAndLeavesNoHandle)
     fake_hackrf().reset();
     fake_hackrf_set_present(false);
     LogCapture log;
-    EXPECT_EQ(hackrf_open_device(0, ""), HACKRF_ERROR_NOT_FOUND);
+    const SdrioOpened opened = open_hackrf_device(0, "");
+    EXPECT_EQ(opened.status, HACKRF_ERROR_NOT_FOUND);
+    EXPECT_EQ(opened.device, nullptr);
     EXPECT_TRUE(fake_hackrf().called("hackrf_exit"));
     EXPECT_TRUE(log.has_line("hackrf_open failed, status=HACKRF_ERROR_FAKE"));
-    fake_hackrf().reset();
-    EXPECT_EQ(hackrf_set_rx_frequency(0, 7e6), -1);
-    EXPECT_EQ(hackrf_close_device(0), -1);
-    EXPECT_TRUE(fake_hackrf().calls().empty());
 }
 
 }  // namespace
