@@ -104,6 +104,9 @@ void MainWindow::Hooks::radio_started()
 void MainWindow::Hooks::radio_stopped()
 {
     w->ui->Spectrum->Stop();
+    // The device is closed: the meters fall to rest.
+    w->smeters->ClearHold();
+    w->UpdateSMeter();
     power_look(w->power_off_icon);
     decoder_window_close();
     close_cw_keyboard();

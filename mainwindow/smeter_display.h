@@ -25,6 +25,9 @@ public:
     // the level is not a number (the meters then keep what they show).
     std::optional<int> UpdateSMeter(double level_dbm);
     void UpdateSMeter2(double level_dbm);
+    // Forgets the bar's peak hold (the radio stopped); the next update
+    // draws the bar without it.
+    void ClearHold() { bar_hold = SMeterHold{}; }
 
     bool loaded() const { return smeter_loaded; }
     const QPixmap &needleCanvas() const { return smeter_canvas; }

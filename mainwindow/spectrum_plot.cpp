@@ -69,7 +69,18 @@ QSize SpectrumPlot::minimumSizeHint() const { return {50, 50}; }
 void SpectrumPlot::setPixelSource(SpectrumPixelSource source) { pixel_source = std::move(source); }
 
 void SpectrumPlot::Start() { running = true; }
-void SpectrumPlot::Stop() { running = false; }
+// A stopped radio shows no signal: the trace pane goes back to its grid and
+// the waterfall to black, so the last frame does not stand as if live.
+void SpectrumPlot::Stop()
+{
+    running = false;
+    peak_info = PeakInfo{};
+    stats_pending = true;
+    waterfall_pixmap.fill(Qt::black);
+    waterfall_top = 0;
+    DrawBackground();
+    update();
+}
 void SpectrumPlot::setSampleRate(double rate) { tuning.sample_rate = rate; }
 void SpectrumPlot::setNumPixels(int pixels) { num_pixels = pixels; }
 

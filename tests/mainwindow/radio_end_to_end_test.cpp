@@ -92,6 +92,14 @@ private:
     std::vector<double> left;
 };
 
+// What the widget itself draws, without the sliders laid over it.
+QImage picture_without_children(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_RGB32);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
 // The window with its recording switch reachable, as the record button sets it.
 class RecordingWindow : public MainWindow {
 public:
@@ -104,6 +112,31 @@ public:
         auto *b = findChild<QAbstractButton *>(button);
         ASSERT_NE(b, nullptr) << button;
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The displays show a stopped radio, not its last frame: the trace pane
+    // holds the grid alone (as drawn anew), the waterfall is black, the
+    // needle rests where a closed device puts it and the bar has no hold.
+    void expect_stopped_display()
+    {
+        auto *spectrum = findChild<SpectrumPlot *>("Spectrum");
+        ASSERT_NE(spectrum, nullptr);
+        EXPECT_FALSE(spectrum->isRunning());
+        const int split = spectrum->height() * kSpectrumSplitPercent / 100;
+        const QImage shown = picture_without_children(spectrum);
+        spectrum->DrawBackground();
+        const QImage grid = picture_without_children(spectrum);
+        const QRect trace_pane(0, 0, spectrum->width(), split);
+        EXPECT_TRUE(shown.copy(trace_pane) == grid.copy(trace_pane)) << "the trace pane holds more than its grid";
+        int lit = 0;
+        for (int y = split; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                lit += shown.pixelColor(x, y) != QColor(Qt::black) ? 1 : 0;
+        EXPECT_EQ(lit, 0) << "waterfall pixels not black";
+
+        EXPECT_FALSE(smeters->hold().valid);
+        const QImage needle = smeters->needleCanvas().toImage();
+        smeters->UpdateSMeter(smeter_level(false, 0, PeakInfo{}));
+        EXPECT_TRUE(needle == smeters->needleCanvas().toImage()) << "the needle is not at rest";
     }
 };
 
@@ -291,6 +324,7 @@ TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
 
     run->click();
     EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, kAfterCloseMs));
+    window->expect_stopped_display();
     EXPECT_GE(radio->stops(), 1);
     EXPECT_EQ(sdr_worker, nullptr);
     EXPECT_EQ(digio_worker, nullptr);
@@ -631,8 +665,8 @@ TEST_F(RadioEndToEnd, SMeterAverageReadsTheToneInThePassBand)
 }
 
 // The radio stops sending in the middle of the stream: the window gives the
-// stream up, the power button shows the radio off, and the status line
-// says so.
+// stream up, the power button shows the radio off, the status line says so
+// and the displays show the radio stopped.
 TEST_F(RadioEndToEnd, RadioThatStopsSendingIsShownLost)
 {
     auto window = std::make_unique<RecordingWindow>();
@@ -645,6 +679,7 @@ TEST_F(RadioEndToEnd, RadioThatStopsSendingIsShownLost)
     EXPECT_TRUE(window->statusBar()->currentMessage().contains("Radio lost"))
         << window->statusBar()->currentMessage().toStdString();
     EXPECT_EQ(sdr_worker, nullptr);
+    window->expect_stopped_display();
     // Back on once the radio sends again: the note goes.
     radio->set_fault(hermes_sim::Fault::None);
     window->press("RunButton");
