@@ -55,14 +55,14 @@ int next(int i, int size) { return i + 1 == size ? 0 : i + 1; }
 
 }  // namespace
 
-void Agc::process(cfloat *samples, int count, float *gains)
+void Agc::process(cdouble *samples, int count, float *gains)
 {
     const int size = static_cast<int>(delay_.size());
     const int capacity = static_cast<int>(peak_value_.size());
     for (int n = 0; n < count; ++n) {
-        const cfloat in = samples[n];
+        const cdouble in = samples[n];
         // sqrt of the norm: std::abs goes through hypotf, several times slower.
-        const float magnitude = std::sqrt(std::norm(in));
+        const float magnitude = static_cast<float>(std::sqrt(std::norm(in)));
         // Window peak over the look-ahead span, kept in a monotonic queue.
         while (queue_head_ != queue_tail_) {
             const int last = (queue_tail_ == 0 ? capacity : queue_tail_) - 1;
@@ -88,11 +88,11 @@ void Agc::process(cfloat *samples, int count, float *gains)
         }
 
         const int read = write_ >= window_ ? write_ - window_ : write_ + size - window_;
-        const cfloat out = delay_[static_cast<size_t>(read)];
+        const cdouble out = delay_[static_cast<size_t>(read)];
         delay_[static_cast<size_t>(write_)] = in;
         write_ = next(write_, size);
         const float gain = (settings_.mode <= 0 || settings_.mode > 4) ? fixed_gain_ : (gain_ = target_gain(envelope_));
-        samples[n] = out * gain;
+        samples[n] = out * static_cast<double>(gain);
         if (gains != nullptr)
             gains[n] = gain;
     }
@@ -100,7 +100,7 @@ void Agc::process(cfloat *samples, int count, float *gains)
 
 void Agc::reset()
 {
-    std::fill(delay_.begin(), delay_.end(), cfloat());
+    std::fill(delay_.begin(), delay_.end(), cdouble());
     queue_head_ = queue_tail_ = 0;
     write_ = 0;
     time_ = 0;

@@ -11,7 +11,7 @@
 
 namespace wdsp {
 
-using cfloat = std::complex<float>;
+using cdouble = std::complex<double>;
 
 struct AgcSettings {
     int mode = 3;
@@ -32,7 +32,7 @@ public:
     explicit Agc(int rate);
     void configure(const AgcSettings &settings);
     // gains, when given, receives the gain applied to each sample.
-    void process(cfloat *samples, int count, float *gains = nullptr);
+    void process(cdouble *samples, int count, float *gains = nullptr);
     void reset();
     float gain_db() const;
 
@@ -41,7 +41,7 @@ private:
 
     int rate_;
     AgcSettings settings_;
-    std::vector<cfloat> delay_;
+    std::vector<cdouble> delay_;
     std::vector<float> peak_value_;  // monotonic queue of window peaks
     std::vector<long> peak_time_;
     int queue_head_ = 0, queue_tail_ = 0;

@@ -153,13 +153,13 @@ void RxChain::process(const double *in, double *out)
 {
     const int mode = params_.mode;
     for (int k = 0; k < sizes_.in_size; ++k)
-        in_buf_[static_cast<size_t>(k)] = cfloat(static_cast<float>(in[2 * k + 1]), static_cast<float>(in[2 * k]));
+        in_buf_[static_cast<size_t>(k)] = cdouble(in[2 * k + 1], in[2 * k]);
     if (params_.snb_run)
         snb_.process(in_buf_.data(), sizes_.in_size);
     if (params_.shift_run)
         shift_.process(in_buf_.data(), sizes_.in_size);
     to_dsp_.process(in_buf_.data(), dsp_buf_.data());
-    cfloat *z = dsp_buf_.data();
+    cdouble *z = dsp_buf_.data();
     const int n_dsp = sizes_.dsp_size;
     if (params_.pregen_run)
         generator_.generate(z, n_dsp);
@@ -174,8 +174,8 @@ void RxChain::process(const double *in, double *out)
     switch (mode) {
     case kModeAm:
         for (int n = 0; n < n_dsp; ++n) {
-            const float a = am_.step(z[n]);
-            z[n] = cfloat(a, a);
+            const double a = am_.step(z[n]);
+            z[n] = cdouble(a, a);
         }
         break;
     case kModeSam:
@@ -192,12 +192,12 @@ void RxChain::process(const double *in, double *out)
             const float difference = raw - previous_raw_;
             previous_raw_ = raw;
             noise += difference * difference;
-            z[n] = cfloat(a, 0.0f);
+            z[n] = cdouble(a, 0.0);
         }
         fm_noise_ += 0.3f * (static_cast<float>(noise / std::max(n_dsp, 1)) - fm_noise_);
         audio_filter_.process(z);
         for (int n = 0; n < n_dsp; ++n)
-            z[n] = cfloat(z[n].real(), z[n].real());
+            z[n] = cdouble(z[n].real(), z[n].real());
         break;
     }
     default:  // sideband, CW, digital, DSB and SPEC: the real part is the audio
@@ -209,15 +209,15 @@ void RxChain::process(const double *in, double *out)
     const float coef = 1.0f - std::exp(-1.0f / (0.005f * static_cast<float>(sizes_.dsp_rate)));
     for (int n = 0; n < n_dsp; ++n) {
         squelch_gain_ += coef * (target - squelch_gain_);
-        z[n] *= squelch_gain_;
+        z[n] *= static_cast<double>(squelch_gain_);
     }
 
     to_audio_.process(z, out_buf_.data());
-    cfloat *a = out_buf_.data();
+    cdouble *a = out_buf_.data();
     const int n_out = sizes_.out_size;
     if (audio_is_mono()) {
         for (int n = 0; n < n_out; ++n)
-            real_buf_[static_cast<size_t>(n)] = a[n].real();
+            real_buf_[static_cast<size_t>(n)] = static_cast<float>(a[n].real());
         if (params_.anf_run)
             anf_.process(real_buf_.data(), n_out);
         if (params_.anr_run)
@@ -227,7 +227,7 @@ void RxChain::process(const double *in, double *out)
             const bool scaled = !is_am(mode) && !is_fm(mode);
             for (int n = 0; n < n_out; ++n) {
                 const float g = scaled ? agc_gain_[static_cast<size_t>(static_cast<long>(n) * n_dsp / n_out)] : 1.0f;
-                nr_buf_[static_cast<size_t>(n)] = cfloat(real_buf_[static_cast<size_t>(n)] / g, 0.0f);
+                nr_buf_[static_cast<size_t>(n)] = cdouble(real_buf_[static_cast<size_t>(n)] / g, 0.0);
                 real_buf_[static_cast<size_t>(n)] = g;
             }
             nr2_post_.process(nr_buf_.data(), n_out);
@@ -237,22 +237,22 @@ void RxChain::process(const double *in, double *out)
                 delayed = real_buf_[static_cast<size_t>(n)];
                 if (++gain_pos_ == gain_line_.size())
                     gain_pos_ = 0;
-                real_buf_[static_cast<size_t>(n)] = g * nr_buf_[static_cast<size_t>(n)].real();
+                real_buf_[static_cast<size_t>(n)] = g * static_cast<float>(nr_buf_[static_cast<size_t>(n)].real());
             }
         }
         for (int n = 0; n < n_out; ++n)
-            a[n] = cfloat(real_buf_[static_cast<size_t>(n)], real_buf_[static_cast<size_t>(n)]);
+            a[n] = cdouble(real_buf_[static_cast<size_t>(n)], real_buf_[static_cast<size_t>(n)]);
     }
     if (params_.eq_run)
         equalizer_.process(a);
 
-    float left_gain = 1.0f, right_gain = 1.0f;
+    double left_gain = 1.0, right_gain = 1.0;
     bool binaural = false;
     if (params_.panel_run) {
-        const float gain = static_cast<float>(params_.panel_gain);
-        const float pan = static_cast<float>(std::clamp(params_.panel_pan, 0.0, 1.0));
-        left_gain = gain * std::min(1.0f, 2.0f * (1.0f - pan));
-        right_gain = gain * std::min(1.0f, 2.0f * pan);
+        const double gain = params_.panel_gain;
+        const double pan = std::clamp(params_.panel_pan, 0.0, 1.0);
+        left_gain = gain * std::min(1.0, 2.0 * (1.0 - pan));
+        right_gain = gain * std::min(1.0, 2.0 * pan);
         binaural = params_.panel_binaural != 0;
     }
     for (int n = 0; n < n_out; ++n) {

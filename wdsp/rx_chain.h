@@ -50,10 +50,10 @@ private:
     bool first_apply_ = true;
 
     PhaseShifter shift_;
-    RateConverter to_dsp_, to_audio_;
+    RateConverterDouble to_dsp_, to_audio_;
     TestGenerator generator_;
     SpectralBlanker snb_;
-    FftConvolver bandpass_, audio_filter_, equalizer_;
+    FftConvolverDouble bandpass_, audio_filter_, equalizer_;
     MinimumPhase min_phase_;
     SpectralNr nr2_pre_, nr2_post_;
     Agc agc_;
@@ -62,8 +62,12 @@ private:
     FmDemod fm_, wfm_;
     LeakyLms anf_, anr_;
 
-    std::vector<cfloat> in_buf_, dsp_buf_, out_buf_, taps_, eq_taps_;
-    std::vector<cfloat> nr_buf_;
+    // The samples are double from the input to the audio, so no stage adds
+    // rounding noise within 150 dB of a signal; filter taps are designed in
+    // single precision.
+    std::vector<cdouble> in_buf_, dsp_buf_, out_buf_;
+    std::vector<cfloat> taps_, eq_taps_;
+    std::vector<cdouble> nr_buf_;
     std::vector<float> real_buf_, design_scratch_;
     // NR2 after the AGC works on the audio with the AGC's gain taken out (so
     // its noise estimate does not follow the AGC's swings) and put back,

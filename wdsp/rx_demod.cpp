@@ -5,36 +5,21 @@
 
 namespace wdsp {
 
-DcBlocker::DcBlocker(int rate, float corner_hz)
-    : pole_(1.0f - 2.0f * static_cast<float>(M_PI) * corner_hz / static_cast<float>(std::max(rate, 1)))
+DcBlocker::DcBlocker(int rate, double corner_hz)
+    : pole_(1.0 - 2.0 * M_PI * corner_hz / std::max(rate, 1))
 {
 }
 
-float DcBlocker::step(float x)
+double DcBlocker::step(double x)
 {
-    const float y = x - x1_ + pole_ * y1_;
+    const double y = x - x1_ + pole_ * y1_;
     x1_ = x;
     y1_ = y;
     return y;
 }
 
-CarrierLevel::CarrierLevel(int rate)
-    : coef_(1.0f - std::exp(-1.0f / (0.025f * static_cast<float>(std::max(rate, 1)))))
-{
-}
-
-float CarrierLevel::step(float envelope)
-{
-    // Starts at the first envelope rather than rising from silence.
-    if (level_ <= 0.0f)
-        stage1_ = level_ = envelope;
-    stage1_ += coef_ * (envelope - stage1_);
-    level_ += coef_ * (stage1_ - level_);
-    return level_ > 1e-20f ? kFullModulation / level_ : 0.0f;
-}
-
 SamDemod::SamDemod(int rate)
-    : pll_(nco_crcf_create(LIQUID_VCO)), dc_i_(rate), dc_q_(rate), carrier_(rate)
+    : pll_(nco_crcf_create(LIQUID_VCO)), dc_i_(rate), dc_q_(rate)
 {
     // About 30 Hz of loop bandwidth whatever the rate.
     nco_crcf_pll_set_bandwidth(pll_, 2.0f * static_cast<float>(M_PI) * 30.0f / static_cast<float>(std::max(rate, 1)));
@@ -45,17 +30,16 @@ SamDemod::~SamDemod()
     nco_crcf_destroy(pll_);
 }
 
-cfloat SamDemod::step(cfloat z)
+cdouble SamDemod::step(cdouble z)
 {
     cfloat d;
-    nco_crcf_mix_down(pll_, z, &d);
+    nco_crcf_mix_down(pll_, cfloat(z), &d);
     const float magnitude = std::abs(d);
     // Normalised phase error keeps the loop gain independent of the level.
     const float error = magnitude > 0.0f ? d.imag() / magnitude : 0.0f;
     nco_crcf_pll_step(pll_, error);
     nco_crcf_step(pll_);
-    const float scale = scale_ * carrier_.step(magnitude);
-    return cfloat(scale * dc_i_.step(d.real()), scale * dc_q_.step(d.imag()));
+    return cdouble(scale_ * dc_i_.step(d.real()), scale_ * dc_q_.step(d.imag()));
 }
 
 void SamDemod::reset()
@@ -63,7 +47,6 @@ void SamDemod::reset()
     nco_crcf_reset(pll_);
     dc_i_.reset();
     dc_q_.reset();
-    carrier_.reset();
 }
 
 FmDemod::FmDemod(int rate, float deviation_hz, const Deemphasis &deemphasis)
@@ -97,10 +80,10 @@ void FmDemod::set_deviation(float deviation_hz)
         scale_ = created_deviation_ / deviation_hz;
 }
 
-float FmDemod::step(cfloat z)
+float FmDemod::step(cdouble z)
 {
     float y;
-    freqdem_demodulate(demod_, z, &y);
+    freqdem_demodulate(demod_, cfloat(z), &y);
     raw_ = scale_ * y;
     const float out = b0_ * raw_ + b1_ * x1_ - a1_ * y1_;
     x1_ = raw_;

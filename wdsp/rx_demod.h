@@ -10,60 +10,42 @@
 namespace wdsp {
 
 using cfloat = std::complex<float>;
+using cdouble = std::complex<double>;
 
-// One-pole DC blocker, corner at a few hertz.
+// One-pole DC blocker, corner at a few hertz; in double, as the AM audio
+// rides on a carrier far above it.
 class DcBlocker {
 public:
-    explicit DcBlocker(int rate, float corner_hz = 10.0f);
-    float step(float x);
-    void reset() { x1_ = y1_ = 0.0f; }
+    explicit DcBlocker(int rate, double corner_hz = 10.0);
+    double step(double x);
+    void reset() { x1_ = y1_ = 0.0; }
 
 private:
-    float pole_;
-    float x1_ = 0.0f, y1_ = 0.0f;
+    double pole_;
+    double x1_ = 0.0, y1_ = 0.0;
 };
 
-// Follows the carrier's level (the mean of the detected envelope, two
-// 25 ms low-pass stages, so audio ripple stays out of it), so AM audio is its
-// modulation relative to the carrier: the same loudness for a weak or a
-// strong station, AGC on or off.
-class CarrierLevel {
-public:
-    explicit CarrierLevel(int rate);
-    // Scale that turns the detected audio of this carrier into output audio.
-    float step(float envelope);
-    void reset() { stage1_ = level_ = 0.0f; }
-
-    // Output peak of 100 % modulation, 1.2 dB below full scale.
-    static constexpr float kFullModulation = 0.87f;
-
-private:
-    float coef_;
-    float stage1_ = 0.0f, level_ = 0.0f;
-};
+// AM and SAM audio is the detected modulation times the chain's gain (the
+// AGC's, or its fixed gain with the AGC off) and this detector gain, so the
+// panel gain and the AGC scale it as they scale every other mode. 12.8 dB
+// puts a -40 dBFS carrier, 50 % modulated, at -10.2 dBFS through a panel
+// gain of 0.02 with the AGC off: the loudness callers of this engine's
+// interface get from the library it stands in for.
+constexpr double kAmDetectorGain = 4.37;
 
 // Envelope detector.
 class AmDemod {
 public:
-    explicit AmDemod(int rate) : dc_(rate), carrier_(rate) {}
-    float step(cfloat z)
-    {
-        const float envelope = std::sqrt(std::norm(z));
-        return carrier_.step(envelope) * dc_.step(envelope);
-    }
-    void reset()
-    {
-        dc_.reset();
-        carrier_.reset();
-    }
+    explicit AmDemod(int rate) : dc_(rate) {}
+    double step(cdouble z) { return kAmDetectorGain * dc_.step(std::sqrt(std::norm(z))); }
+    void reset() { dc_.reset(); }
 
 private:
     DcBlocker dc_;
-    CarrierLevel carrier_;
 };
 
 // Synchronous AM: a PLL locks on the carrier and the in-phase part of the
-// de-rotated signal is the audio, relative to the carrier as in AM.
+// de-rotated signal is the audio, at the level AM gives.
 // Single-sideband reception (the band-pass keeps one side) gives half the
 // level, so `single_sideband` doubles it.
 class SamDemod {
@@ -72,15 +54,14 @@ public:
     ~SamDemod();
     SamDemod(const SamDemod &) = delete;
     SamDemod &operator=(const SamDemod &) = delete;
-    cfloat step(cfloat z);  // real: audio; imaginary: quadrature part
-    void set_single_sideband(bool single) { scale_ = single ? 2.0f : 1.0f; }
+    cdouble step(cdouble z);  // real: audio; imaginary: quadrature part
+    void set_single_sideband(bool single) { scale_ = (single ? 2.0 : 1.0) * kAmDetectorGain; }
     void reset();
 
 private:
     nco_crcf pll_;
     DcBlocker dc_i_, dc_q_;
-    CarrierLevel carrier_;
-    float scale_ = 1.0f;
+    double scale_ = kAmDetectorGain;
 };
 
 // First-order de-emphasis (1 + s/zero) / (1 + s/pole) by the bilinear
@@ -98,7 +79,7 @@ public:
     FmDemod(const FmDemod &) = delete;
     FmDemod &operator=(const FmDemod &) = delete;
     void set_deviation(float deviation_hz);
-    float step(cfloat z);
+    float step(cdouble z);
     float last_raw() const { return raw_; }  // before de-emphasis, for the squelch
     void reset();
 

@@ -5,9 +5,9 @@
 
 namespace wdsp {
 
-void TestGenerator::generate(cfloat *samples, int count)
+void TestGenerator::generate(cdouble *samples, int count)
 {
-    const float magnitude = static_cast<float>(settings_.magnitude);
+    const double magnitude = settings_.magnitude;
     const double low = std::min(settings_.sweep_low, settings_.sweep_high);
     const double high = std::max(settings_.sweep_low, settings_.sweep_high);
     for (int n = 0; n < count; ++n) {
@@ -16,7 +16,7 @@ void TestGenerator::generate(cfloat *samples, int count)
         case 0:
             break;
         case 1:
-            samples[n] = magnitude * cfloat(normal_(random_), normal_(random_));
+            samples[n] = magnitude * cdouble(normal_(random_), normal_(random_));
             continue;
         case 2:
             if (sweep_freq_ < low || sweep_freq_ > high)
@@ -25,10 +25,10 @@ void TestGenerator::generate(cfloat *samples, int count)
             sweep_freq_ += settings_.sweep_rate / rate_;
             break;
         default:
-            samples[n] = cfloat();
+            samples[n] = cdouble();
             continue;
         }
-        samples[n] = std::polar(magnitude, static_cast<float>(phase_));
+        samples[n] = std::polar(magnitude, phase_);
         phase_ = std::fmod(phase_ + 2.0 * M_PI * freq / rate_, 2.0 * M_PI);
     }
 }

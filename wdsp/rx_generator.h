@@ -8,7 +8,7 @@
 
 namespace wdsp {
 
-using cfloat = std::complex<float>;
+using cdouble = std::complex<double>;
 
 struct GeneratorSettings {
     int mode = 0;
@@ -21,7 +21,7 @@ class TestGenerator {
 public:
     explicit TestGenerator(int rate) : rate_(rate > 0 ? rate : 1) {}
     void configure(const GeneratorSettings &settings) { settings_ = settings; }
-    void generate(cfloat *samples, int count);
+    void generate(cdouble *samples, int count);
 
 private:
     int rate_;
@@ -29,7 +29,7 @@ private:
     double phase_ = 0.0;
     double sweep_freq_ = 0.0;
     std::minstd_rand random_{1};
-    std::normal_distribution<float> normal_{0.0f, 0.70710678f};
+    std::normal_distribution<double> normal_{0.0, 0.70710678};
 };
 
 }  // namespace wdsp

@@ -72,11 +72,11 @@ void SpectralNr::reset()
     sub_index_ = 0;
 }
 
-void SpectralNr::process(cfloat *samples, int count)
+void SpectralNr::process(cdouble *samples, int count)
 {
     for (int n = 0; n < count; ++n) {
-        hop_in_[static_cast<size_t>(fill_)] = samples[n];
-        samples[n] = hop_out_[static_cast<size_t>(fill_)];
+        hop_in_[static_cast<size_t>(fill_)] = cfloat(samples[n]);
+        samples[n] = cdouble(hop_out_[static_cast<size_t>(fill_)]);
         if (++fill_ == hop_) {
             fill_ = 0;
             process_frame();

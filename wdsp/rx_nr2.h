@@ -17,6 +17,7 @@
 namespace wdsp {
 
 using cfloat = std::complex<float>;
+using cdouble = std::complex<double>;
 
 struct Nr2Settings {
     int gain_method = 3;
@@ -35,7 +36,7 @@ public:
 
     void configure(const Nr2Settings &settings) { settings_ = settings; }
     // Delays by one frame (delay() samples).
-    void process(cfloat *samples, int count);
+    void process(cdouble *samples, int count);
     int delay() const { return size_; }
     void reset();
 

@@ -17,11 +17,11 @@ SpectralBlanker::SpectralBlanker(int rate)
 {
 }
 
-void SpectralBlanker::process(cfloat *samples, int count)
+void SpectralBlanker::process(cdouble *samples, int count)
 {
     for (int n = 0; n < count; ++n) {
-        const cfloat in = samples[n];
-        const float power = std::norm(in);
+        const cdouble in = samples[n];
+        const float power = static_cast<float>(std::norm(in));
         if (average_ <= 0.0f)
             average_ = power;
         const bool impulse = power > kThresholdPower * average_;
@@ -37,7 +37,7 @@ void SpectralBlanker::process(cfloat *samples, int count)
         }
 
         // The oldest sample leaves and the new one takes its place.
-        const cfloat leaving = ring_[static_cast<size_t>(head_)];
+        const cdouble leaving = ring_[static_cast<size_t>(head_)];
         const bool leaving_bad = bad_[static_cast<size_t>(head_)];
         ring_[static_cast<size_t>(head_)] = in;
         bad_[static_cast<size_t>(head_)] = bad;
@@ -64,7 +64,7 @@ void SpectralBlanker::process(cfloat *samples, int count)
         }
         ++gap_position_;
         if (gap_length_ > 0)
-            samples[n] = last_clean_ + (gap_end_ - last_clean_) * (static_cast<float>(gap_position_) / gap_length_);
+            samples[n] = last_clean_ + (gap_end_ - last_clean_) * (static_cast<double>(gap_position_) / gap_length_);
         else
             samples[n] = last_clean_;
         if (gap_length_ > 0 && gap_position_ >= gap_length_ - 1)
@@ -76,10 +76,10 @@ void SpectralBlanker::reset()
 {
     average_ = 0.0f;
     hang_left_ = 0;
-    ring_.fill(cfloat());
+    ring_.fill(cdouble());
     bad_.fill(false);
     head_ = 0;
-    last_clean_ = cfloat();
+    last_clean_ = cdouble();
     gap_length_ = 0;
 }
 

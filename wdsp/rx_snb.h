@@ -11,14 +11,14 @@
 
 namespace wdsp {
 
-using cfloat = std::complex<float>;
+using cdouble = std::complex<double>;
 
 class SpectralBlanker {
 public:
     static constexpr int kLookAhead = 16;
 
     explicit SpectralBlanker(int rate);
-    void process(cfloat *samples, int count);
+    void process(cdouble *samples, int count);
     void reset();
 
 private:
@@ -26,11 +26,11 @@ private:
     int hang_samples_;
     float average_ = 0.0f;
     int hang_left_ = 0;
-    std::array<cfloat, kLookAhead> ring_{};
+    std::array<cdouble, kLookAhead> ring_{};
     std::array<bool, kLookAhead> bad_{};
     int head_ = 0;  // oldest entry, the next to leave
-    cfloat last_clean_;
-    cfloat gap_end_;
+    cdouble last_clean_;
+    cdouble gap_end_;
     int gap_position_ = 0, gap_length_ = 0;
 };
 

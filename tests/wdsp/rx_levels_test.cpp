@@ -1,7 +1,11 @@
 // Audio levels the operator hears, in dBFS of the audio's RMS: AGC off is a
 // fixed gain of 60 dB; with the AGC on, a steady tone comes out a few dB
-// below a full-scale peak; AM and SAM give their modulation relative to the
-// carrier, whatever the AGC does.
+// below a full-scale peak. AM and SAM audio is the detected modulation
+// scaled by the chain's gain and the panel gain like every other mode's: with
+// the AGC off it follows the carrier (a -40 dBFS carrier, 50 % modulated,
+// plays at -10.2 dBFS through a panel gain of 0.02); with the AGC on the
+// envelope's peak goes where a tone's peak goes, and the modulation is a
+// third of it.
 #include "signal_helpers.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@ struct LevelCase {
     int mode, agc;
     double low, high;
     double input_dbfs;  // tone, or AM carrier
+    double panel_gain;
     double expected_dbfs;
 };
 
@@ -52,7 +57,7 @@ TEST_P(AudioLevel, WithinTwoDecibels)
     SetRXAAGCHangThreshold(0, 100);
     SetRXAAMDSBMode(0, 0);
     SetRXAEQRun(0, 0);
-    SetRXAPanelGain1(0, 1.0);
+    SetRXAPanelGain1(0, c.panel_gain);
     SetRXAPanelPan(0, 0.5);
     ch.start();
     const sig::Audio a = ch.run(input_for(c), 1.5);
@@ -62,14 +67,16 @@ TEST_P(AudioLevel, WithinTwoDecibels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AudioLevel,
-                         ::testing::Values(LevelCase{"UsbAgcOff", 1, 0, 150, 2850, -60, -3.0},
-                                           LevelCase{"LsbAgcOff", 0, 0, -2850, -150, -60, -3.0},
-                                           LevelCase{"UsbAgcMediumWeak", 1, 3, 150, 2850, -80, -6.5},
-                                           LevelCase{"UsbAgcMediumStrong", 1, 3, 150, 2850, -20, -3.9},
-                                           LevelCase{"AmAgcOff", 6, 0, -5000, 5000, -40, -10.2},
-                                           LevelCase{"SamAgcOff", 10, 0, -5000, 5000, -40, -10.2},
-                                           LevelCase{"AmAgcMedium", 6, 3, -5000, 5000, -40, -10.2},
-                                           LevelCase{"AmAgcOffWeak", 6, 0, -5000, 5000, -90, -10.2}),
+                         ::testing::Values(LevelCase{"UsbAgcOff", 1, 0, 150, 2850, -60, 1.0, -3.0},
+                                           LevelCase{"LsbAgcOff", 0, 0, -2850, -150, -60, 1.0, -3.0},
+                                           LevelCase{"UsbAgcMediumWeak", 1, 3, 150, 2850, -80, 1.0, -6.5},
+                                           LevelCase{"UsbAgcMediumStrong", 1, 3, 150, 2850, -20, 1.0, -3.9},
+                                           LevelCase{"AmAgcOff", 6, 0, -5000, 5000, -40, 0.02, -10.2},
+                                           LevelCase{"SamAgcOff", 10, 0, -5000, 5000, -40, 0.02, -10.2},
+                                           LevelCase{"AmAgcOffWeak", 6, 0, -5000, 5000, -90, 0.02, -60.2},
+                                           LevelCase{"AmAgcMedium", 6, 3, -5000, 5000, -40, 1.0, -1.3},
+                                           LevelCase{"SamAgcMedium", 10, 3, -5000, 5000, -40, 1.0, -1.3},
+                                           LevelCase{"AmAgcMediumThroughPanel", 6, 3, -5000, 5000, -40, 0.02, -35.3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,61 +3,97 @@
 #include "wdsp/common/fftw_planner.h"
 
 #include <algorithm>
+#include <fftw3.h>
 
 namespace wdsp {
 
-FftConvolver::FftConvolver(int block)
+namespace {
+
+// FFTW's calls of each precision under one name.
+template <typename Real> struct Fftw;
+
+template <> struct Fftw<float> {
+    static void *alloc(int n) { return fftwf_alloc_complex(static_cast<size_t>(n)); }
+    static void free(void *p) { fftwf_free(p); }
+    static void *plan(int n, void *in, void *out, int sign)
+    {
+        return fftwf_plan_dft_1d(n, static_cast<fftwf_complex *>(in), static_cast<fftwf_complex *>(out), sign,
+                                 FFTW_ESTIMATE);
+    }
+    static void execute(void *plan) { fftwf_execute(static_cast<fftwf_plan>(plan)); }
+    static void destroy(void *plan) { fftwf_destroy_plan(static_cast<fftwf_plan>(plan)); }
+};
+
+template <> struct Fftw<double> {
+    static void *alloc(int n) { return fftw_alloc_complex(static_cast<size_t>(n)); }
+    static void free(void *p) { fftw_free(p); }
+    static void *plan(int n, void *in, void *out, int sign)
+    {
+        return fftw_plan_dft_1d(n, static_cast<fftw_complex *>(in), static_cast<fftw_complex *>(out), sign,
+                                FFTW_ESTIMATE);
+    }
+    static void execute(void *plan) { fftw_execute(static_cast<fftw_plan>(plan)); }
+    static void destroy(void *plan) { fftw_destroy_plan(static_cast<fftw_plan>(plan)); }
+};
+
+}  // namespace
+
+template <typename Real>
+FftConvolverOf<Real>::FftConvolverOf(int block)
     : block_(std::max(block, 1)), fft_size_(2 * block_),
-      time_(reinterpret_cast<cfloat *>(fftwf_alloc_complex(fft_size_))),
-      freq_(reinterpret_cast<cfloat *>(fftwf_alloc_complex(fft_size_))),
+      time_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))),
+      freq_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))),
       response_(fft_size_), history_(block_)
 {
-    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
-    auto *t = reinterpret_cast<fftwf_complex *>(time_);
-    auto *f = reinterpret_cast<fftwf_complex *>(freq_);
-    forward_ = fftwf_plan_dft_1d(fft_size_, t, f, FFTW_FORWARD, FFTW_ESTIMATE);
-    backward_ = fftwf_plan_dft_1d(fft_size_, f, t, FFTW_BACKWARD, FFTW_ESTIMATE);
-    std::vector<cfloat> pass{cfloat(1.0f, 0.0f)};
-    set_taps(pass);
+    {
+        std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+        forward_ = Fftw<Real>::plan(fft_size_, time_, freq_, FFTW_FORWARD);
+        backward_ = Fftw<Real>::plan(fft_size_, freq_, time_, FFTW_BACKWARD);
+    }
+    const cfloat pass(1.0f, 0.0f);
+    set_taps(&pass, 1);
 }
 
-FftConvolver::~FftConvolver()
+template <typename Real> FftConvolverOf<Real>::~FftConvolverOf()
 {
     std::lock_guard<std::mutex> lock(fftw_planner_mutex());
-    fftwf_destroy_plan(forward_);
-    fftwf_destroy_plan(backward_);
-    fftwf_free(time_);
-    fftwf_free(freq_);
+    Fftw<Real>::destroy(forward_);
+    Fftw<Real>::destroy(backward_);
+    Fftw<Real>::free(time_);
+    Fftw<Real>::free(freq_);
 }
 
-void FftConvolver::set_taps(const cfloat *taps, int count)
+template <typename Real> void FftConvolverOf<Real>::set_taps(const cfloat *taps, int count)
 {
     const int n = std::min(count, block_);
-    std::fill(time_, time_ + fft_size_, cfloat());
+    std::fill(time_, time_ + fft_size_, Sample());
     // The inverse transform is unnormalised, so the scale is folded in here.
-    const float scale = 1.0f / static_cast<float>(fft_size_);
+    const Real scale = Real(1) / static_cast<Real>(fft_size_);
     for (int k = 0; k < n; ++k)
-        time_[k] = taps[k] * scale;
-    fftwf_execute(forward_);
+        time_[k] = Sample(taps[k]) * scale;
+    Fftw<Real>::execute(forward_);
     std::copy(freq_, freq_ + fft_size_, response_.begin());
 }
 
-void FftConvolver::process(cfloat *samples)
+template <typename Real> void FftConvolverOf<Real>::process(Sample *samples)
 {
     std::copy(history_.begin(), history_.end(), time_);
     std::copy(samples, samples + block_, time_ + block_);
     std::copy(samples, samples + block_, history_.begin());
-    fftwf_execute(forward_);
+    Fftw<Real>::execute(forward_);
     for (int k = 0; k < fft_size_; ++k)
         freq_[k] *= response_[static_cast<size_t>(k)];
-    fftwf_execute(backward_);
+    Fftw<Real>::execute(backward_);
     // Circular wrap spoils the first half; the second half is the linear result.
     std::copy(time_ + block_, time_ + fft_size_, samples);
 }
 
-void FftConvolver::reset()
+template <typename Real> void FftConvolverOf<Real>::reset()
 {
-    std::fill(history_.begin(), history_.end(), cfloat());
+    std::fill(history_.begin(), history_.end(), Sample());
 }
+
+template class FftConvolverOf<float>;
+template class FftConvolverOf<double>;
 
 }  // namespace wdsp

@@ -10,7 +10,7 @@ void PhaseShifter::set_shift(double hz)
     step_ = std::polar(1.0, -2.0 * M_PI * hz / rate_);
 }
 
-void PhaseShifter::process(std::complex<float> *samples, int count)
+void PhaseShifter::process(std::complex<double> *samples, int count)
 {
     if (shift_ == 0.0)
         return;
@@ -30,13 +30,13 @@ void PhaseShifter::process(std::complex<float> *samples, int count)
     }
     const std::complex<double> leap = std::pow(step_, kLanes);
     const double lr = leap.real(), li = leap.imag();
-    float *v = reinterpret_cast<float *>(samples);
+    double *v = reinterpret_cast<double *>(samples);
     int n = 0;
     for (; n + kLanes <= count; n += kLanes) {
         for (int l = 0; l < kLanes; ++l) {
             const double zr = v[2 * (n + l)], zi = v[2 * (n + l) + 1];
-            v[2 * (n + l)] = static_cast<float>(zr * pr[l] - zi * pi[l]);
-            v[2 * (n + l) + 1] = static_cast<float>(zr * pi[l] + zi * pr[l]);
+            v[2 * (n + l)] = zr * pr[l] - zi * pi[l];
+            v[2 * (n + l) + 1] = zr * pi[l] + zi * pr[l];
         }
         for (int l = 0; l < kLanes; ++l) {
             const double t = pr[l] * lr - pi[l] * li;
@@ -49,8 +49,8 @@ void PhaseShifter::process(std::complex<float> *samples, int count)
     i = pi[0];
     for (; n < count; ++n) {
         const double zr = v[2 * n], zi = v[2 * n + 1];
-        v[2 * n] = static_cast<float>(zr * r - zi * i);
-        v[2 * n + 1] = static_cast<float>(zr * i + zi * r);
+        v[2 * n] = zr * r - zi * i;
+        v[2 * n + 1] = zr * i + zi * r;
         const double t = r * sr - i * si;
         i = r * si + i * sr;
         r = t;

@@ -13,7 +13,7 @@ public:
     explicit PhaseShifter(double rate) : rate_(rate > 0.0 ? rate : 1.0) {}
     // Moves the component at +hz to 0 Hz.
     void set_shift(double hz);
-    void process(std::complex<float> *samples, int count);
+    void process(std::complex<double> *samples, int count);
     void reset() { phasor_ = 1.0; }
 
 private:

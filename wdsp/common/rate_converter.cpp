@@ -26,13 +26,15 @@ RateRatio reduced(RateRatio r)
 
 }  // namespace
 
-RateConverter::RateConverter(int in_count, int out_count)
-    : RateConverter(RateRatio{std::max(out_count, 1), std::max(in_count, 1)}, in_count)
+template <typename Real>
+RateConverterOf<Real>::RateConverterOf(int in_count, int out_count)
+    : RateConverterOf(RateRatio{std::max(out_count, 1), std::max(in_count, 1)}, in_count)
 {
     out_count_ = std::max(out_count, 1);
 }
 
-RateConverter::RateConverter(RateRatio ratio, int max_in)
+template <typename Real>
+RateConverterOf<Real>::RateConverterOf(RateRatio ratio, int max_in)
     : in_count_(std::max(max_in, 1)), out_count_(0)
 {
     const RateRatio r = reduced(ratio);
@@ -43,7 +45,7 @@ RateConverter::RateConverter(RateRatio ratio, int max_in)
         design();
 }
 
-void RateConverter::design()
+template <typename Real> void RateConverterOf<Real>::design()
 {
     phase_count_ = static_cast<int>(std::min(interp_, kMaxPhases));
     // The cut-off and transition at the prototype's rate: phase_count_ times
@@ -67,18 +69,18 @@ void RateConverter::design()
         // Reversed so the window runs oldest to newest.
         for (int j = 0; j < taps_per_phase_; ++j) {
             const float h = proto[static_cast<size_t>(p + (taps_per_phase_ - 1 - j) * phase_count_)];
-            phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2] = h;
-            phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2 + 1] = h;
+            phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2] = static_cast<Real>(h);
+            phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2 + 1] = static_cast<Real>(h);
         }
-    buffer_.assign(static_cast<size_t>(taps_per_phase_ - 1 + in_count_), cfloat());
+    buffer_.assign(static_cast<size_t>(taps_per_phase_ - 1 + in_count_), Sample());
 }
 
-int RateConverter::max_out() const
+template <typename Real> int RateConverterOf<Real>::max_out() const
 {
     return static_cast<int>((in_count_ * interp_ + decim_ - 1) / decim_);
 }
 
-int RateConverter::outputs_for(int n) const
+template <typename Real> int RateConverterOf<Real>::outputs_for(int n) const
 {
     const int64_t end = n * interp_;
     return next_ >= end ? 0 : static_cast<int>((end - next_ + decim_ - 1) / decim_);
@@ -90,55 +92,57 @@ namespace {
 // 16 running sums side by side vectorise without reordering any sum and keep
 // two vector adds in flight (the packaged liquid build carries only its
 // portable dot product).
-[[gnu::always_inline]] inline cfloat dot_lanes(const float *taps, const cfloat *x, int n)
+template <typename Real>
+[[gnu::always_inline]] inline std::complex<Real> dot_lanes(const Real *taps, const std::complex<Real> *x, int n)
 {
     constexpr int kLanes = 16;
-    const float *v = reinterpret_cast<const float *>(x);
-    float acc[kLanes] = {};
+    const Real *v = reinterpret_cast<const Real *>(x);
+    Real acc[kLanes] = {};
     for (int i = 0; i < 2 * n; i += kLanes)
         for (int l = 0; l < kLanes; ++l)
             acc[l] += taps[i + l] * v[i + l];
-    float re = 0.0f, im = 0.0f;
+    Real re = 0, im = 0;
     for (int l = 0; l < kLanes; l += 2) {
         re += acc[l];
         im += acc[l + 1];
     }
-    return cfloat(re, im);
+    return std::complex<Real>(re, im);
 }
 
-[[gnu::target("avx2")]] cfloat dot_avx2(const float *taps, const cfloat *x, int n)
+template <typename Real>
+[[gnu::target("avx2")]] std::complex<Real> dot_avx2(const Real *taps, const std::complex<Real> *x, int n)
 {
     return dot_lanes(taps, x, n);
 }
 
-cfloat dot_portable(const float *taps, const cfloat *x, int n)
+template <typename Real> std::complex<Real> dot_portable(const Real *taps, const std::complex<Real> *x, int n)
 {
     return dot_lanes(taps, x, n);
 }
 
-using Dot = cfloat (*)(const float *, const cfloat *, int);
+template <typename Real> using Dot = std::complex<Real> (*)(const Real *, const std::complex<Real> *, int);
 
 // The AVX2 build where the processor has it, chosen at the first use (not by
 // a load-time resolver, which runs before a sanitizer's runtime is up).
-Dot pick_dot()
+template <typename Real> Dot<Real> pick_dot()
 {
-    static const Dot chosen = [] {
+    static const Dot<Real> chosen = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? Dot(dot_avx2) : Dot(dot_portable);
+        return __builtin_cpu_supports("avx2") ? Dot<Real>(dot_avx2<Real>) : Dot<Real>(dot_portable<Real>);
     }();
     return chosen;
 }
 
 }  // namespace
 
-int RateConverter::process(const cfloat *in, int n, cfloat *out)
+template <typename Real> int RateConverterOf<Real>::process(const Sample *in, int n, Sample *out)
 {
     n = std::clamp(n, 0, in_count_);
     if (phases_.empty()) {
         std::copy(in, in + n, out);
         return n;
     }
-    const Dot dot = pick_dot();
+    const Dot<Real> dot = pick_dot<Real>();
     const int history = taps_per_phase_ - 1;
     std::copy(in, in + n, buffer_.begin() + history);
     const int64_t end = n * interp_;
@@ -155,7 +159,7 @@ int RateConverter::process(const cfloat *in, int n, cfloat *out)
     return produced;
 }
 
-int RateConverter::skip(int n)
+template <typename Real> int RateConverterOf<Real>::skip(int n)
 {
     n = std::clamp(n, 0, in_count_);
     if (phases_.empty())
@@ -166,9 +170,12 @@ int RateConverter::skip(int n)
     return produced;
 }
 
-void RateConverter::reset()
+template <typename Real> void RateConverterOf<Real>::reset()
 {
-    std::fill(buffer_.begin(), buffer_.end(), cfloat());
+    std::fill(buffer_.begin(), buffer_.end(), Sample());
 }
+
+template class RateConverterOf<float>;
+template class RateConverterOf<double>;
 
 }  // namespace wdsp

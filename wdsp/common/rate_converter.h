@@ -3,7 +3,8 @@
 // below 0.35 of it. It keeps the position of its next output across blocks:
 // built for fixed blocks it gives exactly out_count samples for every
 // in_count; built for a ratio it gives blocks of varying size whose total
-// never drifts from the ratio.
+// never drifts from the ratio. Single precision serves the transmit side,
+// double the receive chain.
 #ifndef ORVEX_WDSP_COMMON_RATE_CONVERTER_H
 #define ORVEX_WDSP_COMMON_RATE_CONVERTER_H
 
@@ -21,21 +22,23 @@ struct RateRatio {
     int64_t decim = 1;
 };
 
-class RateConverter {
+template <typename Real> class RateConverterOf {
 public:
+    using Sample = std::complex<Real>;
+
     // Fixed blocks: in_count samples in, out_count out, every block.
-    RateConverter(int in_count, int out_count);
+    RateConverterOf(int in_count, int out_count);
     // Blocks of at most max_in samples, converted at the ratio.
-    RateConverter(RateRatio ratio, int max_in);
+    RateConverterOf(RateRatio ratio, int max_in);
 
     int in_count() const { return in_count_; }
     int out_count() const { return out_count_; }
     // Most outputs one block of max_in samples gives.
     int max_out() const;
     // in: in_count samples; out: out_count samples (may not alias in).
-    void process(const cfloat *in, cfloat *out) { process(in, in_count_, out); }
+    void process(const Sample *in, Sample *out) { process(in, in_count_, out); }
     // in: n samples (at most the block size); returns the outputs written.
-    int process(const cfloat *in, int n, cfloat *out);
+    int process(const Sample *in, int n, Sample *out);
     // A block of n silent samples: returns how many (silent) outputs it gives.
     int skip(int n);
     // Clears the history; the output position runs on.
@@ -52,9 +55,12 @@ private:
     int64_t next_ = 0;    // the next output's place past the history, in 1/P of an input
     int phase_count_ = 1;  // P, or fewer rows chosen nearest when P is very large
     int taps_per_phase_ = 0;
-    std::vector<float> phases_;   // phase_count_ rows of taps_per_phase_, each reversed
-    std::vector<cfloat> buffer_;  // taps_per_phase_-1 samples of history, then the block
+    std::vector<Real> phases_;    // phase_count_ rows of taps_per_phase_, each reversed
+    std::vector<Sample> buffer_;  // taps_per_phase_-1 samples of history, then the block
 };
+
+using RateConverter = RateConverterOf<float>;
+using RateConverterDouble = RateConverterOf<double>;
 
 }  // namespace wdsp
 
