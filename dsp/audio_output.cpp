@@ -157,6 +157,7 @@ int AudioOutput::audio_output_stream_callback(const void *, void *output,
                                               const PaStreamCallbackTimeInfo *,
                                               PaStreamCallbackFlags, void *user_data)
 {
+    audio_name_callback_thread("audio_out");
     auto *self = static_cast<AudioOutput *>(user_data);
     const int bytes =
         int(frame_count) * audio_bytes_per_sample(self->sample_format_) * self->channels_;

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 
 namespace {
 
@@ -140,6 +141,15 @@ AudioDevice audio_choose_device(const char *name, int index, int channels, PaSam
         input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
     device.parameters.hostApiSpecificStreamInfo = nullptr;
     return device;
+}
+
+void audio_name_callback_thread(const char *name)
+{
+    thread_local bool named = false;
+    if (!named) {
+        pthread_setname_np(pthread_self(), name);
+        named = true;
+    }
 }
 
 void list_input_devices()

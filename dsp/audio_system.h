@@ -36,6 +36,11 @@ struct AudioDevice {
 AudioDevice audio_choose_device(const char *name, int index, int channels, PaSampleFormat format,
                                 bool input);
 
+// Names the calling thread the first time it calls: PortAudio starts its
+// callback threads unnamed, and a thread's name tells its processor time and
+// wake-ups from the rest of the process's.
+void audio_name_callback_thread(const char *name);
+
 // Debug lists (only with debug_trace) of the devices with input or output channels.
 void list_input_devices();
 void list_output_devices();

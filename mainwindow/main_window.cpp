@@ -32,8 +32,8 @@ DiversityClass *diversity_pane = nullptr;
 
 namespace {
 
-constexpr int kTimerIntervalMs = 5;
 constexpr char kSettingsFile[] = "orvex.ini";
+constexpr int kStatusPeriodMs = 1000;
 constexpr char kVersionBanner[] = "Orvex v1.56 August 3, 2025";
 
 // The pixel row of the analyzer the panadapter shows; 0 when it has no new
@@ -162,15 +162,19 @@ MainWindow::MainWindow(QWidget *parent)
     ConnectControls(digio_instance, diversity_pane);
     sdr_thread_register();
     decoder_thread_register();
-    connect(&timer, &QTimer::timeout, this, &MainWindow::TimerEvent);
-    timer.start(kTimerIntervalMs);
+    connect(&status_timer, &QTimer::timeout, this, &MainWindow::StatusTick);
+    status_timer.start(kStatusPeriodMs);
+    connect(&display_timer, &QTimer::timeout, this, &MainWindow::DisplayTick);
+    display_timer.setTimerType(Qt::PreciseTimer);
+    display_timer.setInterval(sdr_settings.SpectrumInterval);
     UpdateDisplay();
 }
 
 // The settings are written first, so they hold the running radio's values.
 MainWindow::~MainWindow()
 {
-    timer.stop();
+    status_timer.stop();
+    display_timer.stop();
     settings_save(kSettingsFile, sdr_settings);
     delete midi_device;
     midi_device = nullptr;

@@ -198,7 +198,10 @@ public slots:
 
     void DiversitySettingsChanged();
 
-    void TimerEvent();
+    // The status line, once a second.
+    void StatusTick();
+    // One display frame, each display interval while the radio runs.
+    void DisplayTick();
     void SetBand(int channel, int band);
     void SetBandBank(int bank);
     void UpdateBandInfo(double rx_mhz, double tx_mhz);
@@ -305,7 +308,8 @@ protected:
     DigitHitBox vfo_a_digit_boxes[2 * kVfoDigits];
     DigitHitBox vfo_b_digit_boxes[2 * kVfoDigits];
     DigitHitBox rit_digit_boxes[2 * kRitDigits];
-    QTimer timer;
+    QTimer status_timer;
+    QTimer display_timer;  // runs while the workers do
     std::unique_ptr<KeyerClass> own_keyer;
     std::unique_ptr<DigioClass> own_digio;
     std::unique_ptr<DiversityClass> own_pane;

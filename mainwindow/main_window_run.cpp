@@ -58,6 +58,7 @@ void MainWindow::Hooks::start_workers()
     // The CW decoder's worker runs only where its body is part of the program.
     if (worker_body(WORKER_DECODER))
         start_worker(w->decoder_thread_worker, WORKER_DECODER, decoder_worker);
+    w->display_timer.start();
 }
 
 // Every worker is asked at once and all share one wait of kWorkerGuiWaitMs,
@@ -66,6 +67,7 @@ void MainWindow::Hooks::start_workers()
 // acknowledged, as it may still be inside a call on the device.
 bool MainWindow::Hooks::stop_workers()
 {
+    w->display_timer.stop();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kWorkerGuiWaitMs);
     for (WorkerHandle *slot : {&w->digio_thread_worker, &w->decoder_thread_worker, &w->sdr_thread_worker})
         if (*slot)

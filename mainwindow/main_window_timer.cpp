@@ -1,5 +1,6 @@
-// The 5 ms tick: the status line about once a second, one display frame
-// per display interval while the radio runs.
+// The window's two clocks: the status line once a second, and one display
+// frame per display interval while the radio runs. Each wakes the GUI
+// thread only when it has something to draw.
 #include "control/digio.h"
 #include "core/settings.h"
 #include "cw/keyer.h"
@@ -19,14 +20,8 @@
 
 namespace {
 
-constexpr int kTickMs = 5;
-constexpr int kStatusPeriodMs = 1000;
-
 constexpr char kRadioLostText[] = "   Radio lost: the radio stopped sending, power is off";
 constexpr char kStillClosingText[] = "   The radio is still closing; power-on waits for it";
-
-int status_clock = 0;
-int display_clock = 0;
 
 void read_device_temperature()
 {
@@ -35,40 +30,36 @@ void read_device_temperature()
 
 }  // namespace
 
-void MainWindow::TimerEvent()
+void MainWindow::StatusTick()
 {
-    status_clock += kTickMs;
-    if (status_clock > kStatusPeriodMs) {
-        status_clock = 0;
-        static CpuLoadMeter meter;
-        if (run_state.running &&
-            (sdrio_radio_lost(sdr_settings.Rx[0].RxChannel) || sdr_thread_stream_lost()))
-            GiveUpLostRadio();
-        if (statusBar()->isEnabled()) {
-            const double load = meter.get_cpu_load();
-            if (run_state.running)
-                read_device_temperature();
-            QString text = status_line_text(std::time(nullptr), device_temperature, load);
-            if (radio_lost_note)
-                text += QLatin1String(kRadioLostText);
-            if (start_after_close)
-                text += QLatin1String(kStillClosingText);
-            statusBar()->showMessage(text);
-        }
-        // The memory's highlight goes once the keyer has sent it all.
-        if (cw_keying && keyer_instance && keyer_instance->GetQueueLength() == 0)
-            SetKeyer(-1);
+    static CpuLoadMeter meter;
+    if (run_state.running &&
+        (sdrio_radio_lost(sdr_settings.Rx[0].RxChannel) || sdr_thread_stream_lost()))
+        GiveUpLostRadio();
+    if (statusBar()->isEnabled()) {
+        const double load = meter.get_cpu_load();
+        if (run_state.running)
+            read_device_temperature();
+        QString text = status_line_text(std::time(nullptr), device_temperature, load);
+        if (radio_lost_note)
+            text += QLatin1String(kRadioLostText);
+        if (start_after_close)
+            text += QLatin1String(kStillClosingText);
+        statusBar()->showMessage(text);
     }
-    display_clock += kTickMs;
-    if (display_clock > sdr_settings.SpectrumInterval) {
-        display_clock = 0;
-        if (run_state.running) {
-            ui->Spectrum->UpdateSpectrum();
-            UpdateSMeter();
-            if (decoder_form)
-                decoder_form->UpdateStatistics();
-        }
-    }
+    // The memory's highlight goes once the keyer has sent it all.
+    if (cw_keying && keyer_instance && keyer_instance->GetQueueLength() == 0)
+        SetKeyer(-1);
+}
+
+void MainWindow::DisplayTick()
+{
+    if (!run_state.running)
+        return;
+    ui->Spectrum->UpdateSpectrum();
+    UpdateSMeter();
+    if (decoder_form)
+        decoder_form->UpdateStatistics();
 }
 
 // The radio stopped sending: the stream is given up, the power button shows

@@ -8,7 +8,7 @@
 #               (ORVEX_TSAN=0 leaves them out; build-only does not build them).
 #               Debian's Qt is not built with it: scripts/tsan.supp says
 #               which of its calls are passed over, and why.
-#   scripts/sanitizers.sh [build-only | ci]
+#   scripts/sanitizers.sh [build-only | ci | tsan-tests]
 # CI (the ci argument) runs the ASan suite, the leak check, the fuzz targets
 # and the ThreadSanitizer tests; any sanitizer report fails its test, and so
 # the run.
@@ -29,6 +29,24 @@ build() {
   shift
   cmake --build "$dir" -j "$jobs" "$@" > "$dir.build.log" 2>&1 || { grep -E 'error|Error' -A5 "$dir.build.log" | head -60; return 1; }
 }
+
+# The threaded tests and the programs that hold them: the workers' handshake,
+# the SDR thread (in the window, on a stand-in radio), the CAT server, the CW
+# decoder's thread, the USB drivers' transfer threads, the Hermes driver's
+# threads, the MIDI input, the keyer queue and the sound streams. Not here:
+# the radio's end-to-end tests and the Hermes driver's 30 s run at 384 kS/s,
+# whose real-time streams cannot keep their pace at the sanitizer's speed, and
+# the Hamlib client's test, whose rigctl QProcess starts with a clone() this
+# runtime cannot follow.
+tsan_targets=(test_core test_control_cat test_control_midi test_cw_decoder_thread test_cw_keyer test_dsp_audio
+  usb_hackrf_test usb_lime_test usb_ettus_test usb_bladerf_test usb_sdrplay_test test_radio_hermes_link
+  test_mainwindow_core test_mainwindow_panel)
+tsan_tests='^((Table/)?(HermesFault|HermesDiscovery)|HermesLink|HermesStream|WorkerTest|CatServer|CatServerObject'
+tsan_tests+='|SdrDecoderFeed|PanelRadioTest|PanelControlsTest|DecoderWindowTest|DecoderThreadTest|HackrfDriver'
+tsan_tests+='|LimeDriver|BladerfDriver|EttusDriver|SdrplayDriver|MidiDevice|KeyerQueue|AudioOutput|AudioInput|AudioFifo)[./]'
+# The ThreadSanitizer selection, for scripts/sound_server_tests.sh.
+[ "${1:-}" = tsan-tests ] && { echo "${ORVEX_TSAN_TESTS:-$tsan_tests}"; exit 0; }
+
 mkdir -p build-asan
 configure build-asan -DORVEX_SANITIZE=address,undefined -DORVEX_FUZZ=ON
 build build-asan
@@ -58,20 +76,6 @@ ctest --test-dir build-asan -L fuzz -j "$jobs" --timeout 600 -V > build-asan/fuz
 grep -E 'Test +#|tests passed|FAILED|ERROR|stat::number_of_executed_units' build-asan/fuzz.log || true
 [ $fuzz_status -eq 0 ] || { tail -80 build-asan/fuzz.log; exit 1; }
 
-# The threaded tests and the programs that hold them: the workers' handshake,
-# the SDR thread (in the window, on a stand-in radio), the CAT server, the CW
-# decoder's thread, the USB drivers' transfer threads, the Hermes driver's
-# threads, the MIDI input, the keyer queue and the sound streams. Not here:
-# the radio's end-to-end tests and the Hermes driver's 30 s run at 384 kS/s,
-# whose real-time streams cannot keep their pace at the sanitizer's speed, and
-# the Hamlib client's test, whose rigctl QProcess starts with a clone() this
-# runtime cannot follow.
-tsan_targets=(test_core test_control_cat test_control_midi test_cw_decoder_thread test_cw_keyer test_dsp_audio
-  usb_hackrf_test usb_lime_test usb_ettus_test usb_bladerf_test usb_sdrplay_test test_radio_hermes_link
-  test_mainwindow_core test_mainwindow_panel)
-tsan_tests='^((Table/)?(HermesFault|HermesDiscovery)|HermesLink|HermesStream|WorkerTest|CatServer|CatServerObject'
-tsan_tests+='|SdrDecoderFeed|PanelRadioTest|PanelControlsTest|DecoderWindowTest|DecoderThreadTest|HackrfDriver'
-tsan_tests+='|LimeDriver|BladerfDriver|EttusDriver|SdrplayDriver|MidiDevice|KeyerQueue|AudioOutput|AudioInput|AudioFifo)[./]'
 if [ "${ORVEX_TSAN:-1}" = 1 ]; then
   echo "== ThreadSanitizer: the threaded tests"
   configure build-tsan -DORVEX_SANITIZE=thread

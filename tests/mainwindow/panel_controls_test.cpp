@@ -231,12 +231,10 @@ TEST_F(PanelControlsTest, CwMemoriesLightAndQueueInTheCwModesOnly)
     // with no SDR thread running nothing is sent until the queue is emptied.
     std::strcpy(cw_messages[4].Chars, "CQ");
     window->press("CW5_ButtonPressed");
-    for (int tick = 0; tick < 201; ++tick)  // one status line: 1 s of 5 ms ticks
-        window->TimerEvent();
+    window->StatusTick();
     EXPECT_TRUE(lit("CW5_Button"));
     keyer_instance->Flush();
-    for (int tick = 0; tick < 201; ++tick)
-        window->TimerEvent();
+    window->StatusTick();
     EXPECT_FALSE(lit("CW5_Button"));
 }
 

@@ -7,7 +7,8 @@
 // panadapter frame takes, and whether the receive path kept up: the samples
 // it demodulated (counted from the speaker's recording) against the samples
 // the radio sent, and the speaker's underruns on a sink paced like a sound
-// card. Run by hand: radio_window_bench [rate] [seconds].
+// card. Run by hand: radio_window_bench [rate] [seconds] [nr2] (nr2: the
+// second noise reduction on).
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "mainwindow/main_window.h"
@@ -19,11 +20,9 @@
 #include "tests/support/test_home.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -32,35 +31,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// Processor seconds of each of the process's threads by name (the GUI
-// thread under its own name), from the kernel's per-thread counts.
-std::map<std::string, double> thread_cpu_by_name()
-{
-    std::map<std::string, double> by_name;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    const pid_t self = getpid();
-    for (const QString &tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/self/task/" + tid + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromLatin1(stat.readAll());
-        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QStringList fields = text.mid(close + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        // After the name: state, ..., utime and stime are the 12th and 13th.
-        const double seconds = (fields[11].toDouble() + fields[12].toDouble()) / tick;
-        const std::string name = tid.toInt() == self ? std::string("GUI") : text.mid(open + 1, close - open - 1).toStdString();
-        by_name[name] += seconds;
-    }
-    return by_name;
-}
 
 // Runs the application's own event loop for `ms`, as the program does, so
 // every timer fires at its interval (a test wait sleeps between its rounds).
@@ -96,6 +68,7 @@ int main(int argc, char **argv)
 {
     const int rate = argc > 1 ? std::atoi(argv[1]) : 384000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
+    const bool nr2 = argc > 3 && std::string(argv[3]) == "nr2";
     ScopedHome home;
     PacedSpeaker speaker(home.path(), 48000);
     LogCapture log;
@@ -132,6 +105,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the radio did not start\n");
             return 2;
         }
+        if (nr2)
+            window.findChild<QPushButton *>("NR2_Button")->click();
         const QString wav = home.settingsFolder() + "/audio.wav";
         // A first start in an empty home measures the FFT plans in the
         // background and keeps them in the plan file: what the program costs
@@ -154,7 +129,7 @@ int main(int argc, char **argv)
         log.clear();
         const double cpu0 = process_cpu_seconds();
         const double peers0 = radio->cpu_seconds() + speaker.cpu_seconds();
-        const std::map<std::string, double> threads0 = thread_cpu_by_name();
+        const std::map<QString, ThreadUse> threads0 = thread_use();
         QElapsedTimer clock;
         clock.start();
         run_event_loop(static_cast<int>(seconds * 1000));
@@ -162,7 +137,7 @@ int main(int argc, char **argv)
         const double wall = clock.elapsed() / 1000.0;
         const double cpu = process_cpu_seconds() - cpu0;
         const double peers = radio->cpu_seconds() + speaker.cpu_seconds() - peers0;
-        std::map<std::string, double> threads = thread_cpu_by_name();
+        const std::map<QString, ThreadUse> threads = thread_use();
         const long long frames = recorded_frames(wav) - frames0;
 
         const int underruns = logged_underruns(log);
@@ -178,17 +153,14 @@ int main(int argc, char **argv)
         }
         const double frame_ms = frame_clock.nsecsElapsed() / 1e6 / kFrames;
 
-        std::printf("rate: %d S/s, %.2f s of signal, display every %d ms (after %.1f s of FFT planning)\n",
-                    rate, wall, sdr_settings.SpectrumInterval, planning_seconds);
+        std::printf("rate: %d S/s%s, %.2f s of signal, display every %d ms (after %.1f s of FFT planning)\n",
+                    rate, nr2 ? " with NR2" : "", wall, sdr_settings.SpectrumInterval, planning_seconds);
         std::printf("processor time per second of signal: %.3f s (the program), %.3f s (the process "
                     "with the simulated radio and the paced card)\n",
                     (cpu - peers) / wall, cpu / wall);
-        std::printf("per thread, per second of signal:");
-        for (auto &[name, used] : threads) {
-            const auto before = threads0.find(name);
-            std::printf(" %s %.3f", name.c_str(), (used - (before == threads0.end() ? 0.0 : before->second)) / wall);
-        }
-        std::printf(" (unnamed threads include the simulated radio and the paced card)\n");
+        std::printf("per thread (sim_* the simulated radio, paced_card the card, audio_out the sound "
+                    "library's callback):\n");
+        print_thread_use(threads0, threads, wall);
         std::printf("panadapter frame: %.2f ms, %.1f frames a second\n", frame_ms, frames_drawn / wall);
         std::printf("samples demodulated: %.0f of %.0f sent (%.1f %%)\n", demodulated, sent,
                     100.0 * demodulated / sent);

@@ -51,7 +51,10 @@ std::map<QString, ThreadUse> thread_use()
         if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly) ||
             !stat.open(QIODevice::ReadOnly))
             continue;
-        ThreadUse &entry = use[QString::fromUtf8(comm.readAll()).trimmed()];
+        // The main thread under its own name: the others the program starts
+        // unnamed (the sound library's, the stand-ins') share the process's.
+        const QString name = tid.toInt() == getpid() ? QStringLiteral("GUI") : QString::fromUtf8(comm.readAll()).trimmed();
+        ThreadUse &entry = use[name];
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith(kWakeupField))
                 entry.wakeups += line.mid(kWakeupField.size()).trimmed().toLongLong();

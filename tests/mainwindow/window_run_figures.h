@@ -16,7 +16,7 @@ long long recorded_frames(const QString &wav_path);
 // every underrun logged.
 int logged_underruns(const LogCapture &log);
 // What each thread of this process has used so far, by thread name (threads
-// of one name add up).
+// of one name add up; the main thread is "GUI").
 struct ThreadUse {
     long long wakeups = 0;     // voluntary context switches
     double cpu_seconds = 0.0;  // user and system time

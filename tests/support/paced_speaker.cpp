@@ -5,8 +5,10 @@
 #include <QFile>
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +22,9 @@ PacedSpeaker::PacedSpeaker(const QString &home, int rate)
     : fifo_(home + "/speaker.fifo"), bytes_per_second_(rate * kFrameBytes)
 {
     ::mkfifo(fifo_.toLocal8Bit().constData(), 0600);
+    // ALSA reads this card and nothing of the machine's (a benchmark run by
+    // hand has not been given the tests' configuration by CTest).
+    ::setenv("ALSA_CONFIG_PATH", ORVEX_TEST_ALSA_CONFIG, 1);
     QFile rc(home + "/.asoundrc");
     if (rc.open(QIODevice::WriteOnly | QIODevice::Truncate))
         rc.write(QStringLiteral("pcm.!default { type plug; slave { pcm \"card\"; rate %1; channels 2; "
@@ -45,6 +50,7 @@ PacedSpeaker::~PacedSpeaker()
 // goes on regardless, as a card's clock does.
 void PacedSpeaker::drain()
 {
+    pthread_setname_np(pthread_self(), "paced_card");
     const int fd = ::open(fifo_.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return;

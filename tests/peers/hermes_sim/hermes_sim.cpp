@@ -2,6 +2,7 @@
 #include "tests/support/thread_cpu.h"
 
 #include <arpa/inet.h>
+#include <pthread.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -177,6 +178,7 @@ void Radio::send_raw(const std::vector<uint8_t> &bytes)
 
 void Radio::receive_loop()
 {
+    pthread_setname_np(pthread_self(), "sim_receive");
     uint8_t data[2048];
     while (running_) {
         sockaddr_in from{};
@@ -314,6 +316,7 @@ void Radio::send_frame(uint32_t sequence, uint64_t first_sample, int length, boo
 
 void Radio::stream_loop()
 {
+    pthread_setname_np(pthread_self(), "sim_stream");
     using clock = std::chrono::steady_clock;
     uint64_t epoch = 0;
     uint64_t sample = 0;

@@ -1,0 +1,110 @@
+#include "tests/mainwindow/steady_run.h"
+
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "dsp/audio_output.h"
+#include "dsp/dsprx.h"
+#include "mainwindow/main_window.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kSamplesPerFrame = 72;  // per receiver in one radio datagram
+constexpr double kInFlightSeconds = 0.5;
+
+// The speaker's recording counts the audio the receive path made.
+class RecordingWindow : public MainWindow {
+public:
+    RecordingWindow() { record_on = 1; }
+};
+
+// Waits until the radio has sent `seconds` more of its stream.
+bool wait_for_signal(hermes_sim::Radio &radio, int rate, double seconds, int bound_ms)
+{
+    const uint64_t from = radio.frames_sent();
+    const auto frames = uint64_t(seconds * rate / kSamplesPerFrame);
+    return wait_until([&] { return radio.frames_sent() - from >= frames; }, bound_ms);
+}
+
+}  // namespace
+
+hermes_sim::Options steady_radio_options(double speed)
+{
+    hermes_sim::Options options;
+    options.amplitude = 0.01;
+    options.record = false;
+    options.speed = speed;
+    // A radio's clock never waits: after a hold-up of its thread the
+    // stand-in sends what it owes (up to what the host's socket holds).
+    options.catch_up_frames = 400;
+    return options;
+}
+
+void steady_run_settings(int rate)
+{
+    settings_folder_create();
+    settings_load("orvex.ini", sdr_settings);
+    sdr_settings.Rx[0].RxSampleRate = rate;
+    sdr_settings.Rx[0].RxDspRate = rate;
+    sdr_settings.Tx[0].TxEnabled = false;
+    sdr_settings.MidiEnabled = false;
+    settings_save("orvex.ini", sdr_settings);
+}
+
+SteadyRunFigures steady_audio_run(LoopbackRadio &radio, const PacedSpeaker &speaker, const QString &wav,
+                                  int rate, double seconds, double speed)
+{
+    SteadyRunFigures f;
+    LogCapture log;
+    auto window = std::make_unique<RecordingWindow>();
+    auto *run = window->findChild<QPushButton *>("RunButton");
+    if (!run)
+        return f;
+    window->show();
+    run->click();
+    // The first second fills the filters and the speaker's queue.
+    if (!wait_until([&] { return radio->streaming(); }, 10000) ||
+        !wait_for_signal(radio.radio(), rate, 1.0, int(30000 / speed))) {
+        run->click();
+        return f;
+    }
+    f.started = true;
+
+    log.clear();
+    const int pending0 = rx_audio_output->underruns();
+    const long long dry0 = speaker.short_steps();
+    const long long frames0 = recorded_frames(wav);
+    const uint64_t sent0 = radio->frames_sent();
+    const uint64_t given_up0 = radio->frames_given_up();
+    f.threads_before = thread_use();
+    const double cpu0 = process_cpu_seconds();
+    QElapsedTimer clock;
+    clock.start();
+    // The run lasts as long as the radio takes to send it, so a slow start
+    // of the radio's thread cannot shorten it.
+    wait_for_signal(radio.radio(), rate, seconds, int(seconds / speed * 3000) + 30000);
+    f.wall_seconds = clock.elapsed() / 1000.0;
+    f.cpu_seconds = process_cpu_seconds() - cpu0;
+    f.threads_after = thread_use();
+    f.played_frames = recorded_frames(wav) - frames0;
+    f.sent_samples = double(radio->frames_sent() - sent0) * kSamplesPerFrame;
+    f.underruns = logged_underruns(log) + rx_audio_output->underruns() - pending0;
+    f.dry_steps = speaker.short_steps() - dry0;
+    f.given_up_frames = radio->frames_given_up() - given_up0;
+    f.full_queue_lines = log.count("audioOutput: FIFO is full");
+    f.radio_lost = log.has("Hermes lost");
+    f.ring_full = log.has("Hermes receive ring");
+
+    run->click();
+    wait_until([&] { return !radio->streaming(); }, 5000);
+    return f;
+}
+
+double steady_least_played_frames(const SteadyRunFigures &figures, int rate, int audio_rate)
+{
+    return figures.sent_samples * audio_rate / rate - kInFlightSeconds * audio_rate;
+}
