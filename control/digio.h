@@ -35,7 +35,7 @@ public:
     void SetSMeter(int value) { smeter.store(value, kRelaxed); }
     // The level the S-meter shows, in dBm, for the clients' 0..30 scale.
     void SetSMeterDbm(double dbm) { smeter_dbm.store(dbm, kRelaxed); }
-    // Split: receive on VFO A, transmit on VFO B.
+    // The window's split state (its SPLT button).
     void SetSplit(bool on) { split.store(on, kRelaxed); }
 
     // The server's view of that state, read on the server thread.

@@ -51,9 +51,10 @@ void read_bd(DigioClass &d, char *, int) { emit d.BandChange(-1); }
 void read_fa(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FA", d.VfoAFrequency()); }
 void read_fb(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FB", d.VfoBFrequency()); }
 void read_fc(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FC", d.VfoCFrequency()); }
-// The program receives on VFO A only; it transmits on VFO B in split, else on
-// A. A client's "FR1;" (to read VFO B's mode) is taken without a change: it
-// sets the transmit VFO by "FT" after every "FR".
+// The program receives on VFO A only; "FT" reports the window's split state
+// (the SPLT button) as the transmit VFO, B in split. A client's "FR1;" (to
+// read VFO B's mode) is taken without a change: it sets the transmit VFO by
+// "FT" after every "FR".
 void read_fr(DigioClass &, char *r, int n) { std::snprintf(r, size_t(n), "FR%01d;", 0); }
 void read_ft(DigioClass &d, char *r, int n)
 {
@@ -170,9 +171,10 @@ bool read_sm_main(DigioClass &d, const char *field, int, char *r, int n)
     return true;
 }
 
-// "FT1;" transmits on VFO B, which is split, since the program receives on
-// VFO A; "FT0;" transmits on VFO A. The copy changes at once, as the mode's
-// does, so a read that follows reports it before the window has applied it.
+// "FT1;" asks for transmit on VFO B, which is split since the program
+// receives on VFO A; "FT0;" for transmit on VFO A, no split. The window
+// switches its SPLT button. The copy changes at once, as the mode's does, so
+// a read that follows reports it before the window has applied it.
 bool set_ft(DigioClass &d, const char *field, int, char *, int)
 {
     if (field[0] != '0' && field[0] != '1')
