@@ -67,16 +67,6 @@ SdrioOpened open_hermes_device(int channel, const char *args)
     return open_table_device(hermes_sdrio_driver, channel, args);
 }
 
-SdrioOpened open_lime_device(int channel, const char *args)
-{
-    return open_table_device(lime_sdrio_driver, channel, args);
-}
-
-SdrioOpened open_ettus_device(int channel, const char *args)
-{
-    return open_table_device(ettus_sdrio_driver, channel, args);
-}
-
 SdrioOpened open_bladerf_device(int channel, const char *args)
 {
     return open_table_device(bladerf_sdrio_driver, channel, args);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -18,25 +19,6 @@ constexpr int kChannels = 2;
 constexpr double kReadTimeout = 3.0;
 constexpr double kWriteTimeout = 0.1;
 const char *const kGpioBank = "FP0";
-
-// Read by the SDR thread's read and write, replaced by open and close.
-std::atomic<uhd_usrp_handle> ettus_usrp{nullptr};
-uhd_rx_streamer_handle ettus_rx_streamer = nullptr;
-uhd_rx_metadata_handle ettus_rx_metadata = nullptr;
-uhd_tx_streamer_handle ettus_tx_streamer = nullptr;
-uhd_tx_metadata_handle ettus_tx_metadata = nullptr;
-size_t ettus_rx_max_samples = 0;
-// A read or write holds its lock while it uses its streamer, so a stop or a
-// close waits for it before freeing the streamer.
-std::mutex rx_use;
-std::mutex tx_use;
-std::vector<sdrio_sample> tx_scratch;
-
-// The radio for a channel index within range; null otherwise.
-uhd_usrp_handle usrp(int channel)
-{
-    return channel >= 0 && channel < kChannels ? ettus_usrp.load() : nullptr;
-}
 
 void log_config(const char *line, int status)
 {
@@ -57,7 +39,57 @@ QByteArray last_error()
     return QByteArray(text);
 }
 
-int set_gpio_out(int channel, unsigned value, const char *line)
+
+
+uhd_tune_request_t tune_request(double frequency)
+{
+    uhd_tune_request_t request{};
+    request.target_freq = frequency;
+    request.rf_freq_policy = UHD_TUNE_REQUEST_POLICY_AUTO;
+    request.rf_freq = 0;
+    request.dsp_freq_policy = UHD_TUNE_REQUEST_POLICY_AUTO;
+    request.dsp_freq = 0;
+    request.args = nullptr;
+    return request;
+}
+
+// The sample formats of a stream: floats here, 16 bits on the wire. UHD
+// takes them as writable text, kept for as long as the arguments are used.
+struct StreamFormats {
+    char cpu[5] = "fc32";
+    char wire[5] = "sc16";
+    char none[1] = "";
+
+    uhd_stream_args_t args(size_t *channel) { return {cpu, wire, none, channel, 1}; }
+};
+
+uhd_stream_cmd_t stream_command(uhd_stream_mode_t mode, size_t samples, bool now)
+{
+    return {mode, samples, now, 0, 0.0};
+}
+
+
+
+
+
+float full_scale(float value)
+{
+    return std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
+}
+
+}  // namespace
+
+uhd_usrp_handle EttusDevice::usrp(int channel) const
+{
+    return serves(channel) ? usrp_.load() : nullptr;
+}
+
+bool EttusDevice::serves(int channel) const
+{
+    return channel >= 0 && channel < kChannels;
+}
+
+int EttusDevice::set_gpio_out(int channel, unsigned value, const char *line)
 {
     uhd_usrp_handle radio = usrp(channel);
     if (!radio)
@@ -69,8 +101,8 @@ int set_gpio_out(int channel, unsigned value, const char *line)
 // Sets a value, then reads back what the radio holds; the read-back's status
 // is the result, the setting's own status is only logged.
 template <typename Set, typename Get>
-int set_and_read_back(int channel, double value, double log_scale, const char *request_line,
-                      const char *actual_line, Set set, Get get)
+int EttusDevice::set_and_read_back(int channel, double value, double log_scale, const char *request_line,
+                                   const char *actual_line, Set set, Get get)
 {
     uhd_usrp_handle radio = usrp(channel);
     if (!radio)
@@ -85,69 +117,44 @@ int set_and_read_back(int channel, double value, double log_scale, const char *r
     return status;
 }
 
-uhd_tune_request_t tune_request(double frequency)
+void EttusDevice::free_rx()
 {
-    uhd_tune_request_t request{};
-    request.target_freq = frequency;
-    request.rf_freq_policy = UHD_TUNE_REQUEST_POLICY_AUTO;
-    request.rf_freq = 0;
-    request.dsp_freq_policy = UHD_TUNE_REQUEST_POLICY_AUTO;
-    request.dsp_freq = 0;
-    request.args = nullptr;
-    return request;
+    if (rx_streamer_)
+        uhd_rx_streamer_free(&rx_streamer_);
+    rx_streamer_ = nullptr;
+    if (rx_metadata_)
+        uhd_rx_metadata_free(&rx_metadata_);
+    rx_metadata_ = nullptr;
 }
 
-uhd_stream_args_t stream_args(size_t *channel)
+void EttusDevice::free_tx()
 {
-    static char cpu[] = "fc32";
-    static char wire[] = "sc16";
-    static char none[] = "";
-    return {cpu, wire, none, channel, 1};
+    if (tx_streamer_)
+        uhd_tx_streamer_free(&tx_streamer_);
+    tx_streamer_ = nullptr;
+    if (tx_metadata_)
+        uhd_tx_metadata_free(&tx_metadata_);
+    tx_metadata_ = nullptr;
 }
 
-uhd_stream_cmd_t stream_command(uhd_stream_mode_t mode, size_t samples, bool now)
+int EttusDevice::stop_rx()
 {
-    return {mode, samples, now, 0, 0.0};
-}
-
-void free_rx()
-{
-    if (ettus_rx_streamer)
-        uhd_rx_streamer_free(&ettus_rx_streamer);
-    ettus_rx_streamer = nullptr;
-    if (ettus_rx_metadata)
-        uhd_rx_metadata_free(&ettus_rx_metadata);
-    ettus_rx_metadata = nullptr;
-}
-
-void free_tx()
-{
-    if (ettus_tx_streamer)
-        uhd_tx_streamer_free(&ettus_tx_streamer);
-    ettus_tx_streamer = nullptr;
-    if (ettus_tx_metadata)
-        uhd_tx_metadata_free(&ettus_tx_metadata);
-    ettus_tx_metadata = nullptr;
-}
-
-int stop_rx()
-{
-    std::lock_guard hold(rx_use);
-    if (!ettus_rx_streamer)
+    std::lock_guard hold(rx_use_);
+    if (!rx_streamer_)
         return -1;
     const uhd_stream_cmd_t stop = stream_command(UHD_STREAM_MODE_STOP_CONTINUOUS, 0, false);
-    uhd_rx_streamer_issue_stream_cmd(ettus_rx_streamer, &stop);
-    uhd_rx_streamer_free(&ettus_rx_streamer);
-    ettus_rx_streamer = nullptr;
-    const int status = uhd_rx_metadata_free(&ettus_rx_metadata);
-    ettus_rx_metadata = nullptr;
+    uhd_rx_streamer_issue_stream_cmd(rx_streamer_, &stop);
+    uhd_rx_streamer_free(&rx_streamer_);
+    rx_streamer_ = nullptr;
+    const int status = uhd_rx_metadata_free(&rx_metadata_);
+    rx_metadata_ = nullptr;
     log_trace("Stopping Rx stream command, status=%d", status);
     return status;
 }
 
 // The name goes to UHD unchanged; UHD rejects one the radio lacks.
-int set_antenna(int channel, const char *antenna, uhd_error (*select)(uhd_usrp_handle, const char *, size_t),
-                const char *line)
+int EttusDevice::set_antenna(int channel, const char *antenna,
+                             uhd_error (*select)(uhd_usrp_handle, const char *, size_t), const char *line)
 {
     uhd_usrp_handle radio = usrp(channel);
     if (!radio)
@@ -159,48 +166,49 @@ int set_antenna(int channel, const char *antenna, uhd_error (*select)(uhd_usrp_h
     return status;
 }
 
-float full_scale(float value)
-{
-    return std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
-}
 
-}  // namespace
-
-int ettus_open_device(int channel, const char *args)
+SdrioOpened open_ettus_device(int channel, const char *args)
 {
     if (channel < 0 || channel >= kChannels)
-        return -1;
+        return {-1, nullptr};
     uhd_set_thread_priority(0.5f, true);
     uhd_usrp_handle made = nullptr;
     const int status = uhd_usrp_make(&made, args ? args : "");
     log_config("Creating USRP, status=%d", status);
+    std::unique_ptr<EttusDevice> device;
     if (status == UHD_ERROR_NONE) {
-        ettus_usrp = made;
+        device = std::make_unique<EttusDevice>(made);
     } else {
         qDebug("Ettus open failed: %s", last_error().constData());
         if (made)
             uhd_usrp_free(&made);
     }
     log_config("Ettus open status=%d", status);
-    return status;
+    return sdrio_opened(status, std::move(device));
 }
 
-int ettus_close_device(int channel)
+int EttusDevice::close()
 {
-    if (!usrp(channel))
+    if (!usrp_.load())
         return -1;
     stop_rx();
     {
-        std::lock_guard hold(tx_use);
+        std::lock_guard hold(tx_use_);
         free_tx();
     }
-    uhd_usrp_handle radio = ettus_usrp.exchange(nullptr);
+    uhd_usrp_handle radio = usrp_.exchange(nullptr);
     const int status = uhd_usrp_free(&radio);
     log_config("ETTUS close status=%d", status);
     return status;
 }
 
-int ettus_gpio_config(int channel)
+EttusDevice::~EttusDevice()
+{
+    if (usrp_.load())
+        close();
+}
+
+int EttusDevice::gpio_config(int channel)
 {
     uhd_usrp_handle radio = usrp(channel);
     if (!radio)
@@ -212,43 +220,40 @@ int ettus_gpio_config(int channel)
     return set_gpio_out(channel, kEttusGpioReceive, "Setting to Receive Mode, status=%d");
 }
 
-int ettus_set_rx_mode(int channel)
+int EttusDevice::set_channel_mode(int channel, int mode)
 {
+    if (mode != 0)
+        return set_gpio_out(channel, kEttusGpioTransmit, "Setting to Transmit Mode, status=%d");
     return set_gpio_out(channel, kEttusGpioReceive, "Setting to Receive Mode, status=%d");
 }
 
-int ettus_set_tx_mode(int channel)
-{
-    return set_gpio_out(channel, kEttusGpioTransmit, "Setting to Transmit Mode, status=%d");
-}
-
-int ettus_set_rx_sample_rate(int channel, double rate)
+int EttusDevice::set_rx_sample_rate(int channel, double rate)
 {
     return set_and_read_back(channel, rate, 1e6, "Setting Rx sample rate: %0.2fMhz, status=%d",
                              "Actual Rx sample rate: %0.2fMhz, status=%d", uhd_usrp_set_rx_rate, uhd_usrp_get_rx_rate);
 }
 
-int ettus_set_tx_sample_rate(int channel, double rate)
+int EttusDevice::set_tx_sample_rate(int channel, double rate)
 {
     return set_and_read_back(channel, rate, 1e6, "Setting Tx sample rate: %0.2fMhz, status=%d",
                              "Actual Tx sample rate: %0.2fMhz, status=%d", uhd_usrp_set_tx_rate, uhd_usrp_get_tx_rate);
 }
 
-int ettus_set_rx_bandwidth(int channel, double bandwidth)
+int EttusDevice::set_rx_bandwidth(int channel, double bandwidth)
 {
     return set_and_read_back(channel, bandwidth, 1e6, "Setting Rx bandwidth: %0.2fMhz, status=%d",
                              "Actual Rx bandwidth: %0.2fMhz, status=%d", uhd_usrp_set_rx_bandwidth,
                              uhd_usrp_get_rx_bandwidth);
 }
 
-int ettus_set_tx_bandwidth(int channel, double bandwidth)
+int EttusDevice::set_tx_bandwidth(int channel, double bandwidth)
 {
     return set_and_read_back(channel, bandwidth, 1e6, "Setting Tx bandwidth: %0.2fMhz, status=%d",
                              "Actual Tx bandwidth: %0.2fMhz, status=%d", uhd_usrp_set_tx_bandwidth,
                              uhd_usrp_get_tx_bandwidth);
 }
 
-int ettus_set_rx_gain(int channel, double gain)
+int EttusDevice::set_rx_gain(int channel, double gain)
 {
     return set_and_read_back(
         channel, gain, 1.0, "Setting Rx Gain: %0.2fdB, status=%d", "Actual Rx Gain: %0.2fdB, status=%d",
@@ -256,7 +261,7 @@ int ettus_set_rx_gain(int channel, double gain)
         [](uhd_usrp_handle radio, size_t chan, double *out) { return uhd_usrp_get_rx_gain(radio, chan, "", out); });
 }
 
-int ettus_set_tx_gain(int channel, double gain)
+int EttusDevice::set_tx_gain(int channel, double gain)
 {
     return set_and_read_back(
         channel, gain, 1.0, "Setting Tx Gain: %0.2fdB, status=%d", "Actual Tx Gain: %0.2fdB, status=%d",
@@ -264,7 +269,7 @@ int ettus_set_tx_gain(int channel, double gain)
         [](uhd_usrp_handle radio, size_t chan, double *out) { return uhd_usrp_get_tx_gain(radio, chan, "", out); });
 }
 
-int ettus_set_rx_frequency(int channel, double frequency)
+int EttusDevice::set_rx_frequency(int channel, double frequency)
 {
     return set_and_read_back(
         channel, frequency, 1e6, "Setting Rx frequency to %6.4fMhz, status=%d",
@@ -277,7 +282,7 @@ int ettus_set_rx_frequency(int channel, double frequency)
         uhd_usrp_get_rx_freq);
 }
 
-int ettus_set_tx_frequency(int channel, double frequency)
+int EttusDevice::set_tx_frequency(int channel, double frequency)
 {
     return set_and_read_back(
         channel, frequency, 1e6, "Setting Tx frequency to %6.4fMhz, status=%d",
@@ -290,7 +295,7 @@ int ettus_set_tx_frequency(int channel, double frequency)
         uhd_usrp_get_tx_freq);
 }
 
-int ettus_set_rx_agc(int channel, int agc)
+int EttusDevice::set_rx_agc(int channel, int agc)
 {
     uhd_usrp_handle radio = usrp(channel);
     if (!radio)
@@ -301,44 +306,45 @@ int ettus_set_rx_agc(int channel, int agc)
     return status;
 }
 
-int ettus_set_rx_antenna(int channel, const char *antenna)
+int EttusDevice::set_rx_antenna(int channel, const char *antenna)
 {
     return set_antenna(channel, antenna, uhd_usrp_set_rx_antenna, "Setting Rx Antenna to %s, status=%d");
 }
 
-int ettus_set_tx_antenna(int channel, const char *antenna)
+int EttusDevice::set_tx_antenna(int channel, const char *antenna)
 {
     return set_antenna(channel, antenna, uhd_usrp_set_tx_antenna, "Setting Tx Antenna to %s, status=%d");
 }
 
-int ettus_start_rx_stream(int channel, int)
+int EttusDevice::start_rx_stream(int channel, int)
 {
     uhd_usrp_handle radio = usrp(channel);
     if (!radio)
         return -1;
     stop_rx();
-    std::lock_guard hold(rx_use);
-    int status = uhd_rx_streamer_make(&ettus_rx_streamer);
+    std::lock_guard hold(rx_use_);
+    int status = uhd_rx_streamer_make(&rx_streamer_);
     log_config("Creating Rx Streamer, status=%d", status);
     if (status == UHD_ERROR_NONE) {
-        status = uhd_rx_metadata_make(&ettus_rx_metadata);
+        status = uhd_rx_metadata_make(&rx_metadata_);
         log_config("Creating Rx metadata, status=%d", status);
     }
     size_t stream_channel = static_cast<size_t>(channel);
     if (status == UHD_ERROR_NONE) {
-        uhd_stream_args_t args = stream_args(&stream_channel);
-        status = uhd_usrp_get_rx_stream(radio, &args, ettus_rx_streamer);
+        StreamFormats formats;
+        uhd_stream_args_t args = formats.args(&stream_channel);
+        status = uhd_usrp_get_rx_stream(radio, &args, rx_streamer_);
         log_config("Setting up Rx streamer, status=%d", status);
     }
     if (status == UHD_ERROR_NONE) {
-        status = uhd_rx_streamer_max_num_samps(ettus_rx_streamer, &ettus_rx_max_samples);
+        status = uhd_rx_streamer_max_num_samps(rx_streamer_, &rx_max_samples_);
         if (debug_enabled)
-            qDebug("Max # samples per recv: %d, status=%d", static_cast<int>(ettus_rx_max_samples), status);
+            qDebug("Max # samples per recv: %d, status=%d", static_cast<int>(rx_max_samples_), status);
     }
     if (status == UHD_ERROR_NONE) {
         const uhd_stream_cmd_t start =
-            stream_command(UHD_STREAM_MODE_START_CONTINUOUS, ettus_rx_max_samples, true);
-        status = uhd_rx_streamer_issue_stream_cmd(ettus_rx_streamer, &start);
+            stream_command(UHD_STREAM_MODE_START_CONTINUOUS, rx_max_samples_, true);
+        status = uhd_rx_streamer_issue_stream_cmd(rx_streamer_, &start);
         log_trace("Starting Rx stream, status=%d", status);
     }
     if (status != UHD_ERROR_NONE) {
@@ -348,30 +354,31 @@ int ettus_start_rx_stream(int channel, int)
     return status;
 }
 
-int ettus_stop_rx_stream(int channel)
+int EttusDevice::stop_rx_stream(int channel)
 {
     if (!usrp(channel))
         return -1;
     return stop_rx();
 }
 
-int ettus_start_tx_stream(int channel, int)
+int EttusDevice::start_tx_stream(int channel, int)
 {
     uhd_usrp_handle radio = usrp(channel);
     if (!radio)
         return -1;
-    std::lock_guard hold(tx_use);
+    std::lock_guard hold(tx_use_);
     free_tx();
-    int status = uhd_tx_streamer_make(&ettus_tx_streamer);
+    int status = uhd_tx_streamer_make(&tx_streamer_);
     log_config("Creating Tx Streamer, status=%d", status);
     if (status == UHD_ERROR_NONE) {
-        status = uhd_tx_metadata_make(&ettus_tx_metadata, false, 0, 0.1, true, false);
+        status = uhd_tx_metadata_make(&tx_metadata_, false, 0, 0.1, true, false);
         log_config("Creating Tx metadata, status=%d", status);
     }
     if (status == UHD_ERROR_NONE) {
         size_t stream_channel = static_cast<size_t>(channel);
-        uhd_stream_args_t args = stream_args(&stream_channel);
-        status = uhd_usrp_get_tx_stream(radio, &args, ettus_tx_streamer);
+        StreamFormats formats;
+        uhd_stream_args_t args = formats.args(&stream_channel);
+        status = uhd_usrp_get_tx_stream(radio, &args, tx_streamer_);
         log_config("Starting Tx streamer, status=%d", status);
     }
     if (status != UHD_ERROR_NONE) {
@@ -381,22 +388,22 @@ int ettus_start_tx_stream(int channel, int)
     return status;
 }
 
-int ettus_read(int channel, sdrio_sample *buffer, int count)
+int EttusDevice::read(int channel, sdrio_sample *buffer, int count)
 {
     if (!usrp(channel) || count <= 0)
         return -1;
-    std::lock_guard hold(rx_use);
-    if (!ettus_rx_streamer)
+    std::lock_guard hold(rx_use_);
+    if (!rx_streamer_)
         return -1;
     const uhd_stream_cmd_t more = stream_command(UHD_STREAM_MODE_NUM_SAMPS_AND_MORE, static_cast<size_t>(count), true);
-    log_trace("Issuing Rx stream command, status=%d", uhd_rx_streamer_issue_stream_cmd(ettus_rx_streamer, &more));
+    log_trace("Issuing Rx stream command, status=%d", uhd_rx_streamer_issue_stream_cmd(rx_streamer_, &more));
     void *buffers[1] = {buffer};
     size_t received = 0;
-    int status = uhd_rx_streamer_recv(ettus_rx_streamer, buffers, static_cast<size_t>(count), &ettus_rx_metadata,
+    int status = uhd_rx_streamer_recv(rx_streamer_, buffers, static_cast<size_t>(count), &rx_metadata_,
                                       kReadTimeout, false, &received);
     if (status == UHD_ERROR_NONE) {
         uhd_rx_metadata_error_code_t error = UHD_RX_METADATA_ERROR_CODE_NONE;
-        uhd_rx_metadata_error_code(ettus_rx_metadata, &error);
+        uhd_rx_metadata_error_code(rx_metadata_, &error);
         if (error != UHD_RX_METADATA_ERROR_CODE_NONE)
             qDebug("Rx IQ Data receive failed, error=%d", static_cast<int>(error));
         // A time-out with nothing received means the radio stopped delivering.
@@ -405,7 +412,7 @@ int ettus_read(int channel, sdrio_sample *buffer, int count)
         if (debug_trace) {
             int64_t seconds = 0;
             double fraction = 0;
-            uhd_rx_metadata_time_spec(ettus_rx_metadata, &seconds, &fraction);
+            uhd_rx_metadata_time_spec(rx_metadata_, &seconds, &fraction);
             qDebug("Rx packet: %d samples, %ld secs, %f frac secs", static_cast<int>(received),
                    static_cast<long>(seconds), fraction);
         }
@@ -415,21 +422,21 @@ int ettus_read(int channel, sdrio_sample *buffer, int count)
     return status;
 }
 
-int ettus_write(int channel, sdrio_sample *buffer, int count)
+int EttusDevice::write(int channel, sdrio_sample *buffer, int count)
 {
     if (!usrp(channel) || count < 0)
         return -1;
-    std::lock_guard hold(tx_use);
-    if (!ettus_tx_streamer)
+    std::lock_guard hold(tx_use_);
+    if (!tx_streamer_)
         return -1;
     // UHD's conversion to 16 bits on the wire is limited to full scale first.
-    tx_scratch.resize(std::max(tx_scratch.size(), static_cast<size_t>(count)));
+    tx_scratch_.resize(std::max(tx_scratch_.size(), static_cast<size_t>(count)));
     for (int k = 0; k < count; ++k)
-        tx_scratch[k] = {full_scale(buffer[k].i), full_scale(buffer[k].q)};
-    const void *buffers[1] = {tx_scratch.data()};
+        tx_scratch_[k] = {full_scale(buffer[k].i), full_scale(buffer[k].q)};
+    const void *buffers[1] = {tx_scratch_.data()};
     size_t sent = 0;
-    const int status = uhd_tx_streamer_send(ettus_tx_streamer, buffers, static_cast<size_t>(count),
-                                            &ettus_tx_metadata, kWriteTimeout, &sent);
+    const int status = uhd_tx_streamer_send(tx_streamer_, buffers, static_cast<size_t>(count),
+                                            &tx_metadata_, kWriteTimeout, &sent);
     if (debug_trace)
         qDebug("Ettus write, status=%d actual=%d", status, static_cast<int>(sent));
     return status;
