@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -18,22 +19,6 @@ constexpr int kChannels = 2;
 constexpr unsigned kSyncBuffers = 32;
 constexpr unsigned kSyncTransfers = 16;
 constexpr double kQ11Scale = 1.0 / 2048.0;
-
-// Read by the SDR thread's read and write, replaced by open and close.
-std::atomic<bladerf *> bladerf_device{nullptr};
-bladerf_devinfo bladerf_device_info{};
-// Signed values I, Q, I, Q ...; sized for the stream's largest block at start.
-std::vector<int16_t> bladerf_rx_buffer(2 * kBladerfBufferSamples);
-std::vector<int16_t> bladerf_tx_buffer(2 * kBladerfBufferSamples);
-// Held by a read or write while it uses its buffer, and by the stream start
-// that resizes it.
-std::mutex rx_use;
-std::mutex tx_use;
-
-bladerf *board(int channel)
-{
-    return channel >= 0 && channel < kChannels ? bladerf_device.load() : nullptr;
-}
 
 bladerf_channel rx_side(int channel)
 {
@@ -52,9 +37,8 @@ Unsigned whole_hertz(double value)
     return static_cast<Unsigned>(std::max(value, 0.0));
 }
 
-int set_bandwidth(int channel, bladerf_channel side, double bandwidth, const char *set_line, const char *actual_line)
+int set_bandwidth(bladerf *device, bladerf_channel side, double bandwidth, const char *set_line, const char *actual_line)
 {
-    bladerf *device = board(channel);
     if (!device)
         return -1;
     bladerf_bandwidth actual = 0;
@@ -66,9 +50,8 @@ int set_bandwidth(int channel, bladerf_channel side, double bandwidth, const cha
     return status;
 }
 
-int set_rate(int channel, bladerf_channel side, double rate, const char *set_line, const char *actual_line)
+int set_rate(bladerf *device, bladerf_channel side, double rate, const char *set_line, const char *actual_line)
 {
-    bladerf *device = board(channel);
     if (!device)
         return -1;
     bladerf_sample_rate actual = 0;
@@ -80,10 +63,9 @@ int set_rate(int channel, bladerf_channel side, double rate, const char *set_lin
     return status;
 }
 
-int set_frequency(int channel, bladerf_channel side, double frequency, const char *set_line,
+int set_frequency(bladerf *device, bladerf_channel side, double frequency, const char *set_line,
                   const char *actual_line)
 {
-    bladerf *device = board(channel);
     if (!device)
         return -1;
     const int set = bladerf_set_frequency(device, side, whole_hertz<bladerf_frequency>(frequency));
@@ -96,9 +78,8 @@ int set_frequency(int channel, bladerf_channel side, double frequency, const cha
     return status;
 }
 
-int set_gain(int channel, bladerf_channel side, double gain, const char *set_line, const char *actual_line)
+int set_gain(bladerf *device, bladerf_channel side, double gain, const char *set_line, const char *actual_line)
 {
-    bladerf *device = board(channel);
     if (!device)
         return -1;
     const int value = bladerf_board_gain(gain);
@@ -112,9 +93,8 @@ int set_gain(int channel, bladerf_channel side, double gain, const char *set_lin
     return status;
 }
 
-int set_port(int channel, bladerf_channel side, const char *antenna, const char *line)
+int set_port(bladerf *device, bladerf_channel side, const char *antenna, const char *line)
 {
-    bladerf *device = board(channel);
     if (!device)
         return -1;
     const int status = bladerf_set_rf_port(device, side, antenna ? antenna : "");
@@ -123,28 +103,6 @@ int set_port(int channel, bladerf_channel side, const char *antenna, const char 
     return status;
 }
 
-int start_stream(int channel, int max_samples, bool tx)
-{
-    bladerf *device = board(channel);
-    int status = -1;
-    if (device && max_samples > 0 && max_samples <= kSdrioMaxSamples) {
-        {
-            std::lock_guard hold(tx ? tx_use : rx_use);
-            (tx ? bladerf_tx_buffer : bladerf_rx_buffer)
-                .assign(2 * static_cast<size_t>(std::max(max_samples, kBladerfBufferSamples)), 0);
-        }
-        status = bladerf_sync_config(device, tx ? BLADERF_TX_X1 : BLADERF_RX_X1, BLADERF_FORMAT_SC16_Q11,
-                                     kSyncBuffers, static_cast<unsigned>(max_samples), kSyncTransfers,
-                                     kBladerfTimeoutMs);
-        if (status == 0)
-            status = bladerf_enable_module(device, tx ? tx_side(channel) : rx_side(channel), true);
-        else
-            qDebug("bladerf_sync_config failed: %s", bladerf_strerror(status));
-    }
-    if (debug_enabled)
-        qDebug(tx ? "bladerf_start_tx_stream: status=%d" : "bladerf_start_rx_stream: status=%d", status);
-    return status;
-}
 
 void log_range(const char *range_line, const bladerf_range *range, double unit)
 {
@@ -223,6 +181,39 @@ const SideLines kTxLines = {
 
 }  // namespace
 
+bladerf *BladerfDevice::board(int channel) const
+{
+    return serves(channel) ? board_.load() : nullptr;
+}
+
+bool BladerfDevice::serves(int channel) const
+{
+    return channel >= 0 && channel < kChannels;
+}
+
+int BladerfDevice::start_stream(int channel, int max_samples, bool tx)
+{
+    bladerf *device = board(channel);
+    int status = -1;
+    if (device && max_samples > 0 && max_samples <= kSdrioMaxSamples) {
+        {
+            std::lock_guard hold(tx ? tx_use_ : rx_use_);
+            (tx ? tx_buffer_ : rx_buffer_)
+                .assign(2 * static_cast<size_t>(std::max(max_samples, kBladerfBufferSamples)), 0);
+        }
+        status = bladerf_sync_config(device, tx ? BLADERF_TX_X1 : BLADERF_RX_X1, BLADERF_FORMAT_SC16_Q11,
+                                     kSyncBuffers, static_cast<unsigned>(max_samples), kSyncTransfers,
+                                     kBladerfTimeoutMs);
+        if (status == 0)
+            status = bladerf_enable_module(device, tx ? tx_side(channel) : rx_side(channel), true);
+        else
+            qDebug("bladerf_sync_config failed: %s", bladerf_strerror(status));
+    }
+    if (debug_enabled)
+        qDebug(tx ? "bladerf_start_tx_stream: status=%d" : "bladerf_start_rx_stream: status=%d", status);
+    return status;
+}
+
 float bladerf_q11_to_sample(int16_t value)
 {
     return static_cast<float>(value * kQ11Scale);
@@ -240,33 +231,35 @@ int bladerf_board_gain(double gain)
     return static_cast<int>(gain) - 16;
 }
 
-int bladerf_open_device(int channel, const char *)
+SdrioOpened open_bladerf_device(int channel, const char *)
 {
     if (channel < 0 || channel >= kChannels)
-        return -1;
-    bladerf_init_devinfo(&bladerf_device_info);
+        return {-1, nullptr};
+    bladerf_devinfo info{};
+    bladerf_init_devinfo(&info);
     if (debug_enabled) {
-        qDebug("Serial:       %s", bladerf_device_info.serial);
-        qDebug("Manufacturer: %s", bladerf_device_info.manufacturer);
-        qDebug("Product:      %s", bladerf_device_info.product);
-        qDebug("USB Bus:      %d", bladerf_device_info.usb_bus);
-        qDebug("USB Addr:     %d", bladerf_device_info.usb_addr);
+        qDebug("Serial:       %s", info.serial);
+        qDebug("Manufacturer: %s", info.manufacturer);
+        qDebug("Product:      %s", info.product);
+        qDebug("USB Bus:      %d", info.usb_bus);
+        qDebug("USB Addr:     %d", info.usb_addr);
     }
     bladerf *opened = nullptr;
-    const int status = bladerf_open_with_devinfo(&opened, &bladerf_device_info);
+    const int status = bladerf_open_with_devinfo(&opened, &info);
+    std::unique_ptr<BladerfDevice> device;
     if (status == 0) {
-        bladerf_device = opened;
+        device = std::make_unique<BladerfDevice>(opened, channel);
         if (debug_enabled)
-            bladerf_print_info(channel);
+            device->print_info(channel);
     } else {
         qDebug("BladeRF open failed: %s", bladerf_strerror(status));
     }
     if (debug_enabled)
         qDebug("BladeRF open status=%d", status);
-    return status;
+    return sdrio_opened(status, std::move(device));
 }
 
-int bladerf_print_info(int channel)
+int BladerfDevice::print_info(int channel)
 {
     bladerf *device = board(channel);
     if (!device)
@@ -292,68 +285,74 @@ int bladerf_print_info(int channel)
     return 0;
 }
 
-int bladerf_close_device(int channel)
+int BladerfDevice::close()
 {
-    bladerf *device = board(channel);
+    bladerf *device = board_.load();
     if (!device)
         return -1;
-    std::scoped_lock hold(rx_use, tx_use);
-    bladerf_enable_module(device, rx_side(channel), false);
-    const int status = bladerf_enable_module(device, tx_side(channel), false);
+    std::scoped_lock hold(rx_use_, tx_use_);
+    bladerf_enable_module(device, rx_side(channel_), false);
+    const int status = bladerf_enable_module(device, tx_side(channel_), false);
     bladerf_close(device);
-    bladerf_device = nullptr;
+    board_ = nullptr;
     if (debug_enabled)
         qDebug("BladeRF closed");
     return status;
 }
 
-int bladerf_set_rx_bandwidth(int channel, double bandwidth)
+BladerfDevice::~BladerfDevice()
 {
-    return set_bandwidth(channel, rx_side(channel), bandwidth, "Rx bandwidth set to: %0.2fMhz",
+    if (board_.load())
+        close();
+}
+
+int BladerfDevice::set_rx_bandwidth(int channel, double bandwidth)
+{
+    return set_bandwidth(board(channel), rx_side(channel), bandwidth, "Rx bandwidth set to: %0.2fMhz",
                          "Actual Rx bandwidth: %0.2fMhz");
 }
 
-int bladerf_set_tx_bandwidth(int channel, double bandwidth)
+int BladerfDevice::set_tx_bandwidth(int channel, double bandwidth)
 {
-    return set_bandwidth(channel, tx_side(channel), bandwidth, "Tx bandwidth set to: %0.2fMhz",
+    return set_bandwidth(board(channel), tx_side(channel), bandwidth, "Tx bandwidth set to: %0.2fMhz",
                          "Actual Tx bandwidth: %0.2fMhz");
 }
 
-int bladerf_set_rx_sample_rate(int channel, double rate)
+int BladerfDevice::set_rx_sample_rate(int channel, double rate)
 {
-    return set_rate(channel, rx_side(channel), rate, "Rx sample rate set to: %0.2fMhz",
+    return set_rate(board(channel), rx_side(channel), rate, "Rx sample rate set to: %0.2fMhz",
                     "Actual Rx sample rate: %0.2fMhz");
 }
 
-int bladerf_set_tx_sample_rate(int channel, double rate)
+int BladerfDevice::set_tx_sample_rate(int channel, double rate)
 {
-    return set_rate(channel, tx_side(channel), rate, "Tx sample rate set to: %0.2fMhz",
+    return set_rate(board(channel), tx_side(channel), rate, "Tx sample rate set to: %0.2fMhz",
                     "Actual Tx sample rate: %0.2fMhz");
 }
 
-int bladerf_set_rx_frequency(int channel, double frequency)
+int BladerfDevice::set_rx_frequency(int channel, double frequency)
 {
-    return set_frequency(channel, rx_side(channel), frequency, "Setting Rx frequency to %6.4fMhz, status=%d",
+    return set_frequency(board(channel), rx_side(channel), frequency, "Setting Rx frequency to %6.4fMhz, status=%d",
                          "Actual Rx frequency is %6.4fMhz, status=%d");
 }
 
-int bladerf_set_tx_frequency(int channel, double frequency)
+int BladerfDevice::set_tx_frequency(int channel, double frequency)
 {
-    return set_frequency(channel, tx_side(channel), frequency, "Setting Tx frequency to %6.4fMhz, status=%d",
+    return set_frequency(board(channel), tx_side(channel), frequency, "Setting Tx frequency to %6.4fMhz, status=%d",
                          "Actual Tx frequency is %6.4fMhz, status=%d");
 }
 
-int bladerf_set_rx_gain(int channel, double gain)
+int BladerfDevice::set_rx_gain(int channel, double gain)
 {
-    return set_gain(channel, rx_side(channel), gain, "Rx gain set to: %ddB", "Actual Rx Gain: %ddB, status=%d");
+    return set_gain(board(channel), rx_side(channel), gain, "Rx gain set to: %ddB", "Actual Rx Gain: %ddB, status=%d");
 }
 
-int bladerf_set_tx_gain(int channel, double gain)
+int BladerfDevice::set_tx_gain(int channel, double gain)
 {
-    return set_gain(channel, tx_side(channel), gain, "Tx gain set to: %ddB", "Actual Tx Gain: %ddB, status=%d");
+    return set_gain(board(channel), tx_side(channel), gain, "Tx gain set to: %ddB", "Actual Tx Gain: %ddB, status=%d");
 }
 
-int bladerf_set_rx_agc(int channel, int agc)
+int BladerfDevice::set_rx_agc(int channel, int agc)
 {
     bladerf *device = board(channel);
     if (!device)
@@ -364,27 +363,27 @@ int bladerf_set_rx_agc(int channel, int agc)
     return status;
 }
 
-int bladerf_set_rx_antenna(int channel, const char *antenna)
+int BladerfDevice::set_rx_antenna(int channel, const char *antenna)
 {
-    return set_port(channel, rx_side(channel), antenna, "Setting Rx Antenna to %s, status=%d");
+    return set_port(board(channel), rx_side(channel), antenna, "Setting Rx Antenna to %s, status=%d");
 }
 
-int bladerf_set_tx_antenna(int channel, const char *antenna)
+int BladerfDevice::set_tx_antenna(int channel, const char *antenna)
 {
-    return set_port(channel, tx_side(channel), antenna, "Setting Tx Antenna to %s, status=%d");
+    return set_port(board(channel), tx_side(channel), antenna, "Setting Tx Antenna to %s, status=%d");
 }
 
-int bladerf_start_rx_stream(int channel, int max_samples)
+int BladerfDevice::start_rx_stream(int channel, int max_samples)
 {
     return start_stream(channel, max_samples, false);
 }
 
-int bladerf_start_tx_stream(int channel, int max_samples)
+int BladerfDevice::start_tx_stream(int channel, int max_samples)
 {
     return start_stream(channel, max_samples, true);
 }
 
-int bladerf_stop_rx_stream(int channel)
+int BladerfDevice::stop_rx_stream(int channel)
 {
     const int status = board(channel) ? 0 : -1;
     if (debug_enabled)
@@ -392,21 +391,21 @@ int bladerf_stop_rx_stream(int channel)
     return status;
 }
 
-int bladerf_read(int channel, sdrio_sample *buffer, int count)
+int BladerfDevice::read(int channel, sdrio_sample *buffer, int count)
 {
     bladerf *device = board(channel);
     if (!device || count <= 0)
         return -1;
-    std::lock_guard hold(rx_use);
-    if (2 * static_cast<size_t>(count) > bladerf_rx_buffer.size()) {
+    std::lock_guard hold(rx_use_);
+    if (2 * static_cast<size_t>(count) > rx_buffer_.size()) {
         qDebug("BladeRF read of %d samples is above the receive buffer of %d", count,
-               static_cast<int>(bladerf_rx_buffer.size() / 2));
+               static_cast<int>(rx_buffer_.size() / 2));
         return -1;
     }
     bladerf_metadata meta{};
     meta.flags = static_cast<uint32_t>(BLADERF_META_FLAG_RX_NOW);
     const int status =
-        bladerf_sync_rx(device, bladerf_rx_buffer.data(), static_cast<unsigned>(count), &meta, kBladerfTimeoutMs);
+        bladerf_sync_rx(device, rx_buffer_.data(), static_cast<unsigned>(count), &meta, kBladerfTimeoutMs);
     if (status != 0) {
         qDebug("Rx IQ Data receive failed, error=%s", bladerf_strerror(status));
         return status;
@@ -414,33 +413,33 @@ int bladerf_read(int channel, sdrio_sample *buffer, int count)
     if (meta.status & BLADERF_META_STATUS_OVERRUN)
         qDebug("Rx IQ Data receive overrun, actual=%d", static_cast<int>(meta.actual_count));
     for (int k = 0; k < count; ++k)
-        buffer[k] = {bladerf_q11_to_sample(bladerf_rx_buffer[2 * k]),
-                     bladerf_q11_to_sample(bladerf_rx_buffer[2 * k + 1])};
+        buffer[k] = {bladerf_q11_to_sample(rx_buffer_[2 * k]),
+                     bladerf_q11_to_sample(rx_buffer_[2 * k + 1])};
     if (debug_trace)
         qDebug("BladeRF read %d samples time:%lld", static_cast<int>(meta.actual_count),
                static_cast<long long>(meta.timestamp));
     return status;
 }
 
-int bladerf_write(int channel, sdrio_sample *buffer, int count)
+int BladerfDevice::write(int channel, sdrio_sample *buffer, int count)
 {
     bladerf *device = board(channel);
     if (!device || count < 0)
         return -1;
-    std::lock_guard hold(tx_use);
-    if (2 * static_cast<size_t>(count) > bladerf_tx_buffer.size()) {
+    std::lock_guard hold(tx_use_);
+    if (2 * static_cast<size_t>(count) > tx_buffer_.size()) {
         qDebug("BladeRF write of %d samples is above the transmit buffer of %d", count,
-               static_cast<int>(bladerf_tx_buffer.size() / 2));
+               static_cast<int>(tx_buffer_.size() / 2));
         return -1;
     }
     for (int k = 0; k < count; ++k) {
-        bladerf_tx_buffer[2 * k] = bladerf_sample_to_q11(buffer[k].i);
-        bladerf_tx_buffer[2 * k + 1] = bladerf_sample_to_q11(buffer[k].q);
+        tx_buffer_[2 * k] = bladerf_sample_to_q11(buffer[k].i);
+        tx_buffer_[2 * k + 1] = bladerf_sample_to_q11(buffer[k].q);
     }
     bladerf_metadata meta{};
     meta.flags = BLADERF_META_FLAG_TX_NOW;
     const int status =
-        bladerf_sync_tx(device, bladerf_tx_buffer.data(), static_cast<unsigned>(count), &meta, kBladerfTimeoutMs);
+        bladerf_sync_tx(device, tx_buffer_.data(), static_cast<unsigned>(count), &meta, kBladerfTimeoutMs);
     if (status != 0)
         qDebug("Tx IQ Data send failed, error=%s", bladerf_strerror(status));
     if (meta.status & 1)
