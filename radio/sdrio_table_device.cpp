@@ -67,11 +67,6 @@ SdrioOpened open_hermes_device(int channel, const char *args)
     return open_table_device(hermes_sdrio_driver, channel, args);
 }
 
-SdrioOpened open_sdrplay_device(int channel, const char *args)
-{
-    return open_table_device(sdrplay_sdrio_driver, channel, args);
-}
-
 SdrioOpened open_mchf_device(int channel, const char *args)
 {
     return open_table_device(mchf_sdrio_driver, channel, args);

@@ -11,63 +11,20 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
 
-constexpr int kChannels = 2;
+constexpr int kChannels = kSdrplayChannels;
 constexpr unsigned kMaxDevices = 4;
 constexpr int kReasonFrequency = 4;
 constexpr int kReasonBandwidth = 8;
 constexpr auto kStall = std::chrono::milliseconds(kSdrplayStallMs);
 
-struct SdrplayEntry {
-    short i;
-    short q;
-};
+constexpr unsigned int kDeviceIndex = 0;
 
-struct sdrplay_channel {
-    int hw_version = 0;
-    int duo_tuner = 0;
-    int max_block = 0;
-    // Written by the gain-change callback on the interface's thread.
-    std::atomic<int> gain_reduction{0};
-    std::atomic<int> lna_gain_reduction{0};
-    int system_gain_reduction = 0;
-    int samples_per_packet = 0;
-    std::atomic<bool> gain_update_allowed{false};
-    double fs_mhz = 0;
-    double rf_mhz = 0;
-    int decimation_enable = 0;
-    int decimation_factor = 1;
-    int wideband = 0;
-    int bandwidth_khz = 200;
-    int current_band = 0;
-    std::atomic<bool> streaming{false};
-    // Set by the stream callback when the interface reports the device gone.
-    std::atomic<bool> hw_removed{false};
-    float sample_scale = 16384.0f;
-    std::mutex ring_lock;
-    std::condition_variable ring_changed;
-    SdrplayEntry ring[kSdrplayRingEntries] = {};
-    int ring_count = 0;
-    int ring_write = 0;
-    int ring_read = 0;
-};
-
-sdrplay_channel channels[kChannels];
-MirSdrDevice sdrplay_devices[kMaxDevices] = {};
-unsigned int sdrplay_device_count = 0;
-const unsigned int sdrplay_device_index = 0;
-// Set once the device was selected; it stays selected for the process.
-std::atomic<bool> selected{false};
-
-sdrplay_channel *record(int channel)
-{
-    return channel >= 0 && channel < kChannels && selected ? &channels[channel] : nullptr;
-}
-
-void set_streaming(sdrplay_channel &rec, bool on)
+void set_streaming(SdrplayChannel &rec, bool on)
 {
     {
         std::lock_guard hold(rec.ring_lock);
@@ -78,7 +35,7 @@ void set_streaming(sdrplay_channel &rec, bool on)
 
 // Restarts the stream with the channel's own settings after a change of
 // bandwidth or band.
-int reinit(sdrplay_channel &rec, int reason)
+int reinit(SdrplayChannel &rec, int reason)
 {
     int gain_reduction = rec.gain_reduction;
     const int status = mir_sdr_Reinit(&gain_reduction, rec.fs_mhz, rec.rf_mhz, rec.bandwidth_khz, 0, 0, 0,
@@ -150,11 +107,19 @@ const char *sdrplay_hardware_name(int hw_version)
     return names[((hw_version % 5) + 5) % 5];
 }
 
-int sdrplay_open_device(int channel, const char *)
+SdrioOpened open_sdrplay_device(int channel, const char *)
 {
     if (channel < 0 || channel >= kChannels)
-        return -1;
-    sdrplay_channel &rec = channels[channel];
+        return {-1, nullptr};
+    auto device = std::make_unique<SdrplayDevice>();
+    const int status = device->open(channel);
+    return sdrio_opened(status, std::move(device));
+}
+
+int SdrplayDevice::open(int channel)
+{
+    channel_ = channel;
+    SdrplayChannel &rec = channels_[channel];
     set_streaming(rec, false);
     rec.gain_update_allowed = true;
     if (debug_trace)
@@ -162,16 +127,18 @@ int sdrplay_open_device(int channel, const char *)
     float version = 0;
     mir_sdr_ApiVersion(&version);
     qDebug("SdrPlay API version: %5.2f", static_cast<double>(version));
-    int status = mir_sdr_GetDevices(sdrplay_devices, &sdrplay_device_count, kMaxDevices);
+    MirSdrDevice devices[kMaxDevices] = {};
+    unsigned int device_count = 0;
+    int status = mir_sdr_GetDevices(devices, &device_count, kMaxDevices);
     if (status != MIR_SDR_OK) {
         qDebug("No SdrPlay devices found");
         qDebug("mir_sdr_GetDevices failed %s", sdrplay_error_name(status));
         return status;
     }
-    sdrplay_device_count = std::min(sdrplay_device_count, kMaxDevices);
-    qDebug("Found: %d SdrPlay devices", static_cast<int>(sdrplay_device_count));
-    for (unsigned int k = 0; k < sdrplay_device_count; ++k) {
-        const MirSdrDevice &device = sdrplay_devices[k];
+    device_count = std::min(device_count, kMaxDevices);
+    qDebug("Found: %d SdrPlay devices", static_cast<int>(device_count));
+    for (unsigned int k = 0; k < device_count; ++k) {
+        const MirSdrDevice &device = devices[k];
         qDebug("Serial Number:    %s", device.serial_number ? device.serial_number : "");
         qDebug("Device Number:    %s", device.device_number ? device.device_number : "");
         qDebug("Hardware Version: %d : %s", device.hw_version, sdrplay_hardware_name(device.hw_version));
@@ -183,34 +150,52 @@ int sdrplay_open_device(int channel, const char *)
             mir_sdr_rspDuo_TunerSel(1);
         }
     }
-    status = mir_sdr_SetDeviceIdx(sdrplay_device_index);
+    status = mir_sdr_SetDeviceIdx(kDeviceIndex);
     if (status != MIR_SDR_OK) {
         qDebug("mir_sdr_SetDeviceIdx failed %s", sdrplay_error_name(status));
-    } else if (sdrplay_device_index < sdrplay_device_count) {
-        selected = true;
+    } else if (kDeviceIndex < device_count) {
+        selected_ = true;
     }
     if (debug_enabled)
         qDebug("SdrPlay Open (%d), status=%d", channel, status);
     return status;
 }
 
-int sdrplay_close_device(int channel)
+int SdrplayDevice::close()
 {
-    sdrplay_channel *rec = record(channel);
+    SdrplayChannel *rec = record(channel_);
     if (!rec)
         return -1;
     const int status = mir_sdr_ReleaseDeviceIdx();
     if (status != MIR_SDR_OK)
         qDebug("mir_sdr_ReleaseDeviceIdx failed %s", sdrplay_error_name(status));
-    set_streaming(*rec, false);
+    for (SdrplayChannel &each : channels_)
+        set_streaming(each, false);
+    selected_ = false;
     if (debug_enabled)
-        qDebug("SdrPlay Close (%d), status=%d", channel, 0);
+        qDebug("SdrPlay Close (%d), status=%d", channel_, 0);
     return 0;
 }
 
-int sdrplay_set_rx_sample_rate(int channel, double rate)
+SdrplayDevice::~SdrplayDevice()
 {
-    sdrplay_channel *rec = record(channel);
+    if (selected_)
+        close();
+}
+
+bool SdrplayDevice::serves(int channel) const
+{
+    return channel >= 0 && channel < kChannels;
+}
+
+SdrplayChannel *SdrplayDevice::record(int channel)
+{
+    return serves(channel) && selected_ ? &channels_[channel] : nullptr;
+}
+
+int SdrplayDevice::set_rx_sample_rate(int channel, double rate)
+{
+    SdrplayChannel *rec = record(channel);
     if (!rec)
         return -1;
     const SdrplayRatePlan plan = sdrplay_rate_plan(rate);
@@ -234,9 +219,9 @@ int sdrplay_set_rx_sample_rate(int channel, double rate)
     return status;
 }
 
-int sdrplay_set_rx_bandwidth(int channel, double bandwidth)
+int SdrplayDevice::set_rx_bandwidth(int channel, double bandwidth)
 {
-    sdrplay_channel *rec = record(channel);
+    SdrplayChannel *rec = record(channel);
     if (!rec)
         return -1;
     rec->bandwidth_khz = sdrplay_bandwidth_code(bandwidth);
@@ -251,9 +236,9 @@ int sdrplay_set_rx_bandwidth(int channel, double bandwidth)
     return status;
 }
 
-int sdrplay_set_rx_frequency(int channel, double frequency)
+int SdrplayDevice::set_rx_frequency(int channel, double frequency)
 {
-    sdrplay_channel *rec = record(channel);
+    SdrplayChannel *rec = record(channel);
     if (!rec)
         return -1;
     rec->rf_mhz = frequency / 1e6;
@@ -274,9 +259,9 @@ int sdrplay_set_rx_frequency(int channel, double frequency)
     return status;
 }
 
-int sdrplay_set_rx_gain(int channel, double gain)
+int SdrplayDevice::set_rx_gain(int channel, double gain)
 {
-    sdrplay_channel *rec = record(channel);
+    SdrplayChannel *rec = record(channel);
     if (!rec)
         return -1;
     rec->gain_reduction = sdrplay_gain_reduction(gain);
@@ -295,7 +280,7 @@ int sdrplay_set_rx_gain(int channel, double gain)
     return status;
 }
 
-int sdrplay_set_rx_agc(int channel, int agc)
+int SdrplayDevice::set_rx_agc(int channel, int agc)
 {
     if (!record(channel))
         return -1;
@@ -307,9 +292,9 @@ int sdrplay_set_rx_agc(int channel, int agc)
     return status;
 }
 
-int sdrplay_set_rx_antenna(int channel, const char *antenna)
+int SdrplayDevice::set_rx_antenna(int channel, const char *antenna)
 {
-    sdrplay_channel *rec = record(channel);
+    SdrplayChannel *rec = record(channel);
     if (!rec)
         return -1;
     int status = MIR_SDR_OK;
@@ -324,9 +309,9 @@ int sdrplay_set_rx_antenna(int channel, const char *antenna)
     return status;
 }
 
-int sdrplay_start_rx_stream(int channel, int max_samples)
+int SdrplayDevice::start_rx_stream(int channel, int max_samples)
 {
-    sdrplay_channel *rec = record(channel);
+    SdrplayChannel *rec = record(channel);
     if (!rec)
         return 0;
     rec->max_block = max_samples;
@@ -353,9 +338,9 @@ int sdrplay_start_rx_stream(int channel, int max_samples)
     return status;
 }
 
-int sdrplay_stop_rx_stream(int channel)
+int SdrplayDevice::stop_rx_stream(int channel)
 {
-    sdrplay_channel *rec = record(channel);
+    SdrplayChannel *rec = record(channel);
     if (!rec)
         return -1;
     // The interface runs no callback once this returns.
@@ -372,7 +357,7 @@ void sdrplay_rx_callback(short *i_values, short *q_values, unsigned int first_sa
                          int rf_changed, int fs_changed, unsigned int sample_count, unsigned int reset,
                          unsigned int hw_removed, void *context)
 {
-    auto *rec = static_cast<sdrplay_channel *>(context);
+    auto *rec = static_cast<SdrplayChannel *>(context);
     if (!rec)
         return;
     if (gain_changed || rf_changed || fs_changed) {
@@ -402,7 +387,7 @@ void sdrplay_rx_callback(short *i_values, short *q_values, unsigned int first_sa
 
 void gain_change_callback(unsigned int gain_reduction, unsigned int lna_gain_reduction, void *context)
 {
-    auto *rec = static_cast<sdrplay_channel *>(context);
+    auto *rec = static_cast<SdrplayChannel *>(context);
     if (!rec)
         return;
     if (debug_trace)
@@ -412,9 +397,9 @@ void gain_change_callback(unsigned int gain_reduction, unsigned int lna_gain_red
     rec->lna_gain_reduction = static_cast<int>(lna_gain_reduction);
 }
 
-int sdrplay_read(int channel, sdrio_sample *buffer, int count)
+int SdrplayDevice::read(int channel, sdrio_sample *buffer, int count)
 {
-    sdrplay_channel *rec = record(channel);
+    SdrplayChannel *rec = record(channel);
     if (!rec || count < 0)
         return -1;
     int delivered = 0;

@@ -89,36 +89,16 @@ TEST(SdrplayTables, ErrorAndHardwareNames)
     EXPECT_STREQ(sdrplay_hardware_name(6), "RSP1A");
 }
 
-TEST(SdrplayWithoutApi, NoDeviceLeavesTheDriverNotSelected)
+TEST(SdrplayWithoutApi, NoDeviceMakesNoDevice)
 {
     mir_sdr_script_reset();
     LogCapture log;
-    EXPECT_EQ(sdrplay_open_device(0, ""), MIR_SDR_FAIL);
+    const SdrioOpened opened = open_sdrplay_device(0, "");
+    EXPECT_EQ(opened.status, MIR_SDR_FAIL);
+    EXPECT_EQ(opened.device, nullptr);
     EXPECT_TRUE(log.has_line("No SdrPlay devices found"));
     EXPECT_TRUE(log.has_prefix("SDRplay interface: no SDRplay API on this system"));
-    sdrio_sample sample{};
-    EXPECT_EQ(sdrplay_set_rx_sample_rate(0, 192000), -1);
-    EXPECT_EQ(sdrplay_set_rx_frequency(0, 7e6), -1);
-    EXPECT_EQ(sdrplay_set_rx_gain(0, 40), -1);
-    EXPECT_EQ(sdrplay_set_rx_agc(0, 1), -1);
-    EXPECT_EQ(sdrplay_set_rx_antenna(0, "RX-A"), -1);
-    EXPECT_EQ(sdrplay_start_rx_stream(0, 1024), 0);
-    EXPECT_EQ(sdrplay_read(0, &sample, 1), -1);
-    EXPECT_EQ(sdrplay_stop_rx_stream(0), -1);
-    EXPECT_EQ(sdrplay_close_device(0), -1);
     EXPECT_TRUE(mir_sdr_script_args_of("mir_sdr_StreamInit").empty());
-}
-
-TEST(SdrplayTable, TransmitIsNotSupportedAndWriteSendsNothing)
-{
-    sdrio_sample sample{};
-    EXPECT_EQ(sdrplay_sdrio_driver.write(0, &sample, 1), 0);
-    EXPECT_EQ(sdrplay_sdrio_driver.set_tx_frequency(0, 7e6), SDRIO_NOT_SUPPORTED);
-    EXPECT_EQ(sdrplay_sdrio_driver.set_tx_sample_rate(0, 48000), SDRIO_NOT_SUPPORTED);
-    EXPECT_EQ(sdrplay_sdrio_driver.set_tx_antenna(0, "A"), SDRIO_NOT_SUPPORTED);
-    EXPECT_EQ(sdrplay_sdrio_driver.start_tx_stream(0, 1024), SDRIO_NOT_SUPPORTED);
-    EXPECT_EQ(sdrplay_sdrio_driver.set_channel_mode(0, 1), SDRIO_NOT_SUPPORTED);
-    EXPECT_EQ(sdrplay_sdrio_driver.gpio_config(0), 0);
 }
 
 MirSdrPacket packet_of(std::vector<short> i, std::vector<short> q)
@@ -135,24 +115,57 @@ protected:
     {
         mir_sdr_script_reset();
         mir_sdr_script_set_devices({{"1234", "0", 2, 1}});
-        ASSERT_EQ(sdrplay_open_device(0, ""), 0);
+        SdrioOpened opened = open_sdrplay_device(0, "");
+        ASSERT_EQ(opened.status, 0);
+        radio = std::move(opened.device);
     }
     void TearDown() override
     {
-        sdrplay_stop_rx_stream(0);
-        sdrplay_stop_rx_stream(1);
+        if (radio) {
+            radio->stop_rx_stream(0);
+            radio->stop_rx_stream(1);
+        }
         mir_sdr_script_reset();
     }
     void start(int channel)
     {
-        ASSERT_EQ(sdrplay_set_rx_sample_rate(channel, 192000), 0);
-        ASSERT_EQ(sdrplay_set_rx_bandwidth(channel, 250e3), 0);
-        ASSERT_EQ(sdrplay_set_rx_frequency(channel, 14.2e6), 0);
-        ASSERT_EQ(sdrplay_set_rx_gain(channel, 50), 0);
-        ASSERT_EQ(sdrplay_start_rx_stream(channel, 4096), 0);
+        ASSERT_EQ(radio->set_rx_sample_rate(channel, 192000), 0);
+        ASSERT_EQ(radio->set_rx_bandwidth(channel, 250e3), 0);
+        ASSERT_EQ(radio->set_rx_frequency(channel, 14.2e6), 0);
+        ASSERT_EQ(radio->set_rx_gain(channel, 50), 0);
+        ASSERT_EQ(radio->start_rx_stream(channel, 4096), 0);
     }
     LogCapture log;
+    std::unique_ptr<SdrioDevice> radio;
 };
+
+TEST_F(SdrplayDriver, TransmitIsNotSupportedAndWriteSendsNothing)
+{
+    sdrio_sample sample{};
+    EXPECT_EQ(radio->write(0, &sample, 1), 0);
+    EXPECT_EQ(radio->set_tx_frequency(0, 7e6), SDRIO_NOT_SUPPORTED);
+    EXPECT_EQ(radio->set_tx_sample_rate(0, 48000), SDRIO_NOT_SUPPORTED);
+    EXPECT_EQ(radio->set_tx_antenna(0, "A"), SDRIO_NOT_SUPPORTED);
+    EXPECT_EQ(radio->start_tx_stream(0, 1024), SDRIO_NOT_SUPPORTED);
+    EXPECT_EQ(radio->set_channel_mode(0, 1), SDRIO_NOT_SUPPORTED);
+    EXPECT_EQ(radio->gpio_config(0), 0);
+}
+
+TEST_F(SdrplayDriver, AfterCloseEveryOperationAnswersMinusOne)
+{
+    EXPECT_EQ(radio->close(), 0);
+    sdrio_sample sample{};
+    EXPECT_EQ(radio->set_rx_sample_rate(0, 192000), -1);
+    EXPECT_EQ(radio->set_rx_frequency(0, 7e6), -1);
+    EXPECT_EQ(radio->set_rx_gain(0, 40), -1);
+    EXPECT_EQ(radio->set_rx_agc(0, 1), -1);
+    EXPECT_EQ(radio->set_rx_antenna(0, "RX-A"), -1);
+    EXPECT_EQ(radio->start_rx_stream(0, 1024), 0);
+    EXPECT_EQ(radio->read(0, &sample, 1), -1);
+    EXPECT_EQ(radio->stop_rx_stream(0), -1);
+    EXPECT_EQ(radio->close(), -1);
+    EXPECT_TRUE(mir_sdr_script_args_of("mir_sdr_StreamInit").empty());
+}
 
 TEST_F(SdrplayDriver, OpenListsTheDeviceAndSelectsTheFirst)
 {
@@ -176,7 +189,7 @@ TEST_F(SdrplayDriver, ReadScalesPacketsFromTheInterfacesThread)
     start(0);
     mir_sdr_script_queue_packet(packet_of({16384, -16384, 8192}, {-16384, 0, 4096}));
     sdrio_sample out[3] = {};
-    ASSERT_EQ(sdrplay_read(0, out, 3), 0);
+    ASSERT_EQ(radio->read(0, out, 3), 0);
     EXPECT_EQ(out[0].i, 1.0f);
     EXPECT_EQ(out[0].q, -1.0f);
     EXPECT_EQ(out[1].i, -1.0f);
@@ -187,14 +200,14 @@ TEST_F(SdrplayDriver, ReadScalesPacketsFromTheInterfacesThread)
 TEST_F(SdrplayDriver, TuningWithinTheBandRetunesAndAcrossItReinitialises)
 {
     start(0);
-    ASSERT_EQ(sdrplay_set_rx_frequency(0, 21.3e6), 0);
+    ASSERT_EQ(radio->set_rx_frequency(0, 21.3e6), 0);
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_SetRf"), Strings{"21300000 1 0"});
     EXPECT_TRUE(mir_sdr_script_args_of("mir_sdr_Reinit").empty());
-    ASSERT_EQ(sdrplay_set_rx_frequency(0, 7.1e6), 0);
+    ASSERT_EQ(radio->set_rx_frequency(0, 7.1e6), 0);
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_Reinit"), Strings{"51 3.072 7.1000 300 0 0 0 0 4"});
-    ASSERT_EQ(sdrplay_set_rx_bandwidth(0, 10e6), 0);
+    ASSERT_EQ(radio->set_rx_bandwidth(0, 10e6), 0);
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_Reinit").back(), "51 3.072 7.1000 8000 0 0 0 0 8");
-    ASSERT_EQ(sdrplay_set_rx_sample_rate(0, 2.5e6), 0);
+    ASSERT_EQ(radio->set_rx_sample_rate(0, 2.5e6), 0);
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_SetFs"), Strings{"2500000 1 0 0"});
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_DecimateControl").back(), "0 1 0");
 }
@@ -203,7 +216,7 @@ TEST_F(SdrplayDriver, FailedRetuneIsNamedAndReturned)
 {
     start(0);
     mir_sdr_script_fail("mir_sdr_SetRf", MIR_SDR_RF_UPDATE_ERROR);
-    EXPECT_EQ(sdrplay_set_rx_frequency(0, 14.3e6), MIR_SDR_RF_UPDATE_ERROR);
+    EXPECT_EQ(radio->set_rx_frequency(0, 14.3e6), MIR_SDR_RF_UPDATE_ERROR);
     EXPECT_TRUE(log.has_line("Setting Rx (0) frequency failed RfUpdateError"));
 }
 
@@ -211,14 +224,14 @@ TEST_F(SdrplayDriver, GainWaitsForTheInterfacesGainReport)
 {
     // Channel 1 was never opened, so its gain updates wait for a report.
     start(1);
-    EXPECT_EQ(sdrplay_set_rx_gain(1, 80), 0);
+    EXPECT_EQ(radio->set_rx_gain(1, 80), 0);
     EXPECT_TRUE(log.has_line("Gain change is being deferred"));
     EXPECT_TRUE(mir_sdr_script_args_of("mir_sdr_SetGr").empty());
     MirSdrPacket report = packet_of({1}, {1});
     report.gain_changed = 1;
     mir_sdr_script_queue_packet(report);
     mir_sdr_script_wait_delivered();
-    EXPECT_EQ(sdrplay_set_rx_gain(1, 80), 0);
+    EXPECT_EQ(radio->set_rx_gain(1, 80), 0);
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_SetGr"), Strings{"21 1 0"});
 }
 
@@ -227,19 +240,19 @@ TEST_F(SdrplayDriver, GainCallbackStoresTheReportedReduction)
     start(0);
     mir_sdr_script_queue_gain_change(33, 12);
     mir_sdr_script_wait_delivered();
-    ASSERT_EQ(sdrplay_stop_rx_stream(0), 0);
-    ASSERT_EQ(sdrplay_start_rx_stream(0, 4096), 0);
+    ASSERT_EQ(radio->stop_rx_stream(0), 0);
+    ASSERT_EQ(radio->start_rx_stream(0, 4096), 0);
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_StreamInit").back(), "33 3.072 14.2000 300 0 0 0");
     gain_change_callback(1, 1, nullptr);
 }
 
 TEST_F(SdrplayDriver, AntennaCodesOnTwoAntennaModels)
 {
-    EXPECT_EQ(sdrplay_set_rx_antenna(0, "RX-A"), 0);
-    EXPECT_EQ(sdrplay_set_rx_antenna(0, "RX-B"), 0);
-    EXPECT_EQ(sdrplay_set_rx_antenna(0, "rx-a"), 0);
+    EXPECT_EQ(radio->set_rx_antenna(0, "RX-A"), 0);
+    EXPECT_EQ(radio->set_rx_antenna(0, "RX-B"), 0);
+    EXPECT_EQ(radio->set_rx_antenna(0, "rx-a"), 0);
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_RSPII_AntennaControl"), (Strings{"5", "6", "6"}));
-    EXPECT_EQ(sdrplay_set_rx_agc(0, 1), 0);
+    EXPECT_EQ(radio->set_rx_agc(0, 1), 0);
     EXPECT_EQ(mir_sdr_script_args_of("mir_sdr_AgcControl"), Strings{"1 -30 0 0 0 0 1"});
 }
 
@@ -250,10 +263,10 @@ TEST_F(SdrplayDriver, FullRingDropsTheNewestSamples)
                                           std::vector<short>(kSdrplayRingEntries + 5000, 0)));
     mir_sdr_script_wait_delivered();
     std::vector<sdrio_sample> out(kSdrplayRingEntries);
-    ASSERT_EQ(sdrplay_read(0, out.data(), kSdrplayRingEntries), 0);
+    ASSERT_EQ(radio->read(0, out.data(), kSdrplayRingEntries), 0);
     mir_sdr_script_queue_packet(packet_of({-8192}, {0}));
     sdrio_sample next{};
-    ASSERT_EQ(sdrplay_read(0, &next, 1), 0);
+    ASSERT_EQ(radio->read(0, &next, 1), 0);
     EXPECT_EQ(next.i, -0.5f);
 }
 
@@ -263,7 +276,7 @@ TEST_F(SdrplayDriver, RemovedDeviceEndsTheReadWithAnError)
     MirSdrPacket gone;
     gone.hw_removed = 1;
     std::vector<sdrio_sample> out(1024);
-    auto read = std::async(std::launch::async, [&] { return sdrplay_read(0, out.data(), 1024); });
+    auto read = std::async(std::launch::async, [&] { return radio->read(0, out.data(), 1024); });
     std::this_thread::sleep_for(20ms);
     mir_sdr_script_queue_packet(gone);
     ASSERT_EQ(read.wait_for(std::chrono::milliseconds(kSdrplayStallMs / 2)), std::future_status::ready);
@@ -275,7 +288,7 @@ TEST_F(SdrplayDriver, StalledStreamEndsTheReadWithAnError)
 {
     start(0);
     std::vector<sdrio_sample> out(1024);
-    EXPECT_EQ(sdrplay_read(0, out.data(), 1024), -1);
+    EXPECT_EQ(radio->read(0, out.data(), 1024), -1);
     EXPECT_TRUE(log.has_prefix("SdrPlay (0) read: no samples from the device"));
 }
 
@@ -283,32 +296,34 @@ TEST_F(SdrplayDriver, StopEndsAWaitingReadAndNoCallbackRunsAfterIt)
 {
     start(0);
     std::vector<sdrio_sample> out(1024);
-    auto read = std::async(std::launch::async, [&] { return sdrplay_read(0, out.data(), 1024); });
+    auto read = std::async(std::launch::async, [&] { return radio->read(0, out.data(), 1024); });
     std::this_thread::sleep_for(20ms);
-    ASSERT_EQ(sdrplay_stop_rx_stream(0), 0);
+    ASSERT_EQ(radio->stop_rx_stream(0), 0);
     ASSERT_EQ(read.wait_for(std::chrono::milliseconds(kSdrplayStallMs / 2)), std::future_status::ready);
     EXPECT_EQ(read.get(), 0);
     mir_sdr_script_queue_packet(packet_of({1, 2, 3}, {1, 2, 3}));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(mir_sdr_script_late_callbacks(), 0);
-    EXPECT_EQ(sdrplay_read(0, out.data(), 3), 0);
+    EXPECT_EQ(radio->read(0, out.data(), 3), 0);
 }
 
 TEST(SdrplayFirstModels, HardwareVersionOneScalesByFourThousand)
 {
     mir_sdr_script_reset();
     mir_sdr_script_set_devices({{"1", "0", 1, 1}});
-    ASSERT_EQ(sdrplay_open_device(0, ""), 0);
-    EXPECT_EQ(sdrplay_set_rx_antenna(0, "RX-A"), 0);
+    SdrioOpened opened = open_sdrplay_device(0, "");
+    ASSERT_EQ(opened.status, 0);
+    const std::unique_ptr<SdrioDevice> radio = std::move(opened.device);
+    EXPECT_EQ(radio->set_rx_antenna(0, "RX-A"), 0);
     EXPECT_TRUE(mir_sdr_script_args_of("mir_sdr_RSPII_AntennaControl").empty());
-    ASSERT_EQ(sdrplay_start_rx_stream(0, 4096), 0);
+    ASSERT_EQ(radio->start_rx_stream(0, 4096), 0);
     mir_sdr_script_queue_packet(packet_of({4096, -2048}, {0, 0}));
     sdrio_sample out[2] = {};
-    ASSERT_EQ(sdrplay_read(0, out, 2), 0);
+    ASSERT_EQ(radio->read(0, out, 2), 0);
     EXPECT_EQ(out[0].i, 1.0f);
     EXPECT_EQ(out[1].i, -0.5f);
-    EXPECT_EQ(sdrplay_stop_rx_stream(0), 0);
-    EXPECT_EQ(sdrplay_close_device(0), 0);
+    EXPECT_EQ(radio->stop_rx_stream(0), 0);
+    EXPECT_EQ(radio->close(), 0);
     mir_sdr_script_reset();
 }
 
