@@ -38,4 +38,3 @@ struct SdrioDriver {
 
 // The tables of the families, defined beside their drivers.
 extern const SdrioDriver hermes_sdrio_driver;
-extern const SdrioDriver mchf_sdrio_driver;

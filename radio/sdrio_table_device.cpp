@@ -66,8 +66,3 @@ SdrioOpened open_hermes_device(int channel, const char *args)
 {
     return open_table_device(hermes_sdrio_driver, channel, args);
 }
-
-SdrioOpened open_mchf_device(int channel, const char *args)
-{
-    return open_table_device(mchf_sdrio_driver, channel, args);
-}

@@ -3,9 +3,12 @@
 // engine. It does not transmit; its transmit operations only log.
 #pragma once
 
-#include "radio/sdrio_types.h"
+#include "radio/sdrio_device.h"
+
+#include <portaudio.h>
 
 #include <cstdint>
+#include <memory>
 
 constexpr int kMchfDeviceIndex = 14;
 constexpr double kMchfSampleRate = 48000.0;
@@ -18,26 +21,47 @@ void mchf_convert_samples(const int16_t *frames, sdrio_sample *samples, int coun
 // The rig's frequency unit: whole 10 Hz steps of the truncated frequency.
 int mchf_frequency_units(double hz);
 
-int mchf_open_device(int channel, const char *args);
-int mchf_close_device(int channel);
-int mchf_gpio_config(int channel);
-int mchf_read(int channel, sdrio_sample *buffer, int count);
-int mchf_write(int channel, sdrio_sample *buffer, int count);
-int mchf_set_rx_sample_rate(int channel, double rate);
-int mchf_set_rx_bandwidth(int channel, double bandwidth);
-int mchf_set_rx_gain(int channel, double gain);
-int mchf_set_rx_agc(int channel, int agc);
-int mchf_set_rx_frequency(int channel, double frequency);
-int mchf_set_rx_antenna(int channel, const char *antenna);
-int mchf_set_tx_sample_rate(int channel, double rate);
-int mchf_set_tx_bandwidth(int channel, double bandwidth);
-int mchf_set_tx_gain(int channel, double gain);
-int mchf_set_tx_frequency(int channel, double frequency);
-int mchf_set_tx_antenna(int channel, const char *antenna);
-// The receive-stream start: opens and starts the capture stream.
-int mchf_audio_input_open(int channel, int max_samples);
-int mchf_stop_rx_stream(int channel);
-int mchf_start_tx_stream(int channel, int max_samples);
-
 // Lists the computer's USB devices into the debug log; 0 or a libusb error.
 int mchf_list_usb_devices();
+
+// The mcHF behind sdrio, serving every channel: the capture stream and its
+// buffer. The rig itself is reached through the rig-file engine, which the
+// factory starts and the close ends.
+class MchfDevice final : public SdrioDevice {
+public:
+    ~MchfDevice() override;
+
+    int close() override;
+    bool serves(int) const override { return true; }
+
+    int read(int channel, sdrio_sample *buffer, int count) override;
+    int write(int channel, sdrio_sample *buffer, int count) override;
+    int set_rx_sample_rate(int channel, double rate) override;
+    int set_rx_bandwidth(int channel, double bandwidth) override;
+    int set_rx_gain(int channel, double gain) override;
+    int set_rx_agc(int channel, int agc) override;
+    int set_rx_frequency(int channel, double frequency) override;
+    int set_rx_antenna(int channel, const char *antenna) override;
+    int set_tx_sample_rate(int channel, double rate) override;
+    int set_tx_bandwidth(int channel, double bandwidth) override;
+    int set_tx_gain(int channel, double gain) override;
+    int set_tx_frequency(int channel, double frequency) override;
+    int set_tx_antenna(int channel, const char *antenna) override;
+    // The receive-stream start: opens and starts the capture stream.
+    int start_rx_stream(int channel, int max_samples) override;
+    int start_tx_stream(int channel, int max_samples) override;
+    int stop_rx_stream(int channel) override;
+
+private:
+    struct StreamCloser {
+        void operator()(PaStream *stream) const;
+    };
+
+    void read_stream(sdrio_sample *buffer, int count);
+    void open_capture();
+
+    std::unique_ptr<PaStream, StreamCloser> stream_;
+    PaStreamParameters stream_parameters_{};
+    int16_t capture_buffer_[kMchfCaptureFrames * kMchfChannels] = {};
+    bool open_ = true;
+};

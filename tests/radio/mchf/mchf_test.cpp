@@ -3,7 +3,6 @@
 #include "core/settings.h"
 #include "radio/drivers/mchf.h"
 #include "radio/rigfile/omnirig.h"
-#include "radio/sdrio_driver.h"
 #include "tests/radio/rigfile/rig_test_support.h"
 
 #include <QElapsedTimer>
@@ -16,11 +15,7 @@ namespace {
 
 struct PortAudioSession {
     PortAudioSession() { ok = Pa_Initialize() == paNoError; }
-    ~PortAudioSession()
-    {
-        mchf_stop_rx_stream(0);
-        Pa_Terminate();
-    }
+    ~PortAudioSession() { Pa_Terminate(); }
     bool ok;
 };
 
@@ -89,18 +84,21 @@ TEST(McHf, OpenRunsTheRigFileAndTuningSendsTheFrequency)
     use_rig_file("HEX-TEST.ini");
     const int listing = mchf_list_usb_devices();
     EXPECT_LE(listing, 0);
-    EXPECT_EQ(mchf_open_device(0, ""), listing);
+    SdrioOpened opened = open_mchf_device(0, "");
+    EXPECT_EQ(opened.status, listing);
+    ASSERT_NE(opened.device, nullptr) << "the USB listing failed";
+    const std::unique_ptr<SdrioDevice> radio = std::move(opened.device);
     EXPECT_STREQ(omnirig_value_texts[pmFreq], "0014215000");
     EXPECT_TRUE(omnirig_flag_states[pmRx]);
 
-    EXPECT_EQ(mchf_set_rx_frequency(0, 14200009.9), 0);
+    EXPECT_EQ(radio->set_rx_frequency(0, 14200009.9), 0);
     const QByteArray sent = rig_bytes("FEFE58E01900FD" "FEFE58E003FD" "00000000E7" "0000000003" "0142000001");
     EXPECT_EQ(bench.rig().wait_received(int(sent.size()), 2000).toHex(), sent.toHex());
     EXPECT_TRUE(bench.logged(QStringLiteral("Setting Rx frequency to 14.2000 MHz, status=0")));
 
     // Once closed, tuning reaches the rig no more.
-    EXPECT_EQ(mchf_close_device(0), 0);
-    EXPECT_EQ(mchf_set_rx_frequency(0, 7074000.0), 0);
+    EXPECT_EQ(radio->close(), 0);
+    EXPECT_EQ(radio->set_rx_frequency(0, 7074000.0), 0);
     EXPECT_EQ(bench.rig().wait_received(int(sent.size()) + 1, 100).size(), sent.size());
 }
 
@@ -115,15 +113,16 @@ TEST(McHf, TuningThroughTheShippedTs2000File)
                      {"PT;", "PT08;"},
                      {"FA00001420000;", {}}});
     use_rig_file("TS-2000.ini");
-    mchf_open_device(0, "");
+    const std::unique_ptr<SdrioDevice> radio = open_mchf_device(0, "").device;
+    ASSERT_NE(radio, nullptr);
     EXPECT_STREQ(omnirig_value_texts[pmFreq], "00007074000");
     EXPECT_STREQ(omnirig_value_texts[pmFreqA], "00007074000");
     EXPECT_TRUE(omnirig_flag_states[pmSSB_U]);
     // The rig file counts Hz, the driver 10 Hz units: the digits sent are those units.
-    mchf_set_rx_frequency(0, 14200009.9);
+    radio->set_rx_frequency(0, 14200009.9);
     EXPECT_EQ(bench.rig().wait_received(33, 2000), "AI0;ID;IF;FA;FB;PT;FA00001420000;");
     EXPECT_EQ(bench.rig().mismatches(), 0);
-    mchf_close_device(0);
+    radio->close();
 }
 
 TEST(McHf, WithoutDevice14ReadsDeliverSilence)
@@ -131,25 +130,27 @@ TEST(McHf, WithoutDevice14ReadsDeliverSilence)
     RigBench bench;  // a home without sound devices
     PortAudioSession audio;
     ASSERT_TRUE(audio.ok);
-    EXPECT_EQ(mchf_audio_input_open(0, kSdrioMaxSamples), 0);
+    MchfDevice radio;
+    EXPECT_EQ(radio.start_rx_stream(0, kSdrioMaxSamples), 0);
     EXPECT_TRUE(bench.logged(QStringLiteral("Starting Rx stream, status=0")));
     std::vector<sdrio_sample> buffer(256, sdrio_sample{7.0f, 7.0f});
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(mchf_read(0, buffer.data(), int(buffer.size())), 0);
+    EXPECT_EQ(radio.read(0, buffer.data(), int(buffer.size())), 0);
     EXPECT_GE(timer.elapsed(), 10);  // paced, never a busy loop
     for (const sdrio_sample &s : buffer)
         ASSERT_TRUE(s.i == 0.0f && s.q == 0.0f);
-    EXPECT_EQ(mchf_stop_rx_stream(0), 0);
+    EXPECT_EQ(radio.stop_rx_stream(0), 0);
 }
 
 TEST(McHf, WithoutPortAudioReadsDeliverSilence)
 {
     RigBench bench;
-    EXPECT_EQ(mchf_audio_input_open(0, kSdrioMaxSamples), 0);
+    MchfDevice radio;
+    EXPECT_EQ(radio.start_rx_stream(0, kSdrioMaxSamples), 0);
     sdrio_sample buffer[16];
     std::fill(std::begin(buffer), std::end(buffer), sdrio_sample{3.0f, 3.0f});
-    EXPECT_EQ(mchf_read(0, buffer, 16), 0);
+    EXPECT_EQ(radio.read(0, buffer, 16), 0);
     EXPECT_EQ(buffer[15].i, 0.0f);
 }
 
@@ -163,36 +164,38 @@ TEST(McHf, CapturesTwoChannelsFromDevice14InChunks)
     const PaDeviceInfo *info = Pa_GetDeviceInfo(kMchfDeviceIndex);
     ASSERT_NE(info, nullptr);
     ASSERT_GT(info->maxInputChannels, kMchfChannels);  // the device offers more than I and Q
+    MchfDevice radio;
 
-    EXPECT_EQ(mchf_audio_input_open(0, kSdrioMaxSamples), 0);
+    EXPECT_EQ(radio.start_rx_stream(0, kSdrioMaxSamples), 0);
     ASSERT_TRUE(bench.logged(QStringLiteral("mchf_audio_input_open successful")));
     std::vector<sdrio_sample> buffer(frames, sdrio_sample{99.0f, 99.0f});
-    EXPECT_EQ(mchf_read(0, buffer.data(), frames), 0);
+    EXPECT_EQ(radio.read(0, buffer.data(), frames), 0);
     for (int k = 0; k < frames; ++k) {
         ASSERT_EQ(buffer[k].i, iq_value(k, 0) * kMchfSampleScale) << k;
         ASSERT_EQ(buffer[k].q, iq_value(k, 1) * kMchfSampleScale) << k;
     }
-    EXPECT_EQ(mchf_stop_rx_stream(0), 0);
+    EXPECT_EQ(radio.stop_rx_stream(0), 0);
     EXPECT_TRUE(bench.logged(QStringLiteral("Rx stream stopped, status=0")));
 }
 
 TEST(McHf, SettingsOnlyLog)
 {
     RigBench bench;
+    MchfDevice radio;
     const std::pair<int, const char *> calls[] = {
-        {mchf_set_rx_sample_rate(0, 192000.0), "Setting Rx sample rate: 0.1920MHz, status=0"},
-        {mchf_set_rx_bandwidth(0, 2700.0), "Setting Rx bandwidth: 2700.00 Hz, status=0"},
-        {mchf_set_rx_gain(0, 10.0), "Setting Rx Gain: 10.00dB, status=0"},
-        {mchf_set_rx_agc(0, 1), "Setting Rx AGC to 1, status=0"},
-        {mchf_set_rx_antenna(0, "ANT1"), "Setting Rx Antenna to ANT1, status=0"},
-        {mchf_set_tx_sample_rate(0, 48000.0), "Setting Tx sample rate: 0.0480MHz, status=0"},
-        {mchf_set_tx_bandwidth(0, 3000.0), "Setting Tx bandwidth: 3000.00 Hz, status=0"},
-        {mchf_set_tx_gain(0, 5.5), "Setting Tx Gain:  5.50dB, status=0"},
-        {mchf_set_tx_frequency(0, 14200000.0), "Setting Tx frequency to 14.2000 MHz, status=0"},
-        {mchf_set_tx_antenna(0, "ANT2"), "Setting tx Antenna to ANT2, status=0"},
-        {mchf_start_tx_stream(0, kSdrioMaxSamples), "Starting Tx stream, status=0"},
-        {mchf_gpio_config(0), nullptr},
-        {mchf_write(0, nullptr, 0), nullptr},
+        {radio.set_rx_sample_rate(0, 192000.0), "Setting Rx sample rate: 0.1920MHz, status=0"},
+        {radio.set_rx_bandwidth(0, 2700.0), "Setting Rx bandwidth: 2700.00 Hz, status=0"},
+        {radio.set_rx_gain(0, 10.0), "Setting Rx Gain: 10.00dB, status=0"},
+        {radio.set_rx_agc(0, 1), "Setting Rx AGC to 1, status=0"},
+        {radio.set_rx_antenna(0, "ANT1"), "Setting Rx Antenna to ANT1, status=0"},
+        {radio.set_tx_sample_rate(0, 48000.0), "Setting Tx sample rate: 0.0480MHz, status=0"},
+        {radio.set_tx_bandwidth(0, 3000.0), "Setting Tx bandwidth: 3000.00 Hz, status=0"},
+        {radio.set_tx_gain(0, 5.5), "Setting Tx Gain:  5.50dB, status=0"},
+        {radio.set_tx_frequency(0, 14200000.0), "Setting Tx frequency to 14.2000 MHz, status=0"},
+        {radio.set_tx_antenna(0, "ANT2"), "Setting tx Antenna to ANT2, status=0"},
+        {radio.start_tx_stream(0, kSdrioMaxSamples), "Starting Tx stream, status=0"},
+        {radio.gpio_config(0), nullptr},
+        {radio.write(0, nullptr, 0), nullptr},
     };
     for (const auto &[status, line] : calls) {
         EXPECT_EQ(status, 0) << (line ? line : "");
@@ -202,16 +205,11 @@ TEST(McHf, SettingsOnlyLog)
     }
 }
 
-TEST(McHf, DriverTable)
+TEST(McHf, EveryChannelReachesTheOneRadioAndItHasNoKeying)
 {
-    const SdrioDriver &d = mchf_sdrio_driver;
-    EXPECT_STREQ(d.family, "mchf");
-    EXPECT_EQ(d.open_device, &mchf_open_device);
-    EXPECT_EQ(d.read, &mchf_read);
-    EXPECT_EQ(d.set_rx_frequency, &mchf_set_rx_frequency);
-    EXPECT_EQ(d.start_rx_stream, &mchf_audio_input_open);
-    EXPECT_EQ(d.stop_rx_stream, &mchf_stop_rx_stream);
-    EXPECT_EQ(d.start_tx_stream, &mchf_start_tx_stream);
-    EXPECT_EQ(d.gpio_write(0, 3), 0);
-    EXPECT_EQ(d.set_channel_mode(0, 1), 0);
+    MchfDevice radio;
+    EXPECT_TRUE(radio.serves(0));
+    EXPECT_TRUE(radio.serves(1));
+    EXPECT_EQ(radio.gpio_write(0, 3), 0);
+    EXPECT_EQ(radio.set_channel_mode(0, 1), 0);
 }
