@@ -16,7 +16,8 @@ namespace {
 
 constexpr double kLongestMs = 2000.0;
 // Marks shorter than this, and gaps no longer, are noise: a fixed floor, and
-// a third of a dit, which no sender's timing comes near.
+// a third of a dit, which no sender's timing comes near (a sender at twice
+// the speed keys half-dit marks, which must still count).
 constexpr double kShortestMarkMs = 16.0;
 constexpr double kLongestNoiseGapMs = 15.0;
 double shortest_mark(int d) { return std::max(kShortestMarkMs, d / 3.0); }
@@ -92,7 +93,7 @@ int clustered_dit(const LengthRing<kMarkHistory> &history)
     const double dah = sorted[size_t(split + (n - split - 1) / 2)];
     if (dah < kLeastDahRatio * dit || dah > kMostDahRatio * dit)
         return 0;
-    return int(std::lround((dit * split + dah / 3.0 * (n - split)) / n));
+    return int(std::lround((dit + dah / 3.0) / 2.0));
 }
 
 // The dit length in force becomes `dit_ms`, taken to the speed window's
@@ -232,25 +233,31 @@ void MorseReader::value(double magnitude, double frame_ms)
     const double on_level = std::max(space_level + (0.5 + kHysteresis) * contrast, noise_top);
     const double off_level = std::max(space_level + (0.5 - kHysteresis) * contrast,
                                       noise_top - space_spread);
-    on = on ? x > off_level : x > on_level;
+    judged_on = judged_on ? x > off_level : x > on_level;
     cw_decoder_shared.threshold.store(on_level, std::memory_order_relaxed);
 
-    off_frames = on ? 0 : off_frames + 1;
-    if (on) {
-        // A mark lifts the mark level at once, a weaker one lowers it slowly.
-        const double ms = x > mark_level ? kMarkRiseMs : kMarkFallMs;
-        mark_level += std::min(1.0, t / ms) * (x - mark_level);
+    off_frames = judged_on ? 0 : off_frames + 1;
+    on_frames = judged_on ? on_frames + 1 : 0;
+    if (judged_on && x > kNewMarkRatio * mark_level) {
+        // A first or a far stronger signal: its level is taken at once.
+        mark_level += std::min(1.0, t / kMarkRiseMs) * (x - mark_level);
+    } else if (judged_on && on_frames > n) {
+        // Past the mark's rising edge: the mean of its frames, which lies
+        // as far below noise peaks as above noise dips.
+        mark_level += std::min(1.0, t / kMarkMs) * (x - mark_level);
     } else if (off_frames > n && (contrast <= 0.0 || x < space_level + 0.5 * contrast)) {
         // The gaps' level and noise from frames that the last mark's edge
         // has left, and that no missed mark lifts.
         const double a = std::min(1.0, t / kSpaceMs);
         space_level += a * (x - space_level);
-        space_spread += a * (std::abs(x - space_level) - space_spread);
+        // The spread below the level: marks, missed or not, lie above it.
+        if (x < space_level)
+            space_spread += 2.0 * a * ((space_level - x) - space_spread);
         // A sender gone for good: the mark level sinks towards the gaps over
         // seconds, so a pause of a few seconds keeps the lock.
         mark_level += std::min(1.0, t / kMarkForgetMs) * (space_level - mark_level);
     }
-    frame(on, frame_ms);
+    frame(judged_on, frame_ms);
 }
 
 void MorseReader::frame(bool on, double t)

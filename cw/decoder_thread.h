@@ -41,21 +41,24 @@ private:
     static constexpr double kSmoothingDits = 0.5;
     // The levels follow in these times (ms of marks, of gaps).
     static constexpr double kMarkRiseMs = 20.0;
-    static constexpr double kMarkFallMs = 200.0;
+    static constexpr double kMarkMs = 150.0;
+    static constexpr double kNewMarkRatio = 1.5;
     static constexpr double kSpaceMs = 300.0;
     static constexpr double kMarkForgetMs = 5000.0;
     static constexpr double kHysteresis = 0.05;
-    // Smoothed noise stays below its level plus this many mean deviations.
+    // Smoothed noise stays below its level plus this many of its mean
+    // deviations below the level.
     static constexpr double kNoiseSpreads = 5.0;
     static constexpr double kLeastMark = 0.05;  // a frame magnitude of digital silence
     double recent[kMaxSmoothing] = {};
     int recent_next = 0;
-    bool on = false;
+    bool judged_on = false;
     int off_frames = 0;
+    int on_frames = 0;
     bool levels_started = false;
     double mark_level = 0.0;
     double space_level = 0.0;
-    double space_spread = 0.0;  // mean deviation of the gaps' values from their level
+    double space_spread = 0.0;  // mean deviation of the gaps' values below their level
 };
 
 // The character at tree position p (0: none); prosigns are texts of four.
