@@ -1,6 +1,7 @@
 #include "mainwindow/cpu_load.h"
 
 #include <array>
+#include <cmath>
 
 CpuLoadMeter::CpuLoadMeter()
     : CpuLoadMeter(Clock{platform_process_times, platform_wall_clock, platform_processor_count})
@@ -41,5 +42,6 @@ QString status_line_text(std::time_t utc_seconds, double temperature, double loa
     gmtime_r(&utc_seconds, &t);
     const QString time = QString::asprintf("%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days[t.tm_wday], months[t.tm_mon],
                                            t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 1900 + t.tm_year);
-    return QString::asprintf("%s : %4.2fC CPU: %5.1f%%", qUtf8Printable(time), temperature, load);
+    const QString celsius = std::isnan(temperature) ? QStringLiteral("--.--") : QString::asprintf("%4.2f", temperature);
+    return QString::asprintf("%s : %sC CPU: %5.1f%%", qUtf8Printable(time), qUtf8Printable(celsius), load);
 }

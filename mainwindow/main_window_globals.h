@@ -9,4 +9,4 @@ extern std::atomic<bool> cw_keying;     // the receive mode is CWL or CWH
 extern std::atomic<bool> rx2_on;        // the second receiver streams on its own
 extern std::atomic<bool> diversity_on;  // the SDR thread combines both receivers
 extern int tune_on;                     // tune carrier on
-extern double device_temperature;       // last device temperature, degrees Celsius
+extern double device_temperature;       // last device temperature, degrees Celsius; NaN: no reading

@@ -16,6 +16,7 @@
 
 #include <QStatusBar>
 
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -23,9 +24,12 @@ namespace {
 constexpr char kRadioLostText[] = "   Radio lost: the radio stopped sending, power is off";
 constexpr char kStillClosingText[] = "   The radio is still closing; power-on waits for it";
 
+// A radio without a reading (none of its sensor yet, or none at all) shows
+// none rather than a number that was never measured.
 void read_device_temperature()
 {
-    sdrio_get_temperature(0, &device_temperature);
+    double celsius = 0.0;
+    device_temperature = sdrio_get_temperature(0, &celsius) == SDRIO_OK ? celsius : std::nan("");
 }
 
 }  // namespace

@@ -250,7 +250,8 @@ void SdrThread(Worker *self)
 
 bool sdr_thread_stream_lost()
 {
-    return stream_watch.lost(monotonic_ms());
+    // A device without a stream fails every read and runs until it is stopped.
+    return sdrio_device_streams(sdr_settings.Rx[0].RxChannel) && stream_watch.lost(monotonic_ms());
 }
 
 void sdr_thread_stream_watch_reset()

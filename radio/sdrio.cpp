@@ -282,6 +282,12 @@ int sdrio_get_temperature(int channel, double *celsius)
     return device ? device->get_temperature(channel, celsius) : SDRIO_ERROR;
 }
 
+bool sdrio_device_streams(int channel)
+{
+    const std::shared_ptr<SdrioDevice> device = channel_device(channel, true);
+    return device == nullptr || device->streams();
+}
+
 bool sdrio_radio_lost(int channel)
 {
     const std::shared_ptr<SdrioDevice> device = channel_device(channel, true);

@@ -34,3 +34,6 @@ int sdrio_get_temperature(int channel, double *celsius);
 // True once the open device has given up its stream because the radio
 // stopped sending (switched off, cable pulled); the window shows it.
 bool sdrio_radio_lost(int channel);
+// False while the open device has no sample stream (the demo device), whose
+// failing reads are no sign of a lost radio.
+bool sdrio_device_streams(int channel);

@@ -47,6 +47,9 @@ public:
     virtual int get_temperature(int, double *) { return SDRIO_NOT_SUPPORTED; }
     // True once the device has given up a stream the radio stopped sending.
     virtual bool radio_lost(int) const { return false; }
+    // False for a device without a sample stream: its reads fail by design,
+    // so nothing may take that for a lost radio.
+    virtual bool streams() const { return true; }
     // A radio with several receivers opened through one channel serves the
     // others too; by default a device serves only the channel it was opened
     // on.

@@ -31,6 +31,8 @@ public:
     int stop_rx_stream(int) override { return SDRIO_OK; }
     // Any channel reaches the one demo device.
     bool serves(int) const override { return true; }
+    // It has no samples: it runs until it is stopped.
+    bool streams() const override { return false; }
 
 private:
     std::mutex limit_mutex_;

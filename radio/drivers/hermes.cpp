@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -131,6 +132,9 @@ std::atomic<int> rx_rate{192000};
 std::atomic<uint16_t> ain[6];
 std::atomic<uint8_t> status_bits{0};
 std::atomic<int> data_socket{-1};
+// Set at the first datagram not sent because the socket was gone; cleared
+// at every open, so each loss is logged once.
+std::atomic<bool> gone_logged{false};
 
 // Counted since the last START.
 struct Counters {
@@ -153,6 +157,17 @@ std::mutex rx_mutex;
 std::condition_variable rx_ready;
 HermesRing rx_ring[kHermesReceivers];
 int rx_wanted[kHermesReceivers] = {};
+// Whether the reader reads each receiver (all under rx_mutex): read since
+// its stream started, reads of the other receiver since its last read, and
+// whether the reader has left it. A ring fills up unread while the other is
+// read when nothing demodulates that receiver (RX2 on by itself): it is
+// emptied then and not filled until its receiver is read again, and that is
+// no loss. A reader that falls behind on the receivers it reads still has
+// its rings' overflow counted.
+constexpr int kUnreadAfterReads = 2;
+bool read_since_start[kHermesReceivers] = {};
+int reads_without[kHermesReceivers] = {};
+bool rx_left[kHermesReceivers] = {};
 
 // The transmit ring, its priming and the timing count (under tx_mutex).
 std::mutex tx_mutex;
@@ -196,6 +211,40 @@ void clear_rx_rings()
     std::lock_guard lock(rx_mutex);
     for (HermesRing &ring : rx_ring)
         ring.clear();
+}
+
+// A receiver's stream starts: nothing is known yet of its reading.
+void forget_reads(int receiver)
+{
+    std::lock_guard lock(rx_mutex);
+    read_since_start[receiver] = rx_left[receiver] = false;
+    reads_without[receiver] = 0;
+}
+
+// A read of `channel`, under rx_mutex.
+void note_read(int channel)
+{
+    read_since_start[channel] = true;
+    reads_without[channel] = 0;
+    rx_left[channel] = false;
+    reads_without[1 - channel] = std::min(reads_without[1 - channel] + 1, kUnreadAfterReads);
+}
+
+// True, under rx_mutex, while `receiver`'s ring is to be filled with n more
+// samples: not once the reader has left it.
+bool ring_is_read(int receiver, int n)
+{
+    if (rx_left[receiver])
+        return false;
+    const bool unread = reads_without[receiver] >= kUnreadAfterReads ||
+                        (!read_since_start[receiver] && read_since_start[1 - receiver]);
+    if (rx_ring[receiver].count() + n <= HermesRing::kCapacity || !unread)
+        return true;
+    rx_left[receiver] = true;
+    rx_ring[receiver].clear();
+    if (debug_enabled)
+        qDebug("Hermes: receiver %d is not read; its samples are not kept until it is", receiver + 1);
+    return false;
 }
 
 void clear_tx_ring()
@@ -258,9 +307,25 @@ int take_tx_samples(sdrio_sample *samples)
     return count;
 }
 
+// A socket the driver closed, or one to a radio that was lost (it stopped
+// streaming and did not answer START again), takes no datagram: the send
+// would only fail (a closed descriptor, or the radio's port refusing).
+// The first datagram held back is logged.
+bool socket_gone(int socket, const char *what)
+{
+    if (socket >= 0 && !radio_lost)
+        return false;
+    if (!gone_logged.exchange(true))
+        qDebug("Hermes: %s not sent: %s; nothing more is sent to it until the next open", what,
+               socket < 0 ? "the radio is closed" : "the radio was lost");
+    return true;
+}
+
 // Builds one frame and sends it; the caller holds send_mutex.
 int send_frame(int socket, uint8_t command, uint32_t value, bool with_samples)
 {
+    if (socket_gone(socket, hermes_command_name(command)))
+        return -1;
     sdrio_sample samples[kHermesTxSamplesPerFrame];
     const int count = with_samples && tx_stream_on && control.mox ? take_tx_samples(samples) : 0;
     hermes_build_frame(out_frame, tx_sequence++, control, command, value, samples, count);
@@ -270,8 +335,12 @@ int send_frame(int socket, uint8_t command, uint32_t value, bool with_samples)
     log_command(out_frame + 11);
     log_command(out_frame + 523);
     if (!sent) {
-        if (debug_enabled)
-            qDebug("send_cntrl_cmd failed errno=%d", error);
+        // The stream sends hundreds of frames a second: a radio that refuses
+        // them gets a line a second, not one each.
+        static SdrioLogLimit failed_log;
+        if (debug_enabled && failed_log.allow())
+            qDebug("send_cntrl_cmd failed errno=%d (%d more failed sends held back)", error,
+                   failed_log.take_held_back());
         return -1;
     }
     return 0;
@@ -319,6 +388,8 @@ void mark(hermes_round_step step)
 
 int send_start_stop(bool start)
 {
+    if (socket_gone(data_socket.load(), start ? "START" : "STOP"))
+        return -1;
     uint8_t datagram[kHermesStartStopSize];
     hermes_build_start_stop(datagram, start);
     const sockaddr_in to = radio_port_address();
@@ -439,14 +510,15 @@ void advance_clock(uint32_t frames, RxClock &clock)
 
 void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log)
 {
-    // Nothing reads the rings while transmitting, and receiver 2 only while
-    // it is enabled: samples then are not kept.
+    // Nothing reads the rings while transmitting, receiver 2 only while it
+    // is enabled, and neither once the reader has left it: samples then are
+    // not kept.
     const bool keep[kHermesReceivers] = {rx1_streaming && !mox, rx2_enabled && !mox};
     const sdrio_sample *from[kHermesReceivers] = {rx1, rx2};
     std::lock_guard lock(rx_mutex);
     bool ready = false;
     for (int k = 0; k < kHermesReceivers; ++k) {
-        if (!keep[k])
+        if (!keep[k] || !ring_is_read(k, n))
             continue;
         const int taken = rx_ring[k].push(from[k], n);
         if (taken < n) {
@@ -646,8 +718,10 @@ bool reset_for_open()
     }
     radio = HermesRadio{};
     clear_rx_rings();
+    for (int k = 0; k < kHermesReceivers; ++k)
+        forget_reads(k);
     clear_tx_ring();
-    rx1_streaming = rx2_enabled = tx_stream_on = mox = host_stream = radio_lost = false;
+    rx1_streaming = rx2_enabled = tx_stream_on = mox = host_stream = radio_lost = gone_logged = false;
     rx_rate = hermes_rate_of_code(hermes_control_at_open().rate_code);
     for (auto &value : ain)
         value = 0;
@@ -897,6 +971,7 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
     since_sample.start();
     {
         std::unique_lock lock(rx_mutex);
+        note_read(channel);
         // Keyed, the driver keeps no receive samples: a read waiting then
         // ends at once instead of holding the SDR thread from transmitting.
         while (flag && !radio_lost && !mox && delivered < count) {
@@ -1166,6 +1241,10 @@ int hermes_start_rx_stream(int channel)
     // Both receive rings start empty together, so receiver 2 stays aligned
     // with receiver 1.
     clear_rx_rings();
+    // Receiver 1's start begins both streams anew, receiver 2's its own.
+    if (channel == 0)
+        forget_reads(0);
+    forget_reads(1);
     if (channel == 0) {
         if (debug_enabled)
             qDebug("Sending START command");
@@ -1205,7 +1284,8 @@ int hermes_stop_rx_stream(int channel)
         wake_tx_thread();
         if (debug_enabled)
             qDebug("Sending STOP command");
-        if (send_start_stop(false) != 0) {
+        // A lost radio streams nothing: there is nothing to stop.
+        if (send_start_stop(false) != 0 && !radio_lost) {
             if (debug_enabled)
                 qDebug("STOP command failed errno=%d", errno);
             status = -1;
@@ -1253,9 +1333,10 @@ int hermes_gpio_write(int channel, int value)
 
 int hermes_get_temperature(int, double *celsius)
 {
+    const double reading = hermes_temperature(ain[4].load(std::memory_order_relaxed));
     if (celsius)
-        *celsius = hermes_temperature(ain[4].load(std::memory_order_relaxed));
-    return 0;
+        *celsius = reading;
+    return std::isnan(reading) ? SDRIO_ERROR : SDRIO_OK;
 }
 
 bool hermes_radio_lost(int) { return radio_lost; }

@@ -408,6 +408,8 @@ int hermes_decode_rx_samples(const uint8_t *frame, sdrio_sample *rx1, sdrio_samp
 
 double hermes_temperature(uint16_t ain5)
 {
+    if (ain5 == 0)
+        return std::nan("");
     return (double(ain5) / 4096.0 * 3.26 - 0.5) / 0.01;
 }
 

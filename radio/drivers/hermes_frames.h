@@ -198,6 +198,8 @@ void hermes_decode_status(const uint8_t *frame, hermes_status &status);
 // kHermesRxSamplesPerFrame long; returns that count.
 int hermes_decode_rx_samples(const uint8_t *frame, sdrio_sample *rx1, sdrio_sample *rx2);
 
+// Degrees Celsius of the AIN5 reading; not a number for 0, which the radio
+// sends while it has no reading of its sensor.
 double hermes_temperature(uint16_t ain5);
 
 // The discovery targets as host-order IPv4 addresses: the directed

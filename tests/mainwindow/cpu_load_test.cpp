@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // A scripted clock: wall and process times the test moves by hand.
@@ -57,6 +59,7 @@ TEST(StatusLine, TimeTemperatureAndLoad)
     // Tuesday 15 December 2026, 12:00:05 UTC.
     EXPECT_EQ(status_line_text(1797336005, 45.5, 12.3), "Tue Dec 15 12:00:05 2026\n : 45.50C CPU:  12.3%");
     EXPECT_EQ(status_line_text(1797336005, 0.0, 0.0), "Tue Dec 15 12:00:05 2026\n : 0.00C CPU:   0.0%");
+    EXPECT_EQ(status_line_text(1797336005, NAN, 1.0), "Tue Dec 15 12:00:05 2026\n : --.--C CPU:   1.0%");
 }
 
 }  // namespace

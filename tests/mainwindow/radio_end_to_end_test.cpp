@@ -19,6 +19,7 @@
 #include "radio/drivers/hermes_frames.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/mainwindow/loopback_radio.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wait_until.h"
 #include "tests/dsp/signal_measure.h"
@@ -202,7 +203,7 @@ protected:
         });
         hermes_set_discovery_address(kRadioAddress);
         options.address = kRadioAddress;
-        options.speed = LoopbackRadio::result_test_speed();
+        options.speed *= LoopbackRadio::result_test_speed();
         radio = std::make_unique<hermes_sim::Radio>(options);
         std::string error;
         ASSERT_TRUE(radio->start(&error)) << error;
@@ -698,10 +699,15 @@ protected:
     static constexpr double kBandLowHz = 200.0;
     static constexpr double kBandHighHz = 3000.0;
 
-    void SetUp() override
+    void SetUp() override { set_up(1.0); }
+
+    // The simulated radio at its defaults, streaming at `pace` times its
+    // rate, and a fresh settings folder.
+    void set_up(double pace)
     {
         hermes_sim::Options options;
         options.tone_offset_hz[0] = kToneOffsetHz;
+        options.speed = pace;
         start_radio(options);
         settings_folder_create();
         settings_load("orvex.ini", sdr_settings);  // no file: the defaults
@@ -787,6 +793,35 @@ TEST_F(DefaultsEndToEnd, MoreGainNeverHearsTheToneWorse)
     }
     EXPECT_LT(steps.front().snr, 0.0) << table;  // full attenuation: lost in the noise
     EXPECT_GE(nominal, 30.0) << table;
+    power_off_and_close(window);
+}
+
+// RX2 on streams the second receiver, which nothing demodulates: nothing of
+// it is lost, so no ring overflows into the log. The radio runs at twice its
+// pace, so the test's 10 s hold 20 s of its stream.
+class Rx2EndToEnd : public DefaultsEndToEnd {
+protected:
+    static constexpr double kPace = 2.0;
+    void SetUp() override { set_up(kPace); }
+};
+
+TEST_F(Rx2EndToEnd, Rx2PressedForTwentySecondsOfStreamFillsNoRing)
+{
+    LogCapture log;
+    std::unique_ptr<RecordingWindow> window;
+    power_on(window);
+    window->press("Rx2Button");
+    ASSERT_TRUE(rx2_on);
+    const uint64_t from = radio->frames_sent();
+    const auto frames = uint64_t(10.0 * kPace * LoopbackRadio::result_test_speed() * radio->rate() / kHermesRxSamplesPerFrame);
+    EXPECT_TRUE(wait_until([&] { return radio->frames_sent() >= from + frames; }, 30000));
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
+    EXPECT_EQ(stats.rx_dropped[1], 0u);
+    EXPECT_EQ(log.count("receive ring 2 full"), 0);
+    EXPECT_TRUE(window->radio_running());
+    window->press("Rx2Button");
+    EXPECT_FALSE(rx2_on);
     power_off_and_close(window);
 }
 

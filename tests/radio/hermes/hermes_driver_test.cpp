@@ -17,6 +17,7 @@
 #include <ifaddrs.h>
 
 #include <atomic>
+#include <cmath>
 #include <complex>
 #include <map>
 #include <set>
@@ -134,6 +135,38 @@ TEST_F(HermesLink, BothReceiversArriveWholeAndAlignedAt192k)
     EXPECT_EQ(next[0], next[1]);
 }
 
+// Receiver 2 streaming while only receiver 1 is read (RX2 on with nothing
+// demodulating it) is no loss: its ring is not kept, nothing is counted or
+// logged, and read again it delivers the radio's samples whole. A reader
+// that stops reading both still has what its rings drop counted.
+TEST_F(HermesLink, AReceiverNobodyReadsIsNotKeptAndCountsNoLoss)
+{
+    start_radio(counting());
+    stream(384000);
+    ASSERT_TRUE(wait_until([&] { return radio->adc_assigned(); }));
+    std::vector<sdrio_sample> block(4096);
+    for (int64_t done = 0; done < 384000 * 2; done += int64_t(block.size()))  // 2 s: 23 rings' worth
+        ASSERT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
+    hermes_statistics stats{};
+    hermes_get_statistics(&stats);
+    EXPECT_EQ(stats.rx_dropped[1], 0u);
+    EXPECT_EQ(stats.rx_dropped[0], 0u);
+    EXPECT_FALSE(log.has("receive ring 2 full"));
+    EXPECT_EQ(log.count("receiver 2 is not read"), 1);
+
+    int64_t next2 = -1;
+    for (int k = 0; k < 8; ++k) {  // both read again, as diversity reads them
+        ASSERT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
+        ASSERT_EQ(sdrio_read(1, block.data(), int(block.size())), 0);
+        EXPECT_EQ(hermes_link::pattern_breaks(block.data(), int(block.size()), 1, next2), 0) << k;
+    }
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // neither read: 2 rings' worth each
+    hermes_get_statistics(&stats);
+    EXPECT_GT(stats.rx_dropped[0], 0u);
+    EXPECT_GT(stats.rx_dropped[1], 0u);
+}
+
 // Pairs arrive Q first: a tone above the receiver frequency turns forward.
 TEST_F(HermesLink, ToneArrivesAtItsOffset)
 {
@@ -160,15 +193,28 @@ TEST_F(HermesLink, ToneArrivesAtItsOffset)
     }
 }
 
+// AIN5 = 0 is a radio with no reading of its sensor: no temperature, not
+// the -50 C the formula gives for it.
 TEST_F(HermesLink, TemperatureReadsFromTheRadiosStatus)
 {
-    start_radio();
-    stream(48000);
-    std::vector<sdrio_sample> buffer(480);
-    ASSERT_EQ(sdrio_read(0, buffer.data(), int(buffer.size())), 0);
-    double celsius = 0.0;
-    EXPECT_EQ(hermes_get_temperature(0, &celsius), 0);
-    EXPECT_NEAR(celsius, 29.59, 0.005);
+    for (uint16_t ain5 : {uint16_t(1000), uint16_t(0)}) {
+        hermes_sim::Options options;
+        options.ain5 = ain5;
+        start_radio(options);
+        stream(48000);
+        std::vector<sdrio_sample> buffer(480);
+        ASSERT_EQ(sdrio_read(0, buffer.data(), int(buffer.size())), 0);
+        double celsius = 0.0;
+        if (ain5 != 0) {
+            EXPECT_EQ(hermes_get_temperature(0, &celsius), SDRIO_OK);
+            EXPECT_NEAR(celsius, 29.59, 0.005);
+        } else {
+            EXPECT_EQ(hermes_get_temperature(0, &celsius), SDRIO_ERROR);
+            EXPECT_TRUE(std::isnan(celsius)) << celsius;
+        }
+        sdrio_close(0);
+        radio.reset();
+    }
 }
 
 // Transmit samples the radio must read: a ramp through full scale and beyond.

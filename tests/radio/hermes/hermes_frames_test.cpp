@@ -349,7 +349,8 @@ TEST(HermesFrames, StatusAndTemperature)
     hermes_decode_status(f.data(), s);
     EXPECT_EQ(s.bits, 0x05);
 
-    EXPECT_DOUBLE_EQ(hermes_temperature(0), -50.0);
+    EXPECT_TRUE(std::isnan(hermes_temperature(0)));  // no reading, not -50 C
+    EXPECT_NEAR(hermes_temperature(1), -49.92, 0.005);
     EXPECT_NEAR(hermes_temperature(1000), 29.59, 0.005);
 }
 

@@ -269,6 +269,20 @@ TEST_F(HermesStream, ASilentRadioIsStartedAgainAndOtherwiseReportedLost)
     hermes_statistics stats{};
     hermes_get_statistics(&stats);
     EXPECT_EQ(stats.start_retries, 1 + kHermesStartRetries);
+
+    // The window then powers off: STOP, the close, and the transmit gain its
+    // undo sets after the close. The lost radio's port refuses datagrams and
+    // the closed socket takes none: nothing is sent, and that is said once.
+    log.clear();
+    EXPECT_EQ(sdrio_stop_rx_stream(1), 0);
+    EXPECT_EQ(sdrio_stop_rx_stream(0), 0);
+    EXPECT_EQ(sdrio_set_rx_gain(0, 20), SDRIO_ERROR);  // a setter between loss and close: not sent
+    EXPECT_EQ(sdrio_close(0), 0);
+    sdrio_set_tx_gain(0, 0.0);
+    EXPECT_EQ(log.count("errno"), 0) << ::testing::PrintToString(log.all());
+    EXPECT_FALSE(log.has("STOP command failed"));
+    EXPECT_EQ(log.count("not sent"), 1) << ::testing::PrintToString(log.all());
+    EXPECT_TRUE(log.has("Hermes: STOP not sent: the radio was lost"));
 }
 
 // Keyed, the stream carries the queued samples in order, one frame per 126
