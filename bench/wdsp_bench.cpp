@@ -1,7 +1,9 @@
 // Real-time factors of the engine: the receive chain at 192 and 384 kS/s in
-// (USB, shift, band-pass, AGC Medium, noise blanker; without and with NR2)
-// and the transmit chain, 60 s of signal each, on one core, timed by the
-// thread's processor time.
+// (USB, shift, band-pass, AGC Medium, noise blanker; without and with NR2),
+// the receive chain at 384 kS/s as a caller sets it up (blocks of 4096 in,
+// a DSP block of 1024, AGC off, NR2 with its defaults), and the transmit
+// chain, 60 s of signal each, on one core, timed by the thread's processor
+// time.
 #include "wdsp/wdsp.h"
 
 #include <ctime>
@@ -58,6 +60,46 @@ double receive_factor(int in_rate, int dsp_rate, bool nr2)
     return blocks * static_cast<double>(in_size) / in_rate / elapsed;
 }
 
+// Exactly a caller's calls: OpenChannel(0, 4096, 1024, in_rate, 48000, 48000,
+// ...), USB 150..2850 with the wanted signal 10 kHz up, AGC off, the panel
+// at 1, NR2 on with every other setting at the engine's defaults.
+double caller_setup_factor(int in_rate)
+{
+    const int in_size = 4096, dsp_size = 1024;
+    OpenChannel(0, in_size, dsp_size, in_rate, 48000, 48000, 0, 0, 0.010, 0.025, 0.0, 0.010, 1);
+    SetRXAMode(0, 1);
+    RXASetNC(0, 2048);
+    RXASetPassband(0, 150, 2850);
+    SetRXAShiftFreq(0, 10000.0);
+    SetRXAShiftRun(0, 1);
+    SetRXAAGCMode(0, 0);
+    SetRXAPanelRun(0, 1);
+    SetRXAPanelBinaural(0, 0);
+    SetRXAPanelGain1(0, 1.0);
+    SetRXAANFRun(0, 0);
+    SetRXAANRRun(0, 0);
+    SetRXAEMNRRun(0, 1);
+    SetChannelState(0, 1, 0);
+    // Far more output room than the block can give, whatever the sizes make of it.
+    std::vector<double> in(2 * static_cast<size_t>(in_size)), out(4 * static_cast<size_t>(in_size));
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, 1e-4);
+    for (size_t k = 0; k < in.size(); k += 2) {
+        const double phase = 2.0 * M_PI * 11000.0 * static_cast<double>(k / 2) / in_rate;
+        in[k] = 1e-3 * std::sin(phase) + noise(random);
+        in[k + 1] = 1e-3 * std::cos(phase) + noise(random);
+    }
+    const long blocks = static_cast<long>(kSeconds * in_rate / in_size);
+    int error = 0;
+    const double start = cpu_seconds();
+    for (long b = 0; b < blocks; ++b)
+        fexchange0(0, in.data(), out.data(), &error);
+    const double elapsed = cpu_seconds() - start;
+    CloseChannel(0);
+    SetRXAEMNRRun(0, 0);
+    return blocks * static_cast<double>(in_size) / in_rate / elapsed;
+}
+
 // frames: the audio block the settings derive from a 4096-sample radio block.
 double transmit_factor(int out_rate, int frames)
 {
@@ -98,6 +140,9 @@ int main()
                 std::printf("receive %d S/s, DSP %d S/s, USB + shift + band-pass + AGC Medium + NB%s: %.1f x real time\n",
                             rate, dsp_rate, nr2 ? " + NR2" : "",
                             best_of_three([&] { return receive_factor(rate, dsp_rate, nr2); }));
+    std::printf("receive 384000 S/s as a caller sets it up (blocks 4096 in, DSP block 1024), USB + shift + band-pass"
+                " + NR2, AGC off: %.1f x real time\n",
+                best_of_three([] { return caller_setup_factor(384000); }));
     std::printf("transmit 48000 -> 192000 S/s, USB: %.1f x real time\n",
                 best_of_three([] { return transmit_factor(192000, 1024); }));
     std::printf("transmit 48000 -> 2000000 S/s, USB: %.1f x real time\n",

@@ -82,6 +82,12 @@ void RxChain::apply(const RxParams &p)
     Nr2Settings nr2{p.emnr_gain_method, p.emnr_npe_method, p.emnr_ae_run, p.emnr_zeta_thresh, p.emnr_t2};
     nr2_pre_.configure(nr2);
     nr2_post_.configure(nr2);
+    if (first || p.mode != old.mode || p.passband_low != old.passband_low || p.passband_high != old.passband_high) {
+        // Before the AGC the pass-band is complex; after it the audio is real.
+        nr2_pre_.set_band(p.passband_low, p.passband_high, false);
+        const double audio = p.mode == kModeWfm ? kWfmAudioHz : p.mode == kModeFm ? kFmAudioHz : 0.0;
+        nr2_post_.set_band(0.0, std::max({std::abs(p.passband_low), std::abs(p.passband_high), audio}), true);
+    }
     if (p.emnr_run && !old.emnr_run) {
         nr2_pre_.reset();
         nr2_post_.reset();

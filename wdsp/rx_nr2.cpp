@@ -15,6 +15,7 @@ constexpr float kSmoothing = 0.8f;         // power smoothing for the minimum se
 constexpr float kMinimumBias = 2.3f;  // mean over minimum of the smoothed power in noise
 constexpr float kPriorSnr = 31.6f;         // 15 dB assumed when speech is present
 constexpr float kPresenceSmoothing = 0.7f;
+constexpr long kBandMarginBins = 2;
 
 int frame_size(int rate)
 {
@@ -27,7 +28,7 @@ int frame_size(int rate)
 }  // namespace
 
 SpectralNr::SpectralNr(int rate)
-    : size_(frame_size(rate)), hop_(size_ / 2),
+    : rate_(std::max(rate, 1)), size_(frame_size(rate)), hop_(size_ / 2),
       fft_(reinterpret_cast<cfloat *>(fftwf_alloc_complex(size_))),
       window_(size_), input_(size_), output_(size_), hop_in_(hop_), hop_out_(hop_),
       power_(size_), smoothed_(size_), noise_(size_), prev_clean_(size_), gain_(size_),
@@ -45,6 +46,8 @@ SpectralNr::SpectralNr(int rate)
         window_[static_cast<size_t>(k)] = std::sqrt(0.5f - 0.5f * std::cos(2.0f * static_cast<float>(M_PI) * k / size_));
     const int frames_per_second = std::max(1, rate / hop_);
     sub_len_ = std::max(1, frames_per_second * 3 / 2 / kSubWindows);  // 1.5 s in all
+    bins_.reserve(static_cast<size_t>(size_));
+    set_band(-0.5 * rate_, 0.5 * rate_, false);
     reset();
 }
 
@@ -65,7 +68,7 @@ void SpectralNr::reset()
     std::fill(prev_clean_.begin(), prev_clean_.end(), 0.0f);
     std::fill(spp_.begin(), spp_.end(), 0.0f);
     std::fill(presence_.begin(), presence_.end(), 0.0f);
-    std::fill(gain_.begin(), gain_.end(), 1.0f);
+    fill_outside_band();
     frames_seen_ = 0;
     fill_ = 0;
     sub_frames_ = 0;
@@ -122,7 +125,7 @@ void SpectralNr::estimate_noise()
     }
     // The power smoothed over frames and its minimum over sub-windows that
     // span 1.5 s, kept for every method: the minimum is the long-term floor.
-    for (int k = 0; k < size_; ++k) {
+    for (const int k : bins_) {
         float &sm = smoothed_[static_cast<size_t>(k)];
         sm = kSmoothing * sm + (1.0f - kSmoothing) * power_[static_cast<size_t>(k)];
         float &m = sub_min_[static_cast<size_t>(k)];
@@ -133,7 +136,7 @@ void SpectralNr::estimate_noise()
         sub_frames_ = 0;
         std::copy(sub_min_.begin(), sub_min_.end(), history_min_.begin() + static_cast<long>(sub_index_) * size_);
         sub_index_ = (sub_index_ + 1) % kSubWindows;
-        for (int k = 0; k < size_; ++k) {
+        for (const int k : bins_) {
             float lowest = sub_min_[static_cast<size_t>(k)];
             for (int w = 0; w < kSubWindows; ++w)
                 lowest = std::min(lowest, history_min_[static_cast<size_t>(w) * size_ + k]);
@@ -145,7 +148,7 @@ void SpectralNr::estimate_noise()
     case 1: {  // speech-presence probability MMSE estimate
         // The floor is trusted once every sub-window holds real minima.
         const bool floor_valid = frames_seen_ > (kSubWindows + 1) * sub_len_;
-        for (int k = 0; k < size_; ++k) {
+        for (const int k : bins_) {
             const float lambda = std::max(noise_[static_cast<size_t>(k)], 1e-30f);
             const float y = power_[static_cast<size_t>(k)];
             float p = 1.0f / (1.0f + (1.0f + kPriorSnr) * std::exp(-y / lambda * kPriorSnr / (1.0f + kPriorSnr)));
@@ -163,7 +166,7 @@ void SpectralNr::estimate_noise()
         break;
     }
     case 2:  // continuous minimum tracking
-        for (int k = 0; k < size_; ++k) {
+        for (const int k : bins_) {
             const float sm = smoothed_[static_cast<size_t>(k)];
             float &lambda = noise_[static_cast<size_t>(k)];
             if (sm < lambda)
@@ -173,7 +176,8 @@ void SpectralNr::estimate_noise()
         }
         break;
     default:  // minimum statistics
-        std::copy(scratch_.begin(), scratch_.end(), noise_.begin());
+        for (const int k : bins_)
+            noise_[static_cast<size_t>(k)] = scratch_[static_cast<size_t>(k)];
         break;
     }
 }
@@ -182,7 +186,7 @@ void SpectralNr::compute_gains()
 {
     const float threshold = std::pow(10.0f, static_cast<float>(settings_.zeta_thresh));
     const float t2 = static_cast<float>(std::clamp(settings_.t2, 0.0, 1.0));
-    for (int k = 0; k < size_; ++k) {
+    for (const int k : bins_) {
         const float lambda = std::max(noise_[static_cast<size_t>(k)], 1e-30f);
         const float gamma = std::min(power_[static_cast<size_t>(k)] / lambda, 1e6f);
         const float xi = std::max(kDecisionDirected * prev_clean_[static_cast<size_t>(k)] / lambda
@@ -218,21 +222,64 @@ void SpectralNr::compute_gains()
         float &p = presence_[static_cast<size_t>(k)];
         p = kPresenceSmoothing * p + (1.0f - kPresenceSmoothing) * presence;
         g = std::clamp(g, kFloorGain, 1.0f);
-        g = std::pow(g, p) * std::pow(kFloorGain, 1.0f - p);
+        // g^p * floor^(1-p), with one exponential.
+        g = kFloorGain * std::exp(p * std::log(g / kFloorGain));
         scratch_[static_cast<size_t>(k)] = g;
     }
     if (settings_.ae_run) {
         // Musical-noise filter: each gain is averaged with its two neighbours.
-        for (int k = 0; k < size_; ++k) {
+        for (const int k : bins_) {
             const float left = scratch_[static_cast<size_t>((k + size_ - 1) % size_)];
             const float right = scratch_[static_cast<size_t>((k + 1) % size_)];
             gain_[static_cast<size_t>(k)] = 0.25f * left + 0.5f * scratch_[static_cast<size_t>(k)] + 0.25f * right;
         }
     } else {
-        std::copy(scratch_.begin(), scratch_.end(), gain_.begin());
+        for (const int k : bins_)
+            gain_[static_cast<size_t>(k)] = scratch_[static_cast<size_t>(k)];
     }
-    for (int k = 0; k < size_; ++k)
+    for (const int k : bins_)
         prev_clean_[static_cast<size_t>(k)] = gain_[static_cast<size_t>(k)] * gain_[static_cast<size_t>(k)] * power_[static_cast<size_t>(k)];
+    if (real_input_)
+        for (const int k : bins_)
+            if (k > 0)
+                gain_[static_cast<size_t>(size_ - k)] = gain_[static_cast<size_t>(k)];
+}
+
+void SpectralNr::set_band(double low_hz, double high_hz, bool real_input)
+{
+    real_input_ = real_input;
+    const double bin_hz = static_cast<double>(rate_) / size_;
+    if (real_input) {
+        high_hz = std::max(std::abs(low_hz), std::abs(high_hz));
+        low_hz = 0.0;
+    }
+    // A few bins past each edge keep the filter's skirts in.
+    long first = static_cast<long>(std::floor(std::min(low_hz, high_hz) / bin_hz)) - kBandMarginBins;
+    long last = static_cast<long>(std::ceil(std::max(low_hz, high_hz) / bin_hz)) + kBandMarginBins;
+    if (real_input) {
+        first = 0;
+        last = std::min<long>(last, size_ / 2);
+    } else if (last - first + 1 >= size_) {
+        first = 0;
+        last = size_ - 1;
+    }
+    bins_.clear();
+    for (long f = first; f <= last; ++f)
+        bins_.push_back(static_cast<int>(((f % size_) + size_) % size_));
+    fill_outside_band();
+}
+
+// Bins outside the band hold only what the band-pass left: they stay at the floor.
+void SpectralNr::fill_outside_band()
+{
+    std::fill(gain_.begin(), gain_.end(), kFloorGain);
+    std::fill(scratch_.begin(), scratch_.end(), kFloorGain);
+    for (const int k : bins_)
+        gain_[static_cast<size_t>(k)] = 1.0f;
+    if (real_input_)
+        for (const int k : bins_)
+            if (k > 0)
+                gain_[static_cast<size_t>(size_ - k)] = 1.0f;
 }
 
 }  // namespace wdsp

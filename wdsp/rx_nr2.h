@@ -35,6 +35,11 @@ public:
     SpectralNr &operator=(const SpectralNr &) = delete;
 
     void configure(const Nr2Settings &settings) { settings_ = settings; }
+    // The band the signal can occupy, in signed Hz; only its bins are worked
+    // out (the rest stay at the floor gain). Real input (audio with a zero
+    // imaginary part) takes 0 .. max(|low|, |high|) and mirrors the gains.
+    // Allocates nothing.
+    void set_band(double low_hz, double high_hz, bool real_input);
     // Delays by one frame (delay() samples).
     void process(cdouble *samples, int count);
     int delay() const { return size_; }
@@ -44,8 +49,10 @@ private:
     void process_frame();
     void estimate_noise();
     void compute_gains();
+    void fill_outside_band();
 
     Nr2Settings settings_;
+    int rate_;
     int size_;  // FFT length
     int hop_;
     int frames_seen_ = 0;
@@ -61,6 +68,8 @@ private:
     int sub_frames_ = 0, sub_len_ = 1, sub_index_ = 0;
     static constexpr int kSubWindows = 8;
     std::vector<float> history_min_;  // kSubWindows x size_
+    std::vector<int> bins_;           // the band's bins
+    bool real_input_ = false;
 };
 
 }  // namespace wdsp

@@ -37,9 +37,13 @@ struct RxParams {
     int agc_hang_threshold = 100;
     int am_dsb_mode = 0;
     int emnr_run = 0;
-    int emnr_position = 0;
+    // NR2 as it starts when a caller only switches it on: after the AGC,
+    // trained gain with the continuous minimum tracking, the combination
+    // that lifts a slowly fading signal most (the minimum statistics lose
+    // half of that when the fades are short).
+    int emnr_position = 1;
     int emnr_gain_method = 3;
-    int emnr_npe_method = 0;
+    int emnr_npe_method = 2;
     int emnr_ae_run = 0;
     double emnr_zeta_thresh = -0.5;
     double emnr_t2 = 0.2;

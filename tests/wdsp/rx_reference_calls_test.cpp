@@ -1,7 +1,7 @@
 // The receive channel set up with exactly the calls a caller of the engine
 // makes (and nothing else: every other setting is the engine's default),
 // the wanted signal 10 kHz above the input's centre, measured on the audio
-// with a Welch spectrum: AM loudness and cleanliness.
+// with a Welch spectrum: AM loudness and cleanliness, NR2 on a fading tone.
 // Only the public interface is used, as a caller would.
 #include "wdsp/wdsp.h"
 
@@ -14,6 +14,7 @@
 #include <complex>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -171,6 +172,28 @@ TEST(ReferenceCalls, AmSinadWithoutNoise)
     const double sinad = tone_to_rest_db(receive(kAm, kAmSignal, seconds_needed()), 300.0, 3000.0);
     std::printf("AM SINAD without noise: %.1f dB\n", sinad);
     EXPECT_GE(sinad, 150.0);
+}
+
+// A 1 kHz USB tone of -60 dBFS mean power, 100 % amplitude modulated at
+// 48000/65536 Hz (one fade per Welch segment), in white noise 10 dB below it
+// over 2.7 kHz: NR2 with the settings it starts with raises the SNR 13 dB.
+TEST(ReferenceCalls, Nr2DefaultsOnAFadingTone)
+{
+    const double fade_hz = 48000.0 / 65536.0;
+    const Source fading = [fade_hz](long n) {
+        const double t = static_cast<double>(n) / kInRate;
+        const double envelope = std::sqrt(8.0 / 3.0) * 0.5 * (1.0 - std::cos(2.0 * kPi * fade_hz * t));
+        return std::polar(1e-3 * envelope, 2.0 * kPi * (kWanted + 1000.0) * t);
+    };
+    const double noise = 1e-7 * kInRate / 2700.0;
+    const ChannelSetup off{1, 150.0, 2850.0, 1.0, 0};
+    ChannelSetup on = off;
+    on.nr2 = 1;
+    // Both runs hear the same noise.
+    const double before = tone_to_rest_db(receive(off, with_noise(fading, noise), seconds_needed()), 300.0, 2700.0);
+    const double after = tone_to_rest_db(receive(on, with_noise(fading, noise), seconds_needed()), 300.0, 2700.0);
+    std::printf("NR2: SNR %.1f dB -> %.1f dB, %+.1f dB\n", before, after, after - before);
+    EXPECT_GE(after - before, 13.0);
 }
 
 }  // namespace

@@ -81,8 +81,16 @@ template <typename Real> void FftConvolverOf<Real>::process(Sample *samples)
     std::copy(samples, samples + block_, time_ + block_);
     std::copy(samples, samples + block_, history_.begin());
     Fftw<Real>::execute(forward_);
-    for (int k = 0; k < fft_size_; ++k)
-        freq_[k] *= response_[static_cast<size_t>(k)];
+    // Written out: std::complex products check for NaNs on every bin and do
+    // not vectorise.
+    Real *f = reinterpret_cast<Real *>(freq_);
+    const Real *h = reinterpret_cast<const Real *>(response_.data());
+    for (int k = 0; k < 2 * fft_size_; k += 2) {
+        const Real re = f[k] * h[k] - f[k + 1] * h[k + 1];
+        const Real im = f[k] * h[k + 1] + f[k + 1] * h[k];
+        f[k] = re;
+        f[k + 1] = im;
+    }
     Fftw<Real>::execute(backward_);
     // Circular wrap spoils the first half; the second half is the linear result.
     std::copy(time_ + block_, time_ + fft_size_, samples);

@@ -88,24 +88,33 @@ template <typename Real> int RateConverterOf<Real>::outputs_for(int n) const
 
 namespace {
 
-// Doubled real taps over n interleaved complex samples (n a multiple of 8):
-// 16 running sums side by side vectorise without reordering any sum and keep
-// two vector adds in flight (the packaged liquid build carries only its
-// portable dot product).
+// Doubled real taps over n interleaved complex samples (n a multiple of 8),
+// in 32-byte vectors: 16 values a step in independent running sums held in
+// registers (the packaged liquid build carries only its portable dot
+// product).
 template <typename Real>
 [[gnu::always_inline]] inline std::complex<Real> dot_lanes(const Real *taps, const std::complex<Real> *x, int n)
 {
-    constexpr int kLanes = 16;
+    using Vec [[gnu::vector_size(32), gnu::aligned(alignof(Real))]] = Real;
+    constexpr int kPerVec = 32 / sizeof(Real);
+    constexpr int kStep = 16;
+    constexpr int kSums = kStep / kPerVec;
     const Real *v = reinterpret_cast<const Real *>(x);
-    Real acc[kLanes] = {};
-    for (int i = 0; i < 2 * n; i += kLanes)
-        for (int l = 0; l < kLanes; ++l)
-            acc[l] += taps[i + l] * v[i + l];
+    Vec acc[kSums] = {};
+    for (int i = 0; i < 2 * n; i += kStep)
+#pragma GCC unroll 4
+        for (int s = 0; s < kSums; ++s) {
+            Vec t, z;
+            __builtin_memcpy(&t, taps + i + s * kPerVec, sizeof(Vec));
+            __builtin_memcpy(&z, v + i + s * kPerVec, sizeof(Vec));
+            acc[s] += t * z;
+        }
     Real re = 0, im = 0;
-    for (int l = 0; l < kLanes; l += 2) {
-        re += acc[l];
-        im += acc[l + 1];
-    }
+    for (int s = 0; s < kSums; ++s)
+        for (int l = 0; l < kPerVec; l += 2) {
+            re += acc[s][l];
+            im += acc[s][l + 1];
+        }
     return std::complex<Real>(re, im);
 }
 
