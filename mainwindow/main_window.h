@@ -257,6 +257,9 @@ protected:
     // VFO B, moved by the XIT offset while XIT is on; sent while running.
     double tx_frequency() const;
     void send_tx_frequency();
+    // The panadapter shows the transmit analyzer on the transmitter's
+    // scale, or the receive analyzer on VFO A's.
+    void show_tx_spectrum(bool on);
     void GiveUpLostRadio();
     void start_when_closed();
     void start_if_closed();

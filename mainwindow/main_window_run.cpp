@@ -120,7 +120,7 @@ void MainWindow::Hooks::returned_to_receive()
     w->ui->MoxButton->setStyleSheet(kLookGray);
     w->ui->TuneButton->setStyleSheet(kLookGray);
     w->ui->VfoBButton->setStyleSheet(kLookFlatGreen);
-    w->ui->Spectrum->setTxDisplay(0);
+    w->show_tx_spectrum(false);
     w->SetKeyer(-1);
     w->flush_keyer();
 }

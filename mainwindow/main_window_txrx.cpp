@@ -1,5 +1,6 @@
 // Receive/transmit switching on the front panel: MOX, Tune and the switch
 // the CAT server asks for.
+#include "core/settings.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
@@ -16,11 +17,30 @@ public:
     {
         w->ui->VfoBButton->setStyleSheet(keyed ? kLookFlatRed : kLookFlatGreen);
     }
-    void tx_display(bool on) override { w->ui->Spectrum->setTxDisplay(on ? 1 : 0); }
+    void tx_display(bool on) override { w->show_tx_spectrum(on); }
 
 private:
     MainWindow *w;
 };
+
+// The transmit analyzer sees the transmitter's own stream, which is centred
+// on VFO B (with XIT) at the transmit rate: while it is shown, the
+// panadapter's scale is the transmitter's, so the signal is drawn where it
+// goes out; back on receive, VFO A's.
+void MainWindow::show_tx_spectrum(bool on)
+{
+    SpectrumPlot *spectrum = ui->Spectrum;
+    spectrum->setTxDisplay(on ? 1 : 0);
+    if (on) {
+        const double tx_hz = tx_frequency();
+        spectrum->setSampleRate(sdr_settings.Tx[0].TxSampleRate);
+        spectrum->setFrequencies(tx_hz, tx_hz + vfo_b.demod_hz - vfo_b.centre_hz);
+    } else {
+        spectrum->setSampleRate(sdr_settings.Rx[0].RxSampleRate);
+        spectrum->setFrequencies(vfo_a.centre_hz, vfo_a.demod_hz + (rit_on ? rit_offset : 0.0));
+    }
+    spectrum->DrawBackground();
+}
 
 template <typename Step>
 void MainWindow::with_txrx(Step step)

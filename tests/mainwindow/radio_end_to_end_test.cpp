@@ -482,6 +482,50 @@ TEST_F(PanelTransmitEndToEnd, MoxAndTuneKeyTheRadioAndReceiveComesBack)
     power_off_and_close(window);
 }
 
+// With split on the transmitter is on VFO B: while Tune keys it, the
+// panadapter shows the transmit analyzer on the transmitter's scale, so the
+// carrier is drawn at VFO B plus the tune tone; back on receive, VFO A's
+// scale returns.
+TEST_F(PanelTransmitEndToEnd, TuneWithSplitDrawsTheCarrierAtVfoB)
+{
+    std::unique_ptr<RecordingWindow> window;
+    ASSERT_NO_FATAL_FAILURE(power_on(window));
+    constexpr double kVfoBHz = kCarrierHz + 50000.0;
+    if (!sdr_settings.SplitVfo)
+        window->press("SplitButton");
+    ASSERT_TRUE(sdr_settings.SplitVfo);
+    window->VfoBFreqValueChanged(kVfoBHz, true);
+    ASSERT_EQ(window->tx_hz(), kVfoBHz);
+
+    radio->clear_records();
+    window->press("TuneButton");
+    const std::vector<hermes_sim::TxFrame> frames = keyed(100);
+    EXPECT_NEAR(tx_tone_hz(frames), 1000.0, 20.0);
+    uint32_t tx_hz = 0;
+    ASSERT_TRUE(keyed_command(frames, HERMES_VFO_FREQ_TX1, &tx_hz));
+    EXPECT_EQ(tx_hz, static_cast<uint32_t>(kVfoBHz));
+
+    SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
+    ASSERT_NE(spectrum, nullptr);
+    PeakInfo peak{};
+    EXPECT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return std::abs(peak.peak_frequency - (kVfoBHz + 1000.0)) <= 2 * spectrum->range().hz_per_pixel;
+    }, 5000)) << "carrier drawn at " << peak.peak_frequency << ", sent at " << kVfoBHz + 1000.0;
+    EXPECT_LT(spectrum->range().min_freq, kVfoBHz);
+    EXPECT_GT(spectrum->range().max_freq, kVfoBHz);
+
+    window->press("TuneButton");
+    EXPECT_TRUE(receiving);
+    EXPECT_LT(spectrum->range().min_freq, kCarrierHz);
+    EXPECT_GT(spectrum->range().max_freq, kCarrierHz);
+    EXPECT_TRUE(wait_until([&] {
+        spectrum->GetPeakInfo(&peak);
+        return std::abs(peak.peak_frequency - (kCarrierHz + kToneOffsetHz)) <= 2 * spectrum->range().hz_per_pixel;
+    }, 5000)) << "the received tone drawn at " << peak.peak_frequency;
+    power_off_and_close(window);
+}
+
 // Keyed longer than the receive watch gives a silent radio, the radio stays
 // on: a keyed radio sends the receiver nothing, which is no lost radio, and
 // the carrier goes out all along.
