@@ -323,9 +323,13 @@ dsp_status dsprx_vac_gain(int ch, int percent)
 
 dsp_status dsprx_record_start(int ch, const char *file_name)
 {
-    if (!dsprx_channel(ch) || !rx_audio_output)
+    if (!dsprx_channel(ch))
         return -1;
-    return rx_audio_output->OpenWaveFile(settings_folder() + QString::fromLocal8Bit(file_name)) ? 0 : -1;
+    if (!rx_audio_output || !rx_audio_output->is_open()) {
+        qWarning("The recording \"%s\" is not started: there is no speaker output to record", file_name);
+        return kRecordNoSpeaker;
+    }
+    return rx_audio_output->OpenWaveFile(settings_folder() + QString::fromLocal8Bit(file_name)) ? 0 : kRecordNoFile;
 }
 
 dsp_status dsprx_record_stop(int ch)

@@ -127,8 +127,13 @@ dsp_status dsprx_vac_open(int ch, const char *device_name, int channels, int fra
 dsp_status dsprx_vac_close(int ch);
 dsp_status dsprx_vac_gain(int ch, int percent);
 
-// WAV recording of the speaker audio in the settings folder; the start fails
-// (-1) when the file cannot be created.
+// WAV recording of the speaker audio in the settings folder. The start
+// fails with -1 for a channel that is none, kRecordNoSpeaker while the
+// speaker's stream is not open (the recording is what the speaker is given,
+// so the file would stay an empty header) and kRecordNoFile when the file
+// cannot be created.
+constexpr dsp_status kRecordNoSpeaker = -2;
+constexpr dsp_status kRecordNoFile = -3;
 dsp_status dsprx_record_start(int ch, const char *file_name);
 dsp_status dsprx_record_stop(int ch);
 

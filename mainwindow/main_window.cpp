@@ -4,6 +4,7 @@
 #include "control/midi_console.h"
 #include "control/midi_device.h"
 #include "control/midi_mapper.h"
+#include "core/form_font.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/worker.h"
@@ -26,6 +27,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QStatusBar>
 
 DiversityClass *diversity_pane = nullptr;
@@ -135,15 +137,22 @@ MainWindow::MainWindow(QWidget *parent)
     SetControlLooks();
 
     settings_derive_block_sizes(sdr_settings);
-    dsprx_init(rx1.RxNumSamples, static_cast<int>(rx1.RxSampleRate), rx1.RxDspSamples,
+    audio_note = new QLabel(statusBar());
+    audio_note->setObjectName("AudioNote");
+    audio_note->setFont(form_font(9));
+    statusBar()->addPermanentWidget(audio_note);
+    // The sound devices stay open for the window's life: a missing one is
+    // told once, here, and stays in the note.
+    audio_notes.no_speaker = dsprx_init(rx1.RxNumSamples, static_cast<int>(rx1.RxSampleRate), rx1.RxDspSamples,
                static_cast<int>(rx1.RxDspRate), rx1.RxAudioSamples,
-               static_cast<int>(rx1.RxAudioRate), sdr_settings.FPS);
+               static_cast<int>(rx1.RxAudioRate), sdr_settings.FPS) != 0;
     if (tx1.TxEnabled) {
-        dsptx_init(tx1.TxAudioSamples, static_cast<int>(tx1.TxAudioRate), tx1.TxDspSamples,
+        audio_notes.no_microphone = dsptx_init(tx1.TxAudioSamples, static_cast<int>(tx1.TxAudioRate), tx1.TxDspSamples,
                    static_cast<int>(tx1.TxDspRate), tx1.TxNumSamples,
-                   static_cast<int>(tx1.TxSampleRate), sdr_settings.FPS);
+                   static_cast<int>(tx1.TxSampleRate), sdr_settings.FPS) != 0;
         dsptx_monitor_off(tx1.TxChannel);
     }
+    show_audio_notes();
 
     const int band = band_index_valid(sdr_settings.BandSelect) ? sdr_settings.BandSelect : 0;
     SetBand(rx1.RxChannel, band);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/worker.h"
+#include "mainwindow/audio_notes.h"
 #include "mainwindow/receive_controls.h"
 #include "mainwindow/run_control.h"
 #include "mainwindow/smeter_display.h"
@@ -22,6 +23,7 @@ class MidiConsole;
 class MidiDeviceClass;
 class MidiMapper;
 class QFrame;
+class QLabel;
 class QSlider;
 class Ui_MainWindow;
 
@@ -260,6 +262,10 @@ protected:
     // The panadapter shows the transmit analyzer on the transmitter's
     // scale, or the receive analyzer on VFO A's.
     void show_tx_spectrum(bool on);
+    // The recording's last attempt (0: it started or was only armed) into
+    // the audio note.
+    void recording_note(int failure);
+    void show_audio_notes();
     void GiveUpLostRadio();
     void start_when_closed();
     void start_if_closed();
@@ -290,6 +296,8 @@ protected:
     int monitor_on = 0;
     int vac_on = 0;
     bool radio_lost_note = false;  // the status line tells of a lost radio
+    AudioNotes audio_notes;
+    QLabel *audio_note = nullptr;  // in the status bar, hidden while empty
     bool start_after_close = false;  // power-on waits for the last radio's close
     QMetaObject::Connection close_watch;
     int repeat_on = 0;

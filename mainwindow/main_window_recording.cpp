@@ -1,9 +1,13 @@
 // The media panel: REC records the receive audio into "audio.wav"; PLAY,
 // rewind and forward only show their state.
+#include "core/settings.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/receive_controls.h"
+
+#include <QDir>
+#include <QLabel>
 
 namespace {
 
@@ -17,8 +21,24 @@ void flip(int &on, QWidget *button)
 
 void MainWindow::RecordButtonPressed()
 {
-    record_on = record_pressed(calls(), run_state.device_open, record_on);
+    int failure = 0;
+    record_on = record_pressed(calls(), run_state.device_open, record_on, &failure);
     ui->RecordButton->setStyleSheet(record_on ? kLookBlue : kLookGray);
+    recording_note(failure);
+}
+
+void MainWindow::recording_note(int failure)
+{
+    audio_notes.record_failure = failure;
+    audio_notes.record_path = QDir::toNativeSeparators(settings_folder() + QStringLiteral("audio.wav"));
+    show_audio_notes();
+}
+
+void MainWindow::show_audio_notes()
+{
+    const QString text = audio_notes_text(audio_notes);
+    audio_note->setText(text);
+    audio_note->setVisible(!text.isEmpty());
 }
 
 void MainWindow::PlayButtonPressed() { flip(play_on, ui->PlayButton); }

@@ -99,6 +99,14 @@ void MainWindow::Hooks::radio_started()
     if (w->xit_on && tx1.TxEnabled)
         w->calls().sdrio_set_tx_frequency(tx1.TxChannel, w->tx_frequency());
     w->send_pixel_power();
+    // A recording armed while the radio was off started with it, or not.
+    if (w->record_on) {
+        if (w->run_state.record_status != 0) {
+            w->record_on = 0;
+            w->ui->RecordButton->setStyleSheet(kLookGray);
+        }
+        w->recording_note(w->run_state.record_status);
+    }
     w->ui->Spectrum->Start();
     power_look(w->power_on_icon);
 }

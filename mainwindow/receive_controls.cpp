@@ -107,17 +107,21 @@ int vac_pressed(RadioCalls &calls, int vac_on)
     return 1;
 }
 
-int record_pressed(RadioCalls &calls, bool device_open, int record_on)
+int record_pressed(RadioCalls &calls, bool device_open, int record_on, int *failure)
 {
     const int ch = sdr_settings.Rx[0].RxChannel;
+    if (failure)
+        *failure = 0;
     if (record_on) {
         calls.dsprx_record_stop(ch);
         return 0;
     }
     if (!device_open)
         return 1;
-    if (calls.dsprx_record_start(ch, "audio.wav") != 0) {
+    if (const int status = calls.dsprx_record_start(ch, "audio.wav"); status != 0) {
         qWarning("The recording \"audio.wav\" could not be started");
+        if (failure)
+            *failure = status;
         return 0;
     }
     return 1;

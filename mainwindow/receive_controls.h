@@ -56,6 +56,6 @@ int vac_pressed(RadioCalls &calls, int vac_on);
 
 // The REC button: off ends the recording (its header then holds the sizes)
 // whatever the device does; on starts it while the device is open, or arms
-// it for the next start. A start that fails leaves the switch off. Returns
-// the new state.
-int record_pressed(RadioCalls &calls, bool device_open, int record_on);
+// it for the next start. A start that fails leaves the switch off and puts
+// its status in `failure` (0 otherwise). Returns the new state.
+int record_pressed(RadioCalls &calls, bool device_open, int record_on, int *failure = nullptr);

@@ -30,7 +30,8 @@ struct Opened {
     bool rx_stream[kNumReceivers] = {};
 };
 
-void open_rx_dsp(RadioCalls &calls, const RxSettings &rx, const RunInputs &in)
+// Returns the armed recording's start status (0 when none was armed).
+int open_rx_dsp(RadioCalls &calls, const RxSettings &rx, const RunInputs &in)
 {
     const int ch = rx.RxChannel;
     const int mode = sdr_settings.ModeSelect;
@@ -46,8 +47,7 @@ void open_rx_dsp(RadioCalls &calls, const RxSettings &rx, const RunInputs &in)
     mode_send_squelch(calls, ch, mode, in.fm_deviation, in.squelch_on, in.squelch_level);
     calls.dsprx_start(ch);
     calls.dsprx_set_panel_gain(ch, sdr_settings.Volume);
-    if (in.record_on)
-        calls.dsprx_record_start(ch, "audio.wav");
+    return in.record_on ? calls.dsprx_record_start(ch, "audio.wav") : 0;
 }
 
 void open_tx_dsp(RadioCalls &calls, const TxSettings &tx, const RunInputs &in)
@@ -113,10 +113,12 @@ bool run_start(RadioCalls &calls, RunHooks &hooks, RunState &state, const RunInp
     }
     Opened opened;
     TxSettings &tx1 = sdr_settings.Tx[0];
+    state.record_status = 0;
     for (int r = 0; r < kNumReceivers; ++r) {
         if (!sdr_settings.Rx[r].RxEnabled)
             continue;
-        open_rx_dsp(calls, sdr_settings.Rx[r], in);
+        if (const int status = open_rx_dsp(calls, sdr_settings.Rx[r], in))
+            state.record_status = status;
         opened.rx_dsp[r] = true;
     }
     if (tx1.TxEnabled) {

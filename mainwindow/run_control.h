@@ -13,6 +13,7 @@ constexpr int kStreamMaxSamples = 0x40000;
 struct RunState {
     bool running = false;
     bool device_open = false;
+    int record_status = 0;  // the last start's armed recording: 0 or why it failed
 };
 
 // What the start takes from the front panel.

@@ -345,7 +345,7 @@ TEST_F(DspRx, RecordingGoesToTheSettingsFolder)
 TEST_F(DspRx, RecordingThatCannotBeCreatedFails)
 {
     home_.settingsFolder();
-    EXPECT_EQ(dsprx_record_start(0, "no such folder/audio.wav"), -1);
+    EXPECT_EQ(dsprx_record_start(0, "no such folder/audio.wav"), kRecordNoFile);
     EXPECT_FALSE(rx_audio_output->recording());
 }
 
@@ -362,8 +362,11 @@ TEST(DspRxNoSound, WithoutAnySoundDeviceTheReceiveChainStillRuns)
         EXPECT_EQ(dsprx_exchange(0, in.data(), out.data()), 0);
     EXPECT_EQ(fake_wdsp_names("fexchange0").size(), 4u);
     EXPECT_EQ(out[0], 0.25);
-    home.settingsFolder();  // made at program start, as the program does
-    EXPECT_EQ(dsprx_record_start(0, "audio.wav"), 0);
+    // The recording is what the speaker is given: without a speaker it does
+    // not start, and leaves no header-only file.
+    const QString folder = home.settingsFolder();  // made at program start, as the program does
+    EXPECT_EQ(dsprx_record_start(0, "audio.wav"), kRecordNoSpeaker);
+    EXPECT_FALSE(QFile::exists(folder + "audio.wav"));
     dsprx_exchange(0, in.data(), out.data());
     dsprx_record_stop(0);
     delete rx_audio_output;
