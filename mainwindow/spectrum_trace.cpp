@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 
 SpectrumTraceLayers spectrum_trace_layers(const QImage &background, const QColor &fill, double opacity)
 {
@@ -71,32 +70,61 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
     const SpectrumTraceRows changed{std::min(first, std::max(frame.dirty_first, 0)),
                                     std::max(last, std::min(frame.dirty_last, h - 1))};
 
-    const qsizetype stride = out.bytesPerLine() / qsizetype(sizeof(QRgb));
-    auto *pixels = reinterpret_cast<QRgb *>(out.bits());
-    const auto *filled = reinterpret_cast<const QRgb *>(layers.filled.constBits());
-    const auto *plain = reinterpret_cast<const QRgb *>(background.constBits());
-    const int restore_first = std::max(frame.dirty_first, 0);
-    const int restore_last = std::min(frame.dirty_last, h - 1);
-    if (restore_first <= restore_last)
-        std::memcpy(pixels + restore_first * stride, plain + restore_first * stride,
-                    size_t(restore_last - restore_first + 1) * size_t(stride) * sizeof(QRgb));
-    frame.dirty_first = first;
-    frame.dirty_last = last;
-    if (first > last)
-        return changed;
-
-    // Each level's column spans to the next level's column (one at least),
-    // from its point to the base.
+    // Under each level a column from its point to the base, spanning to the
+    // next level's column (one at least). Every column reaches the base, so
+    // the levels that share a column fill one run of rows in it.
+    std::vector<int> &column_top = frame.column_top;
+    std::vector<int> &column_bottom = frame.column_bottom;
+    column_top.assign(size_t(w), h);
+    column_bottom.assign(size_t(w), 0);
     for (int i = 0; i < n; i++) {
         const int x0 = std::clamp(int(points[i + 1].x()), 0, w);
         const int x1 = std::clamp(std::max(x0 + 1, int(points[i + 2].x())), 0, w);
         const int y = int(points[i + 1].y());
         const int top = std::clamp(std::min(y, base), 0, h);
         const int bottom = std::clamp(std::max(y, base), 0, h);
-        const size_t bytes = size_t(x1 - x0) * sizeof(QRgb);
-        for (int row = top; row < bottom && bytes > 0; row++)
-            std::memcpy(pixels + row * stride + x0, filled + row * stride + x0, bytes);
+        if (top >= bottom)
+            continue;
+        for (int x = x0; x < x1; x++) {
+            column_top[size_t(x)] = std::min(column_top[size_t(x)], top);
+            column_bottom[size_t(x)] = std::max(column_bottom[size_t(x)], bottom);
+        }
     }
+
+    // A column's run as its first row and its length (an empty one starts at
+    // 0), so one unsigned compare tells whether a row is in it.
+    for (int x = 0; x < w; x++) {
+        const int length = column_bottom[size_t(x)] - column_top[size_t(x)];
+        column_bottom[size_t(x)] = std::max(length, 0);
+        if (length <= 0)
+            column_top[size_t(x)] = 0;
+    }
+
+    // One pass over the rows the last frame or this one drew on: each pixel
+    // from the filled layer inside its column's run, else from the
+    // background (a select the compiler vectorises). The rows outside hold
+    // the background already.
+    const qsizetype stride = out.bytesPerLine() / qsizetype(sizeof(QRgb));
+    auto *pixels = reinterpret_cast<QRgb *>(out.bits());
+    const auto *filled = reinterpret_cast<const QRgb *>(layers.filled.constBits());
+    const auto *plain = reinterpret_cast<const QRgb *>(background.constBits());
+    const int *tops = column_top.data();
+    const int *lengths = column_bottom.data();
+    for (int y = std::max(changed.first, 0); y <= changed.last; y++) {
+        QRgb *to = pixels + y * stride;
+        const QRgb *under = filled + y * stride;
+        const QRgb *over = plain + y * stride;
+        for (int x = 0; x < w; x++) {
+            // Both read, then masked: a select of loads in one or the other
+            // branch would stay a branch per pixel.
+            const QRgb in_run = 0u - QRgb(unsigned(y - tops[x]) < unsigned(lengths[x]));
+            to[x] = (under[x] & in_run) | (over[x] & ~in_run);
+        }
+    }
+    frame.dirty_first = first;
+    frame.dirty_last = last;
+    if (first > last)
+        return changed;
 
     // The line's pixels, drawn opaque (which the painter does in place) on
     // the clear mask, then blended as the line's opacity would; the mask is
@@ -108,21 +136,22 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
     auto *line = reinterpret_cast<QRgb *>(frame.mask.bits());
     const qsizetype mask_stride = frame.mask.bytesPerLine() / qsizetype(sizeof(QRgb));
     const std::array<uint8_t, 256> &channel = layers.line_channel;
-    constexpr int kRun = 8;  // most of a row is not on the line: skip it a run at a time
-    for (int y = first; y <= last; y++) {
-        QRgb *from = line + y * mask_stride;
-        QRgb *to = pixels + y * stride;
-        for (int x0 = 0; x0 < w; x0 += kRun) {
-            const int x1 = std::min(x0 + kRun, w);
-            QRgb any = 0;
-            for (int x = x0; x < x1; x++)
-                any |= from[x];
-            if (any == 0)
-                continue;
-            for (int x = x0; x < x1; x++) {
-                if (from[x] != 0)
+    // A segment's pixels lie in the box its ends span (with a pixel to spare
+    // for the painter's rounding): only those boxes are looked at, and each
+    // line pixel is blended once and cleared.
+    for (int k = 0; k + 1 < n + 2; k++) {
+        const int xa = int(points[k].x()), xb = int(points[k + 1].x());
+        const int ya = int(points[k].y()), yb = int(points[k + 1].y());
+        const int x0 = std::max(std::min(xa, xb) - 1, 0), x1 = std::min(std::max(xa, xb) + 1, w - 1);
+        const int y0 = std::max(std::min(ya, yb) - 1, 0), y1 = std::min(std::max(ya, yb) + 1, h - 1);
+        for (int y = y0; y <= y1; y++) {
+            QRgb *from = line + y * mask_stride;
+            QRgb *to = pixels + y * stride;
+            for (int x = x0; x <= x1; x++) {
+                if (from[x] != 0) {
                     to[x] = blend_line(to[x], channel);
-                from[x] = 0;
+                    from[x] = 0;
+                }
             }
         }
     }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 struct SpectrumTraceLayers {
     QImage background;  // the grid, scale and markers
@@ -28,6 +29,8 @@ SpectrumTraceLayers spectrum_trace_layers(const QImage &background, const QColor
 struct SpectrumTraceFrame {
     QImage image;
     QImage mask;  // scratch for the line's pixels
+    // Scratch: each column's filled rows, from the top, and how many.
+    std::vector<int> column_top, column_bottom;
     int dirty_first = 0;
     int dirty_last = std::numeric_limits<int>::max();
     qint64 background_key = 0;  // the background the frame was composed on
