@@ -55,28 +55,69 @@ int next(int i, int size) { return i + 1 == size ? 0 : i + 1; }
 
 }  // namespace
 
+// The window's peak after `magnitude` joins it at time_ (then advanced).
+float Agc::push_peak(float magnitude)
+{
+    const int capacity = static_cast<int>(peak_value_.size());
+    // Window peak over the look-ahead span, kept in a monotonic queue.
+    while (queue_head_ != queue_tail_) {
+        const int last = (queue_tail_ == 0 ? capacity : queue_tail_) - 1;
+        if (peak_value_[static_cast<size_t>(last)] > magnitude)
+            break;
+        queue_tail_ = last;
+    }
+    peak_value_[static_cast<size_t>(queue_tail_)] = magnitude;
+    peak_time_[static_cast<size_t>(queue_tail_)] = time_;
+    queue_tail_ = next(queue_tail_, capacity);
+    while (peak_time_[static_cast<size_t>(queue_head_)] <= time_ - window_)
+        queue_head_ = next(queue_head_, capacity);
+    ++time_;
+    return peak_value_[static_cast<size_t>(queue_head_)];
+}
+
+// With the AGC off only the delay runs; when it comes on again, the window
+// of samples still in the delay line rebuilds the peak queue and the
+// envelope starts at their peak, as if it had followed them.
+void Agc::warm_up()
+{
+    const int size = static_cast<int>(delay_.size());
+    queue_head_ = queue_tail_ = 0;
+    time_ -= window_;
+    float peak = 0.0f;
+    for (int d = window_; d > 0; --d) {
+        const int at = write_ >= d ? write_ - d : write_ + size - d;
+        peak = push_peak(static_cast<float>(std::sqrt(std::norm(delay_[static_cast<size_t>(at)]))));
+    }
+    envelope_ = peak;
+    hang_left_ = 0;
+    warm_ = true;
+}
+
 void Agc::process(cdouble *samples, int count, float *gains)
 {
     const int size = static_cast<int>(delay_.size());
-    const int capacity = static_cast<int>(peak_value_.size());
+    const bool fixed = settings_.mode <= 0 || settings_.mode > 4;
+    if (fixed) {
+        const double gain = fixed_gain_;
+        for (int n = 0; n < count; ++n) {
+            const int read = write_ >= window_ ? write_ - window_ : write_ + size - window_;
+            const cdouble out = delay_[static_cast<size_t>(read)];
+            delay_[static_cast<size_t>(write_)] = samples[n];
+            write_ = next(write_, size);
+            samples[n] = out * gain;
+        }
+        if (gains != nullptr)
+            std::fill(gains, gains + count, fixed_gain_);
+        time_ += count;
+        warm_ = false;
+        return;
+    }
+    if (!warm_)
+        warm_up();
     for (int n = 0; n < count; ++n) {
         const cdouble in = samples[n];
         // sqrt of the norm: std::abs goes through hypotf, several times slower.
-        const float magnitude = static_cast<float>(std::sqrt(std::norm(in)));
-        // Window peak over the look-ahead span, kept in a monotonic queue.
-        while (queue_head_ != queue_tail_) {
-            const int last = (queue_tail_ == 0 ? capacity : queue_tail_) - 1;
-            if (peak_value_[static_cast<size_t>(last)] > magnitude)
-                break;
-            queue_tail_ = last;
-        }
-        peak_value_[static_cast<size_t>(queue_tail_)] = magnitude;
-        peak_time_[static_cast<size_t>(queue_tail_)] = time_;
-        queue_tail_ = next(queue_tail_, capacity);
-        while (peak_time_[static_cast<size_t>(queue_head_)] <= time_ - window_)
-            queue_head_ = next(queue_head_, capacity);
-        const float peak = peak_value_[static_cast<size_t>(queue_head_)];
-        ++time_;
+        const float peak = push_peak(static_cast<float>(std::sqrt(std::norm(in))));
 
         if (peak >= envelope_) {
             envelope_ += attack_coef_ * (peak - envelope_);
@@ -91,7 +132,7 @@ void Agc::process(cdouble *samples, int count, float *gains)
         const cdouble out = delay_[static_cast<size_t>(read)];
         delay_[static_cast<size_t>(write_)] = in;
         write_ = next(write_, size);
-        const float gain = (settings_.mode <= 0 || settings_.mode > 4) ? fixed_gain_ : (gain_ = target_gain(envelope_));
+        const float gain = gain_ = target_gain(envelope_);
         samples[n] = out * static_cast<double>(gain);
         if (gains != nullptr)
             gains[n] = gain;
@@ -102,6 +143,7 @@ void Agc::reset()
 {
     std::fill(delay_.begin(), delay_.end(), cdouble());
     queue_head_ = queue_tail_ = 0;
+    warm_ = true;  // an empty queue is the silent delay line's
     write_ = 0;
     time_ = 0;
     envelope_ = 0.0f;

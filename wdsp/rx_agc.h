@@ -38,6 +38,8 @@ public:
 
 private:
     float target_gain(float envelope);
+    float push_peak(float magnitude);
+    void warm_up();
 
     int rate_;
     AgcSettings settings_;
@@ -45,6 +47,7 @@ private:
     std::vector<float> peak_value_;  // monotonic queue of window peaks
     std::vector<long> peak_time_;
     int queue_head_ = 0, queue_tail_ = 0;
+    bool warm_ = false;  // the peak queue follows the input (it does not while the AGC is off)
     int window_ = 1;
     int write_ = 0;
     long time_ = 0;

@@ -109,4 +109,23 @@ TEST(AgcHang, LongHoldsTheGainFastRecovers)
     EXPECT_LT(sig::db(held / recovered), -40.0);
 }
 
+// The AGC switched on while a strong tone plays with the AGC off: the gain
+// comes from the samples already in its look-ahead, so the first audio after
+// the switch is at the AGC's level, not the top gain's burst.
+TEST(AgcOff, SwitchedOnMidSignalStartsAtItsLevel)
+{
+    sig::RxChannel ch(0, 4096, kIn, 1024, 48000, 48000);
+    usb_with_agc(0, 2, 0, 250, 100);
+    ch.start();
+    const sig::Source src = sig::tone(700.0, 0.01, kIn);
+    ch.run(src, 0.5);
+    SetRXAAGCMode(0, 3);
+    const sig::Audio a = ch.run(src, 0.5);
+    const double steady = sig::tone_amplitude(a.left, 48000, 700.0, ch.at(0.3), ch.at(0.5));
+    double peak = 0.0;
+    for (const double v : a.left)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_LT(sig::db(peak / steady), 1.0);
+}
+
 }  // namespace
