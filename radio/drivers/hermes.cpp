@@ -22,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,8 +41,9 @@ constexpr int kStopWaitMs = 2000;
 // The longest an open waits for the frame sender a detached thread may hold.
 constexpr int kSenderWaitMs = 100;
 constexpr int kTxWriteMarginMs = 100;
-constexpr int kRxDatagramsPerPass = 64;
 constexpr int kRxPollMs = 100;
+// The longest the receive thread lets datagrams gather between its passes.
+constexpr int kRxGatherMs = 10;
 // The received stream is the clock while frames keep coming; after this
 // long without one the host stream keeps its pace by the computer's clock.
 constexpr auto kClockLapse = std::chrono::milliseconds(20);
@@ -155,8 +157,11 @@ Counters counters;
 // it once they are there.
 std::mutex rx_mutex;
 std::condition_variable rx_ready;
-HermesRing rx_ring[kHermesReceivers];
+HermesRxRing rx_ring[kHermesReceivers];
 int rx_wanted[kHermesReceivers] = {};
+// A read that begins to wait wakes the receive thread from its gathering.
+std::condition_variable rx_gather;
+bool rx_hurry = false;
 // Whether the reader reads each receiver (all under rx_mutex): read since
 // its stream started, reads of the other receiver since its last read, and
 // whether the reader has left it. A ring fills up unread while the other is
@@ -171,7 +176,7 @@ bool rx_left[kHermesReceivers] = {};
 
 // The transmit ring, its priming and the timing count (under tx_mutex).
 std::mutex tx_mutex;
-HermesRing tx_ring;
+HermesTxRing tx_ring;
 // Woken whenever the transmit thread took samples or the ring was emptied,
 // so a write waits for room instead of cutting its block.
 std::condition_variable tx_room;
@@ -209,7 +214,7 @@ void wake_readers()
 void clear_rx_rings()
 {
     std::lock_guard lock(rx_mutex);
-    for (HermesRing &ring : rx_ring)
+    for (HermesRxRing &ring : rx_ring)
         ring.clear();
 }
 
@@ -238,7 +243,7 @@ bool ring_is_read(int receiver, int n)
         return false;
     const bool unread = reads_without[receiver] >= kUnreadAfterReads ||
                         (!read_since_start[receiver] && read_since_start[1 - receiver]);
-    if (rx_ring[receiver].count() + n <= HermesRing::kCapacity || !unread)
+    if (rx_ring[receiver].count() + n <= HermesRxRing::kCapacity || !unread)
         return true;
     rx_left[receiver] = true;
     rx_ring[receiver].clear();
@@ -531,26 +536,82 @@ void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog
         rx_ready.notify_all();
 }
 
-void take_frame(const uint8_t *frame, RxClock &clock, RxLog &log)
-{
-    const uint32_t frames = check_sequence(hermes_frame_sequence(frame), clock, log);
-    ++counters.frames_received;
+// One batch of datagrams read at once, and the samples it carries.
+struct RxBatch {
+    static constexpr int kDatagrams = 64;
+    uint8_t frames[kDatagrams][kHermesFrameSize];
+    NetDatagram datagrams[kDatagrams];
+    sdrio_sample rx1[kDatagrams * kHermesRxSamplesPerFrame];
+    sdrio_sample rx2[kDatagrams * kHermesRxSamplesPerFrame];
 
+    RxBatch()
+    {
+        for (int k = 0; k < kDatagrams; ++k)
+            datagrams[k] = {frames[k], kHermesFrameSize, 0, {}};
+    }
+};
+
+// Parses the batch's datagrams in one pass, then hands on their samples and
+// the radio's time they stand for at once.
+void take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &log)
+{
     hermes_status status{};
     for (int k = 0; k < 6; ++k)
         status.ain[k] = ain[k].load(std::memory_order_relaxed);
-    hermes_decode_status(frame, status);
+    uint32_t frames = 0;
+    int samples = 0;
+    int taken = 0;
+    for (int d = 0; d < count; ++d) {
+        const NetDatagram &datagram = batch.datagrams[d];
+        const uint8_t *frame = batch.frames[d];
+        if (datagram.length > kHermesFrameSize) {
+            log.oversize(datagram.length);  // cut by the buffer: never parse a partial frame
+            continue;
+        }
+        if (datagram.from.sin_addr.s_addr != radio.ip.s_addr || ntohs(datagram.from.sin_port) != kHermesPort) {
+            log.stranger(datagram.from);
+            continue;
+        }
+        if (!hermes_frame_taken(frame, datagram.length)) {
+            log.not_taken(datagram.length);
+            continue;
+        }
+        const uint32_t stands_for = check_sequence(hermes_frame_sequence(frame), clock, log);
+        ++taken;
+        hermes_decode_status(frame, status);
+        if (hermes_frame_endpoint(frame) != 6)
+            continue;
+        frames += stands_for;
+        samples += hermes_decode_rx_samples(frame, batch.rx1 + samples, batch.rx2 + samples);
+    }
+    if (taken == 0)
+        return;
+    counters.frames_received += uint64_t(taken);
     for (int k = 0; k < 6; ++k)
         ain[k].store(status.ain[k], std::memory_order_relaxed);
     status_bits.store(status.bits, std::memory_order_relaxed);
+    if (frames > 0)
+        advance_clock(frames, clock);
+    if (samples > 0)
+        push_samples(batch.rx1, batch.rx2, samples, log);
+}
 
-    if (hermes_frame_endpoint(frame) != 6)
-        return;
-    advance_clock(frames, clock);
-    sdrio_sample rx1[kHermesRxSamplesPerFrame];
-    sdrio_sample rx2[kHermesRxSamplesPerFrame];
-    const int n = hermes_decode_rx_samples(frame, rx1, rx2);
-    push_samples(rx1, rx2, n, log);
+// How long, under rx_mutex, the receive thread lets datagrams gather in the
+// socket before it takes them: not at all while keyed (each frame clocks
+// the host stream), else until a waiting read's block should be complete,
+// and at most kRxGatherMs. A read that begins to wait cuts it short.
+std::chrono::microseconds gather_time()
+{
+    if (mox)
+        return {};
+    int64_t us = int64_t(kRxGatherMs) * 1000;
+    for (int k = 0; k < kHermesReceivers; ++k) {
+        if (rx_wanted[k] > 0) {
+            const int missing = std::max(0, rx_wanted[k] - rx_ring[k].count());
+            us = std::min<int64_t>(us, int64_t(missing) * 1'000'000 / std::max(1, rx_rate.load()));
+        }
+    }
+    return std::chrono::microseconds(us);
 }
 
 void hermes_rx_thread(Worker *self)
@@ -560,25 +621,27 @@ void hermes_rx_thread(Worker *self)
     self->body_begin("Hermes RxThread running...");
     RxLog log;
     RxClock clock;
-    uint8_t frame[kHermesFrameSize];
+    const auto batch = std::make_unique<RxBatch>();
+    bool gathered = false;
     while (self->body_keep_running()) {
-        // Waits for a datagram, then takes what else is queued.
-        if (net_wait_readable(socket, kRxPollMs) <= 0)
+        // Waits for a datagram, unless they were let gather, then takes what
+        // is queued in one call.
+        if (!std::exchange(gathered, false) && net_wait_readable(socket, kRxPollMs) <= 0)
             continue;
-        for (int k = 0; k < kRxDatagramsPerPass; ++k) {
-            sockaddr_in from{};
-            const int n = net_readfrom(socket, frame, sizeof frame, &from, false);
-            if (n <= 0)
-                break;
-            if (n > kHermesFrameSize)
-                log.oversize(n);  // cut by the buffer: never parse a partial frame
-            else if (from.sin_addr.s_addr != radio.ip.s_addr || ntohs(from.sin_port) != kHermesPort)
-                log.stranger(from);
-            else if (!hermes_frame_taken(frame, n))
-                log.not_taken(n);
-            else
-                take_frame(frame, clock, log);
-        }
+        const int count = net_read_batch(socket, batch->datagrams, RxBatch::kDatagrams);
+        if (count <= 0)
+            continue;
+        take_batch(*batch, count, clock, log);
+        if (count == RxBatch::kDatagrams)
+            continue;  // more are queued
+        // The stream's next datagrams gather in the socket meanwhile, so one
+        // wake-up takes many of them.
+        std::unique_lock lock(rx_mutex);
+        const std::chrono::microseconds wait = gather_time();
+        if (wait.count() > 0 && !rx_hurry)
+            rx_gather.wait_for(lock, wait, [] { return rx_hurry; });
+        rx_hurry = false;
+        gathered = true;
     }
     self->body_end();
 }
@@ -965,7 +1028,7 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
     if (channel != 0 && channel != 1)
         return SDRIO_ERROR;
     const std::atomic<bool> &flag = channel == 0 ? rx1_streaming : rx2_enabled;
-    HermesRing &ring = rx_ring[channel];
+    HermesRxRing &ring = rx_ring[channel];
     int delivered = 0;
     QElapsedTimer since_sample;
     since_sample.start();
@@ -988,6 +1051,8 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
                 break;
             }
             rx_wanted[channel] = count - delivered;
+            rx_hurry = true;
+            rx_gather.notify_one();
             rx_ready.wait_for(lock, std::chrono::milliseconds(left));
             rx_wanted[channel] = 0;
         }
@@ -1021,7 +1086,7 @@ int hermes_write(int channel, sdrio_sample *buffer, int count)
         // lock, so a block is either queued before that clear or not at all.
         keyed = mox;
         if (keyed) {
-            tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesRing::kCapacity / 2);
+            tx_prime_level = std::clamp(count, kHermesTxSamplesPerFrame, HermesTxRing::kCapacity / 2);
             queued = tx_ring.push(buffer, count);
         }
         while (keyed && queued < count && tx_stream_on && host_stream &&

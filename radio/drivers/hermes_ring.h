@@ -4,11 +4,12 @@
 #include "radio/sdrio_types.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
+template <int Capacity>
 class HermesRing {
 public:
-    static constexpr int kCapacity = 32768;
+    static constexpr int kCapacity = Capacity;
 
     void clear() { count_ = write_ = read_ = 0; }
     int count() const { return count_; }
@@ -17,10 +18,10 @@ public:
     int push(const sdrio_sample *samples, int n)
     {
         const int taken = std::clamp(n, 0, kCapacity - count_);
-        for (int k = 0; k < taken; ++k) {
-            data_[write_] = samples[k];
-            write_ = (write_ + 1) % kCapacity;
-        }
+        const int first = std::min(taken, kCapacity - write_);
+        std::copy(samples, samples + first, data_.begin() + write_);
+        std::copy(samples + first, samples + taken, data_.begin());
+        write_ = (write_ + taken) % kCapacity;
         count_ += taken;
         return taken;
     }
@@ -29,17 +30,24 @@ public:
     int pop(sdrio_sample *out, int n)
     {
         const int moved = std::clamp(n, 0, count_);
-        for (int k = 0; k < moved; ++k) {
-            out[k] = data_[read_];
-            read_ = (read_ + 1) % kCapacity;
-        }
+        const int first = std::min(moved, kCapacity - read_);
+        std::copy(data_.begin() + read_, data_.begin() + read_ + first, out);
+        std::copy(data_.begin(), data_.begin() + (moved - first), out + first);
+        read_ = (read_ + moved) % kCapacity;
         count_ -= moved;
         return moved;
     }
 
 private:
-    std::array<sdrio_sample, kCapacity> data_{};
+    std::vector<sdrio_sample> data_ = std::vector<sdrio_sample>(size_t(kCapacity));
     int count_ = 0;
     int write_ = 0;
     int read_ = 0;
 };
+
+// A receive ring holds half a second at the highest rate, 384 kS/s: a stall
+// of the reader that long loses nothing. It adds no delay: the reader takes
+// what is there, so a reader that fell behind catches up.
+using HermesRxRing = HermesRing<196608>;
+// The transmit ring: blocks of the transmit layer wait for room in it.
+using HermesTxRing = HermesRing<32768>;

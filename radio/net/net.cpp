@@ -13,7 +13,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -215,6 +217,28 @@ static int system_readfrom(int socket, void *buffer, int size, sockaddr_in *from
     return int(n);
 }
 
+static int system_read_batch(int socket, NetDatagram *datagrams, int max)
+{
+    constexpr int kMaxBatch = 64;
+    mmsghdr headers[kMaxBatch] = {};
+    iovec parts[kMaxBatch];
+    const int wanted = std::clamp(max, 0, kMaxBatch);
+    for (int k = 0; k < wanted; ++k) {
+        parts[k] = {datagrams[k].buffer, size_t(datagrams[k].size)};
+        headers[k].msg_hdr.msg_iov = &parts[k];
+        headers[k].msg_hdr.msg_iovlen = 1;
+        headers[k].msg_hdr.msg_name = &datagrams[k].from;
+        headers[k].msg_hdr.msg_namelen = sizeof datagrams[k].from;
+    }
+    // MSG_TRUNC: each length is the datagram's real one, so a cut one is seen.
+    const int n = wanted > 0 ? ::recvmmsg(socket, headers, unsigned(wanted), MSG_DONTWAIT | MSG_TRUNC, nullptr) : 0;
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    for (int k = 0; k < n; ++k)
+        datagrams[k].length = int(headers[k].msg_len);
+    return n;
+}
+
 static int system_sendto(int socket, const void *data, int length, const sockaddr_in *to)
 {
     const ssize_t n = ::sendto(socket, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(to),
@@ -302,6 +326,7 @@ const NetBackend system_backend = {
     .close = system_close,
     .set_option = system_set_option,
     .set_receive_timeout = system_set_receive_timeout,
+    .read_batch = system_read_batch,
 };
 
 const NetBackend &sockets()
@@ -342,6 +367,22 @@ int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wai
 int net_sendto(int socket, const void *data, int length, const sockaddr_in *to)
 {
     return sockets().sendto(socket, data, length, to);
+}
+
+int net_read_batch(int socket, NetDatagram *datagrams, int max)
+{
+    const NetBackend &b = sockets();
+    if (b.read_batch)
+        return b.read_batch(socket, datagrams, max);
+    int n = 0;
+    while (n < max) {
+        NetDatagram &d = datagrams[n];
+        d.length = b.readfrom(socket, d.buffer, d.size, &d.from, false);
+        if (d.length <= 0)
+            break;
+        ++n;
+    }
+    return n;
 }
 
 int net_wait_readable(int socket, int timeout_ms) { return sockets().wait_readable(socket, timeout_ms); }

@@ -25,6 +25,19 @@ int net_init_server(const char *host, const char *service, const char *protocol)
 int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait = true);
 int net_sendto(int socket, const void *data, int length, const sockaddr_in *to);
 
+// One datagram of a batch read: the caller's buffer and its size; the read
+// fills in the datagram's full length (larger than `size` for a cut one)
+// and its sender.
+struct NetDatagram {
+    void *buffer;
+    int size;
+    int length;
+    sockaddr_in from;
+};
+// Takes up to `max` datagrams that are queued, without waiting, in one
+// call; returns how many (0 when none is queued), -1 on error.
+int net_read_batch(int socket, NetDatagram *datagrams, int max);
+
 void net_hex_dump(long base, const void *data, int length);
 
 // The last IPv4 address of the first adapter whose name contains
@@ -53,6 +66,8 @@ struct NetBackend {
     int (*close)(int socket);
     int (*set_option)(int socket, int level, int name, int value);
     int (*set_receive_timeout)(int socket, long seconds, long microseconds);
+    // Optional: a stand-in without it is read one datagram at a time.
+    int (*read_batch)(int socket, NetDatagram *datagrams, int max) = nullptr;
 };
 // Replaces the system's sockets by `backend` (nullptr restores them).
 void net_set_backend(const NetBackend *backend);

@@ -137,15 +137,16 @@ TEST_F(HermesLink, BothReceiversArriveWholeAndAlignedAt192k)
 
 // Receiver 2 streaming while only receiver 1 is read (RX2 on with nothing
 // demodulating it) is no loss: its ring is not kept, nothing is counted or
-// logged, and read again it delivers the radio's samples whole. A reader
-// that stops reading both still has what its rings drop counted.
-TEST_F(HermesLink, AReceiverNobodyReadsIsNotKeptAndCountsNoLoss)
+// logged, and read again it delivers the radio's samples whole. The rings
+// hold half a second: a reader that stalls less than that loses nothing and
+// catches up; one that stalls longer has what both rings drop counted.
+TEST_F(HermesLink, AReceiverNobodyReadsIsNotKeptAndAStallIsCountedOnlyPastTheRings)
 {
     start_radio(counting());
     stream(384000);
     ASSERT_TRUE(wait_until([&] { return radio->adc_assigned(); }));
     std::vector<sdrio_sample> block(4096);
-    for (int64_t done = 0; done < 384000 * 2; done += int64_t(block.size()))  // 2 s: 23 rings' worth
+    for (int64_t done = 0; done < 384000 * 2; done += int64_t(block.size()))  // 2 s: 4 rings' worth
         ASSERT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
     hermes_statistics stats{};
     hermes_get_statistics(&stats);
@@ -154,14 +155,22 @@ TEST_F(HermesLink, AReceiverNobodyReadsIsNotKeptAndCountsNoLoss)
     EXPECT_FALSE(log.has("receive ring 2 full"));
     EXPECT_EQ(log.count("receiver 2 is not read"), 1);
 
-    int64_t next2 = -1;
-    for (int k = 0; k < 8; ++k) {  // both read again, as diversity reads them
-        ASSERT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
-        ASSERT_EQ(sdrio_read(1, block.data(), int(block.size())), 0);
-        EXPECT_EQ(hermes_link::pattern_breaks(block.data(), int(block.size()), 1, next2), 0) << k;
+    // Both read again, as diversity reads them, across a stall of 0.4 s.
+    int64_t next_of[2] = {-1, -1};
+    for (int k = 0; k < 48; ++k) {
+        if (k == 8)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        for (int channel = 0; channel < 2; ++channel) {
+            ASSERT_EQ(sdrio_read(channel, block.data(), int(block.size())), 0);
+            EXPECT_EQ(hermes_link::pattern_breaks(block.data(), int(block.size()), channel, next_of[channel]), 0)
+                << k << " " << channel;
+        }
     }
+    hermes_get_statistics(&stats);
+    EXPECT_EQ(stats.rx_dropped[0], 0u);
+    EXPECT_EQ(stats.rx_dropped[1], 0u);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // neither read: 2 rings' worth each
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // neither read, past the rings' half second
     hermes_get_statistics(&stats);
     EXPECT_GT(stats.rx_dropped[0], 0u);
     EXPECT_GT(stats.rx_dropped[1], 0u);
@@ -419,7 +428,7 @@ TEST_F(HermesLink, AWriteWaitingAtUnkeyLeavesNothingForTheNextKeying)
 {
     ASSERT_NO_FATAL_FAILURE(stream_keyed());
     // More than the ring holds: the write waits while the radio takes room.
-    std::vector<sdrio_sample> old(size_t(HermesRing::kCapacity + 126 * 100), sdrio_sample{0.5f, 0.5f});
+    std::vector<sdrio_sample> old(size_t(HermesTxRing::kCapacity + 126 * 100), sdrio_sample{0.5f, 0.5f});
     std::thread writer([&] { sdrio_write(0, old.data(), int(old.size())); });
     QThread::msleep(50);
     ASSERT_EQ(sdrio_set_channel_mode(0, 0), 0);

@@ -79,13 +79,13 @@ public:
     HeldReceive()
     {
         backend_ = net_system_backend();
-        backend_.wait_readable = [](int socket, int timeout_ms) {
+        backend_.read_batch = [](int socket, NetDatagram *datagrams, int max) {
             if (held->pending_.load() > 0) {
                 std::this_thread::sleep_for(kHold);
                 --held->pending_;
                 ++held->done_;
             }
-            return net_system_backend().wait_readable(socket, timeout_ms);
+            return net_system_backend().read_batch(socket, datagrams, max);
         };
         held = this;
         net_set_backend(&backend_);
