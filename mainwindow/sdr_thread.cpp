@@ -7,7 +7,6 @@
 #include "dsp/dsptx.h"
 #include "dsp/tone.h"
 #include "mainwindow/main_window_globals.h"
-#include "mainwindow/stream_watch.h"
 #include "radio/sdrio.h"
 
 #include <QDebug>
@@ -18,13 +17,6 @@
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
-
-namespace {
-
-std::mutex decoder_mutex;
-DecoderFeed decoder_feed;
-
-}  // namespace
 
 bool sdr_thread_block_fits(int samples)
 {
@@ -126,31 +118,7 @@ void CwToneKeyer::fill(double *iq, int count, KeyerClass &keyer, double tone_hz,
     }
 }
 
-void sdr_thread_set_decoder_feed(DecoderFeed feed)
-{
-    std::lock_guard lock(decoder_mutex);
-    decoder_feed = std::move(feed);
-}
-
-void sdr_thread_feed_decoder(const double *audio, int frames)
-{
-    std::lock_guard lock(decoder_mutex);
-    if (decoder_feed)
-        decoder_feed(audio, 2, frames);
-}
-
 namespace {
-
-// Static, as no allocation may happen inside the loop.
-sdrio_sample iq_raw[kSdrThreadMaxBlock];
-double div_in1[2 * kSdrThreadMaxBlock];
-double div_in2[2 * kSdrThreadMaxBlock];
-double rx_dsp_in[2 * kSdrThreadMaxBlock];
-double rx_audio_out[2 * kSdrThreadMaxBlock];
-double tx_dsp_in[2 * kSdrThreadMaxBlock];
-sdrio_sample tx_iq_out[kSdrThreadMaxBlock];
-CwToneKeyer cw_tone;
-StreamWatch stream_watch;
 
 int64_t monotonic_ms()
 {
@@ -159,7 +127,9 @@ int64_t monotonic_ms()
         .count();
 }
 
-void receive_block(Worker *self)
+}  // namespace
+
+void SdrThreadState::receive_block(Worker *self)
 {
     const RxSettings &rx1 = sdr_settings.Rx[0];
     const RxSettings &rx2 = sdr_settings.Rx[1];
@@ -167,69 +137,67 @@ void receive_block(Worker *self)
     int status;
     {
         QMutexLocker lock(&self->mutex);
-        status = sdrio_read(rx1.RxChannel, iq_raw, rx1.RxNumSamples);
+        status = sdrio_read(rx1.RxChannel, iq_raw_.data(), rx1.RxNumSamples);
     }
-    const int pause_ms = stream_watch.read_done(status == 0, monotonic_ms());
+    const int pause_ms = stream_watch_.read_done(status == 0, monotonic_ms());
     if (status != 0) {
         // A driver that fails at once must not make this loop spin.
         QThread::msleep(static_cast<unsigned long>(pause_ms));
         // Keying cuts a waiting read short: the switch to transmit follows
         // at once and is no fault of the radio's.
-        if (receiving && stream_watch.log_this_failure())
+        if (receiving && stream_watch_.log_this_failure())
             qDebug("sdrio_read failed, status=%d (%d in a row)", status,
-                   stream_watch.failures_in_a_row());
+                   stream_watch_.failures_in_a_row());
         return;
     }
-    sdr_convert_block(iq_raw, rx1.RxNumSamples, swap, div_in1, rx_dsp_in);
+    sdr_convert_block(iq_raw_.data(), rx1.RxNumSamples, swap, div_in1_.data(), rx_dsp_in_.data());
     if (diversity_on) {
         int status2;
         {
             QMutexLocker lock(&self->mutex);
-            status2 = sdrio_read(rx2.RxChannel, iq_raw, rx2.RxNumSamples);
+            status2 = sdrio_read(rx2.RxChannel, iq_raw_.data(), rx2.RxNumSamples);
         }
         if (status2 == 0) {
-            sdr_convert_block(iq_raw, rx2.RxNumSamples, swap, div_in2, nullptr);
-            dsprx_diversity_combine(0, div_in1, div_in2, rx_dsp_in);
+            sdr_convert_block(iq_raw_.data(), rx2.RxNumSamples, swap, div_in2_.data(), nullptr);
+            dsprx_diversity_combine(0, div_in1_.data(), div_in2_.data(), rx_dsp_in_.data());
         }
     }
-    dsprx_exchange(rx1.RxChannel, rx_dsp_in, rx_audio_out);
+    dsprx_exchange(rx1.RxChannel, rx_dsp_in_.data(), rx_audio_out_.data());
     if (cw_keying)
-        sdr_thread_feed_decoder(rx_audio_out, rx1.RxAudioSamples);
+        feed_decoder(rx_audio_out_.data(), rx1.RxAudioSamples);
 }
 
-void transmit_block(Worker *self)
+void SdrThreadState::transmit_block(Worker *self)
 {
     const TxSettings &tx1 = sdr_settings.Tx[0];
     int status;
     {
         QMutexLocker lock(&self->mutex);
-        status = dsptx_read_input(tx1.TxChannel, tx_dsp_in, tx1.TxAudioSamples);
+        status = dsptx_read_input(tx1.TxChannel, tx_dsp_in_.data(), tx1.TxAudioSamples);
     }
     if (cw_keying && keyer_instance)
-        cw_tone.fill(tx_dsp_in, tx1.TxAudioSamples, *keyer_instance, sdr_settings.KeyerTone,
-                     tx1.TxAudioRate);
+        cw_tone_.fill(tx_dsp_in_.data(), tx1.TxAudioSamples, *keyer_instance, sdr_settings.KeyerTone,
+                      tx1.TxAudioRate);
     if (status != 0)
         return;
-    if (dsptx_exchange(tx1.TxChannel, tx_dsp_in, rx_dsp_in, tx_iq_out) != 0)
+    if (dsptx_exchange(tx1.TxChannel, tx_dsp_in_.data(), rx_dsp_in_.data(), tx_iq_out_.data()) != 0)
         return;
     // Exactly the samples this block gave: their count follows the audio
     // block at the radio's rate, which TxNumSamples only bounds.
     const int fresh = dsptx_produced(tx1.TxChannel);
     if (fresh <= 0)
         return;
-    const int w = sdrio_write(tx1.TxChannel, tx_iq_out, fresh);
+    const int w = sdrio_write(tx1.TxChannel, tx_iq_out_.data(), fresh);
     if (w != 0)
         qDebug("sdrio_write failed, status=%d", w);
 }
 
-}  // namespace
-
-void SdrThread(Worker *self)
+void SdrThreadState::run(Worker *self)
 {
     self->body_begin("SdrThread running...");
     pthread_setname_np(pthread_self(), "sdr_thread");
-    std::fill(std::begin(tx_dsp_in), std::end(tx_dsp_in), 0.0);
-    cw_tone.reset();
+    std::fill(tx_dsp_in_.begin(), tx_dsp_in_.end(), 0.0);
+    cw_tone_.reset();
     tone_init(sdr_settings.KeyerTone, sdr_settings.Tx[0].TxAudioRate, 1.0);
     bool was_receiving = true;
     while (self->body_keep_running()) {
@@ -237,7 +205,7 @@ void SdrThread(Worker *self)
         // Keyed, the radio sends the receiver nothing: the watch over the
         // receive stream judges receive time only, anew at each switch.
         if (receive != was_receiving)
-            stream_watch.reset();
+            stream_watch_.reset();
         was_receiving = receive;
         if (receive)
             receive_block(self);
@@ -248,15 +216,59 @@ void SdrThread(Worker *self)
     self->body_end();
 }
 
-bool sdr_thread_stream_lost()
+bool SdrThreadState::stream_lost() const
 {
     // A device without a stream fails every read and runs until it is stopped.
-    return sdrio_device_streams(sdr_settings.Rx[0].RxChannel) && stream_watch.lost(monotonic_ms());
+    return sdrio_device_streams(sdr_settings.Rx[0].RxChannel) && stream_watch_.lost(monotonic_ms());
+}
+
+void SdrThreadState::stream_watch_reset()
+{
+    stream_watch_.reset();
+}
+
+void SdrThreadState::set_decoder_feed(DecoderFeed feed)
+{
+    std::lock_guard lock(decoder_mutex_);
+    decoder_feed_ = std::move(feed);
+}
+
+void SdrThreadState::feed_decoder(const double *audio, int frames)
+{
+    std::lock_guard lock(decoder_mutex_);
+    if (decoder_feed_)
+        decoder_feed_(audio, 2, frames);
+}
+
+SdrThreadState &sdr_thread_state()
+{
+    static SdrThreadState state;
+    return state;
+}
+
+void SdrThread(Worker *self)
+{
+    sdr_thread_state().run(self);
+}
+
+void sdr_thread_set_decoder_feed(DecoderFeed feed)
+{
+    sdr_thread_state().set_decoder_feed(std::move(feed));
+}
+
+void sdr_thread_feed_decoder(const double *audio, int frames)
+{
+    sdr_thread_state().feed_decoder(audio, frames);
+}
+
+bool sdr_thread_stream_lost()
+{
+    return sdr_thread_state().stream_lost();
 }
 
 void sdr_thread_stream_watch_reset()
 {
-    stream_watch.reset();
+    sdr_thread_state().stream_watch_reset();
 }
 
 void sdr_thread_register()

@@ -2,9 +2,12 @@
 // receiving or transmitting one block per pass.
 #pragma once
 
+#include "mainwindow/stream_watch.h"
 #include "radio/sdrio_types.h"
 
 #include <functional>
+#include <mutex>
+#include <vector>
 
 class KeyerClass;
 class Worker;
@@ -55,6 +58,38 @@ void sdr_thread_feed_decoder(const double *audio, int frames);
 bool sdr_thread_stream_lost();
 // Forgets the reads of an earlier run; called before the thread starts.
 void sdr_thread_stream_watch_reset();
+
+// What the SDR thread owns: its block buffers (sized once, as no
+// allocation may happen inside the loop), the watch over the receive
+// stream, the CW tone keyer and the decoder window's feed.
+class SdrThreadState {
+public:
+    // The loop of the WORKER_SDR worker until it is told to stop.
+    void run(Worker *self);
+    bool stream_lost() const;
+    void stream_watch_reset();
+    void set_decoder_feed(DecoderFeed feed);
+    void feed_decoder(const double *audio, int frames);
+
+private:
+    void receive_block(Worker *self);
+    void transmit_block(Worker *self);
+
+    std::vector<sdrio_sample> iq_raw_ = std::vector<sdrio_sample>(kSdrThreadMaxBlock);
+    std::vector<double> div_in1_ = std::vector<double>(2 * kSdrThreadMaxBlock);
+    std::vector<double> div_in2_ = std::vector<double>(2 * kSdrThreadMaxBlock);
+    std::vector<double> rx_dsp_in_ = std::vector<double>(2 * kSdrThreadMaxBlock);
+    std::vector<double> rx_audio_out_ = std::vector<double>(2 * kSdrThreadMaxBlock);
+    std::vector<double> tx_dsp_in_ = std::vector<double>(2 * kSdrThreadMaxBlock);
+    std::vector<sdrio_sample> tx_iq_out_ = std::vector<sdrio_sample>(kSdrThreadMaxBlock);
+    CwToneKeyer cw_tone_;
+    StreamWatch stream_watch_;
+    std::mutex decoder_mutex_;
+    DecoderFeed decoder_feed_;
+};
+
+// The program's one SDR thread's state.
+SdrThreadState &sdr_thread_state();
 
 // The body of the WORKER_SDR worker; entered into the worker table once.
 void SdrThread(Worker *self);

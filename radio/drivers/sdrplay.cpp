@@ -166,6 +166,11 @@ int SdrplayDevice::close()
     SdrplayChannel *rec = record(channel_);
     if (!rec)
         return -1;
+    // The interface's callbacks write into this device's records: a stream
+    // still running is ended before they go.
+    const auto streaming = [](const SdrplayChannel &each) { return each.streaming.load(); };
+    if (std::any_of(std::begin(channels_), std::end(channels_), streaming))
+        stop_rx_stream(channel_);
     const int status = mir_sdr_ReleaseDeviceIdx();
     if (status != MIR_SDR_OK)
         qDebug("mir_sdr_ReleaseDeviceIdx failed %s", sdrplay_error_name(status));

@@ -3,6 +3,7 @@
 #include "radio/sdrio.h"
 
 #include "core/settings.h"
+#include "radio/drivers/demo.h"
 #include "radio/sdrio_families.h"
 #include "tests/support/log_capture.h"
 
@@ -29,9 +30,14 @@ int answer(const char *op)
     return it == answers.end() ? 0 : it->second;
 }
 
+// The fake devices alive now.
+int live_devices = 0;
+
 // Every operation of the device answers the status chosen for it.
 class FakeDevice final : public SdrioDevice {
 public:
+    FakeDevice() { ++live_devices; }
+    ~FakeDevice() override { --live_devices; }
     int close() override { return answer("close"); }
     int gpio_config(int) override { return answer("gpio_config"); }
     int gpio_write(int, int) override { return answer("gpio_write"); }
@@ -249,6 +255,83 @@ TEST_F(Sdrio, DemoReadIsPacedAndItsLineRateLimited)
         EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), SDRIO_ERROR);
     EXPECT_GE(timer.elapsed(), 240);
     EXPECT_LE(log.count("demo device has no samples"), 1);
+}
+
+TEST_F(Sdrio, CloseDestroysTheDeviceAndASecondOpenReplacesTheFirst)
+{
+    sdr_settings.DeviceChosen = 1;
+    EXPECT_EQ(live_devices, 2);
+    EXPECT_EQ(sdrio_open(0, "fake", ""), 0);
+    EXPECT_EQ(live_devices, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"close", "open"}));
+    EXPECT_TRUE(log.has("sdrio: closing the radio that is still open on channel 0"));
+    EXPECT_EQ(sdrio_close(0), 0);
+    EXPECT_EQ(sdrio_close(1), 0);
+    EXPECT_EQ(live_devices, 0);
+    // Nothing is open: every operation answers -1 and reaches no device.
+    calls.clear();
+    sdrio_sample sample{};
+    EXPECT_EQ(sdrio_close(0), SDRIO_ERROR);
+    EXPECT_EQ(sdrio_set_rx_frequency(0, 7e6), SDRIO_ERROR);
+    EXPECT_EQ(sdrio_read(1, &sample, 1), SDRIO_ERROR);
+    EXPECT_FALSE(sdrio_radio_lost(0));
+    EXPECT_TRUE(calls.empty());
+    // A failed open makes no device.
+    answers["open"] = -5;
+    EXPECT_EQ(sdrio_open(0, "fake", ""), -5);
+    EXPECT_EQ(live_devices, 0);
+    EXPECT_EQ(sdrio_read(0, &sample, 1), SDRIO_ERROR);
+}
+
+TEST_F(Sdrio, ADeviceServesOnlyItsChannelUnlessItSaysOtherwise)
+{
+    sdr_settings.DeviceChosen = 1;
+    calls.clear();
+    sdrio_sample sample{};
+    EXPECT_EQ(sdrio_read(2, &sample, 1), SDRIO_ERROR);
+    EXPECT_TRUE(calls.empty());
+    sdrio_registry().set_factory(SDRIO_HERMES, open_demo_device);
+    EXPECT_EQ(sdrio_close(0), 0);
+    EXPECT_EQ(sdrio_close(1), 0);
+    ASSERT_EQ(sdrio_open(0, "demo", ""), 0);
+    EXPECT_EQ(sdrio_set_rx_frequency(5, 7e6), 0);  // the demo device serves any channel
+    EXPECT_EQ(sdrio_close(5), 0);
+    EXPECT_EQ(sdrio_set_rx_frequency(0, 7e6), SDRIO_ERROR);
+}
+
+// A device that answers only what it must: the optional operations have
+// their default answers.
+class PlainDevice final : public SdrioDevice {
+public:
+    int close() override { return 0; }
+    int read(int, sdrio_sample *, int) override { return 0; }
+    int write(int, sdrio_sample *, int) override { return 0; }
+    int set_rx_sample_rate(int, double) override { return 0; }
+    int set_rx_bandwidth(int, double) override { return 0; }
+    int set_rx_gain(int, double) override { return 0; }
+    int set_rx_agc(int, int) override { return 0; }
+    int set_rx_frequency(int, double) override { return 0; }
+    int set_rx_antenna(int, const char *) override { return 0; }
+    int set_tx_sample_rate(int, double) override { return 0; }
+    int set_tx_bandwidth(int, double) override { return 0; }
+    int set_tx_gain(int, double) override { return 0; }
+    int set_tx_frequency(int, double) override { return 0; }
+    int set_tx_antenna(int, const char *) override { return 0; }
+    int start_rx_stream(int, int) override { return 0; }
+    int start_tx_stream(int, int) override { return 0; }
+    int stop_rx_stream(int) override { return 0; }
+};
+
+TEST(SdrioDeviceDefaults, OptionalOperationsAnswerWithoutTheFamily)
+{
+    PlainDevice device;
+    double celsius = 0;
+    EXPECT_EQ(device.gpio_config(0), 0);
+    EXPECT_EQ(device.gpio_write(0, 3), 0);
+    EXPECT_EQ(device.set_channel_mode(0, 1), 0);
+    EXPECT_EQ(device.get_temperature(0, &celsius), SDRIO_NOT_SUPPORTED);
+    EXPECT_FALSE(device.radio_lost(0));
+    EXPECT_FALSE(device.serves(1));
 }
 
 }  // namespace
