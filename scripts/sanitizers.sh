@@ -67,9 +67,10 @@ ORVEX_RADIO_SPEED=0.25 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
   ctest --test-dir build-asan -LE 'fuzz|realtime' \
   -E '^(Signals/ProgramStop|ProgramStart)' \
   -j "$jobs" --timeout 600 --output-on-failure
-echo "== LeakSanitizer: a start and quit of the program"
+echo "== LeakSanitizer: a start and quit of the program, each radio family's open, close and open"
 ASAN_OPTIONS=detect_leaks=1 \
-  ctest --test-dir build-asan -R '^(Signals/ProgramStop|ProgramStart)' -j "$jobs" --timeout 600 --output-on-failure
+  ctest --test-dir build-asan -R '^(Signals/ProgramStop|ProgramStart|Fakes/DeviceCycle\.|Sdrio(DeviceDefaults)?\.)' \
+  -j "$jobs" --timeout 600 --output-on-failure
 
 echo "== Fuzz targets, 60 s each, all at once"
 ctest --test-dir build-asan -L fuzz -j "$jobs" --timeout 600 -V > build-asan/fuzz.log 2>&1 && fuzz_status=0 || fuzz_status=$?
