@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     }
     steady_run_settings(rate);
     const SteadyRunFigures f =
-        steady_audio_run(radio, speaker, home.settingsFolder() + "/audio.wav", rate, seconds, 1.0);
+        steady_audio_run(radio, speaker, home.settingsFolder() + "/audio.wav", rate, {1.0, seconds, 1.0});
     if (!f.started) {
         std::fprintf(stderr, "the radio did not start streaming\n");
         return 2;

@@ -9,7 +9,9 @@
 #include "tests/support/wait_until.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -22,12 +24,24 @@ public:
     RecordingWindow() { record_on = 1; }
 };
 
-// Waits until the radio has sent `seconds` more of its stream.
+// Runs the application's event loop, as the program does, until the radio
+// has sent `seconds` more of its stream, looking every 100 ms (a test's wait
+// looks every 5 ms, wake-ups that would count as the GUI thread's).
 bool wait_for_signal(hermes_sim::Radio &radio, int rate, double seconds, int bound_ms)
 {
     const uint64_t from = radio.frames_sent();
     const auto frames = uint64_t(seconds * rate / kSamplesPerFrame);
-    return wait_until([&] { return radio.frames_sent() - from >= frames; }, bound_ms);
+    const auto done = [&] { return radio.frames_sent() - from >= frames; };
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(bound_ms, &loop, &QEventLoop::quit);
+    look.start(100);
+    loop.exec();
+    return done();
 }
 
 }  // namespace
@@ -56,8 +70,9 @@ void steady_run_settings(int rate)
 }
 
 SteadyRunFigures steady_audio_run(LoopbackRadio &radio, const PacedSpeaker &speaker, const QString &wav,
-                                  int rate, double seconds, double speed)
+                                  int rate, const SteadyRunLength &length)
 {
+    const double speed = length.speed;
     SteadyRunFigures f;
     LogCapture log;
     auto window = std::make_unique<RecordingWindow>();
@@ -66,9 +81,8 @@ SteadyRunFigures steady_audio_run(LoopbackRadio &radio, const PacedSpeaker &spea
         return f;
     window->show();
     run->click();
-    // The first second fills the filters and the speaker's queue.
     if (!wait_until([&] { return radio->streaming(); }, 10000) ||
-        !wait_for_signal(radio.radio(), rate, 1.0, int(30000 / speed))) {
+        !wait_for_signal(radio.radio(), rate, length.settle, int(length.settle / speed * 3000) + 30000)) {
         run->click();
         return f;
     }
@@ -86,7 +100,7 @@ SteadyRunFigures steady_audio_run(LoopbackRadio &radio, const PacedSpeaker &spea
     clock.start();
     // The run lasts as long as the radio takes to send it, so a slow start
     // of the radio's thread cannot shorten it.
-    wait_for_signal(radio.radio(), rate, seconds, int(seconds / speed * 3000) + 30000);
+    wait_for_signal(radio.radio(), rate, length.seconds, int(length.seconds / speed * 3000) + 30000);
     f.wall_seconds = clock.elapsed() / 1000.0;
     f.cpu_seconds = process_cpu_seconds() - cpu0;
     f.threads_after = thread_use();

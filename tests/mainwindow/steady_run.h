@@ -37,12 +37,17 @@ hermes_sim::Options steady_radio_options(double speed);
 // orvex.ini (the window reads them when it opens).
 void steady_run_settings(int rate);
 
-// Opens the window, powers on, lets the first second fill the filters and
-// the speaker's queue, measures `seconds` of the radio's signal and powers
-// off. `wav` is the speaker's recording in the settings folder; `speed` the
-// radio's pace (as in steady_radio_options).
+// Opens the window, powers on, lets `settle` seconds of the radio's signal
+// fill the filters and the speaker's queue, measures `seconds` of it and
+// powers off. `wav` is the speaker's recording in the settings folder;
+// `speed` the radio's pace (as in steady_radio_options).
+struct SteadyRunLength {
+    double settle = 1.0;
+    double seconds = 20.0;
+    double speed = 1.0;
+};
 SteadyRunFigures steady_audio_run(LoopbackRadio &radio, const PacedSpeaker &speaker, const QString &wav,
-                                  int rate, double seconds, double speed);
+                                  int rate, const SteadyRunLength &length);
 
 // The audio the radio's samples make at the speaker's rate, less what may be
 // on its way at either end of the run (the driver's ring, a receive block
