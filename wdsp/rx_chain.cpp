@@ -170,7 +170,8 @@ void RxChain::process(const double *in, double *out)
     if (params_.pregen_run)
         generator_.generate(z, n_dsp);
     bandpass_.process(z);
-    update_squelch_level();
+    if (mode == kModeAm && params_.am_sq_run)
+        update_squelch_level();
     const bool nr2_before = params_.emnr_run && params_.emnr_position == 0 && !is_am(mode) && !is_fm(mode);
     if (nr2_before)
         nr2_pre_.process(z, n_dsp);
@@ -212,10 +213,14 @@ void RxChain::process(const double *in, double *out)
 
     // Squelch opens and closes over a few milliseconds, not in one step.
     const float target = squelch_target();
-    const float coef = 1.0f - std::exp(-1.0f / (0.005f * static_cast<float>(sizes_.dsp_rate)));
-    for (int n = 0; n < n_dsp; ++n) {
-        squelch_gain_ += coef * (target - squelch_gain_);
-        z[n] *= static_cast<double>(squelch_gain_);
+    if (target != 1.0f || squelch_gain_ != 1.0f) {  // an open squelch leaves the audio as it is
+        const float coef = 1.0f - std::exp(-1.0f / (0.005f * static_cast<float>(sizes_.dsp_rate)));
+        for (int n = 0; n < n_dsp; ++n) {
+            squelch_gain_ += coef * (target - squelch_gain_);
+            z[n] *= static_cast<double>(squelch_gain_);
+        }
+        if (target == 1.0f && squelch_gain_ > 1.0f - 1e-6f)
+            squelch_gain_ = 1.0f;
     }
 
     to_audio_.process(z, out_buf_.data());
@@ -231,8 +236,10 @@ void RxChain::process(const double *in, double *out)
         if (params_.emnr_run && !nr2_before) {
             // AM, SAM and FM audio does not scale with the AGC's gain.
             const bool scaled = !is_am(mode) && !is_fm(mode);
+            const bool same_rate = n_dsp == n_out;
             for (int n = 0; n < n_out; ++n) {
-                const float g = scaled ? agc_gain_[static_cast<size_t>(static_cast<long>(n) * n_dsp / n_out)] : 1.0f;
+                const long at = same_rate ? n : static_cast<long>(n) * n_dsp / n_out;
+                const float g = scaled ? agc_gain_[static_cast<size_t>(at)] : 1.0f;
                 nr_buf_[static_cast<size_t>(n)] = cdouble(real_buf_[static_cast<size_t>(n)] / g, 0.0);
                 real_buf_[static_cast<size_t>(n)] = g;
             }

@@ -72,7 +72,7 @@ template <typename Real> void RateConverterOf<Real>::design()
             phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2] = static_cast<Real>(h);
             phases_[(static_cast<size_t>(p) * taps_per_phase_ + j) * 2 + 1] = static_cast<Real>(h);
         }
-    buffer_.assign(static_cast<size_t>(taps_per_phase_ - 1 + in_count_), Sample());
+    buffer_.assign(2 * static_cast<size_t>(taps_per_phase_ - 1), Sample());
 }
 
 template <typename Real> int RateConverterOf<Real>::max_out() const
@@ -153,18 +153,26 @@ template <typename Real> int RateConverterOf<Real>::process(const Sample *in, in
     }
     const Dot<Real> dot = pick_dot<Real>();
     const int history = taps_per_phase_ - 1;
-    std::copy(in, in + n, buffer_.begin() + history);
+    // The history and the block's first samples side by side serve the
+    // windows that reach back into the history; every later window lies
+    // inside the block and is read from it where it is.
+    const int head = std::min(n, history);
+    std::copy(in, in + head, buffer_.begin() + history);
     const int64_t end = n * interp_;
     int produced = 0;
     for (; next_ < end; next_ += decim_, ++produced) {
         const int64_t index = next_ / interp_;
         const int64_t fraction = next_ % interp_;
         const int64_t phase = phase_count_ == interp_ ? fraction : fraction * phase_count_ / interp_;
-        out[produced] = dot(&phases_[static_cast<size_t>(phase) * taps_per_phase_ * 2],
-                            &buffer_[static_cast<size_t>(index)], taps_per_phase_);
+        const Sample *window = index < history ? &buffer_[static_cast<size_t>(index)] : in + (index - history);
+        out[produced] = dot(&phases_[static_cast<size_t>(phase) * taps_per_phase_ * 2], window, taps_per_phase_);
     }
     next_ -= end;
-    std::copy(buffer_.begin() + n, buffer_.begin() + n + history, buffer_.begin());
+    // The last `history` samples of history and block become the history.
+    if (n >= history)
+        std::copy(in + n - history, in + n, buffer_.begin());
+    else
+        std::copy(buffer_.begin() + n, buffer_.begin() + n + history, buffer_.begin());
     return produced;
 }
 

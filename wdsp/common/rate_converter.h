@@ -56,7 +56,7 @@ private:
     int phase_count_ = 1;  // P, or fewer rows chosen nearest when P is very large
     int taps_per_phase_ = 0;
     std::vector<Real> phases_;    // phase_count_ rows of taps_per_phase_, each reversed
-    std::vector<Sample> buffer_;  // taps_per_phase_-1 samples of history, then the block
+    std::vector<Sample> buffer_;  // taps_per_phase_-1 samples of history, then as many of the block
 };
 
 using RateConverter = RateConverterOf<float>;
