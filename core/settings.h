@@ -132,6 +132,12 @@ struct SdrSettings {
     int DecoderMaxSpeed;
     double DecoderTone;
     double DecoderBandwidth;
+    // Where the operator left the CW Decoder and CW Keyboard windows (their
+    // frames' top-left corners); -1: never placed, they open beside the console.
+    int DecoderWindowX;
+    int DecoderWindowY;
+    int KeyboardWindowX;
+    int KeyboardWindowY;
     int PanSlider;
     int ZoomSlider;
     bool InvertSpectrum;

@@ -224,6 +224,10 @@ void default_group(Table &t, SdrSettings &s)
     t.add("DecoderMaxSpeed", KeyKind::Int, &s.DecoderMaxSpeed, 40);
     t.add("DecoderTone", KeyKind::Real, &s.DecoderTone, 800.0);
     t.add("DecoderBandwidth", KeyKind::Real, &s.DecoderBandwidth, 1000.0);
+    t.add("DecoderWindowX", KeyKind::Int, &s.DecoderWindowX, "-1");
+    t.add("DecoderWindowY", KeyKind::Int, &s.DecoderWindowY, "-1");
+    t.add("KeyboardWindowX", KeyKind::Int, &s.KeyboardWindowX, "-1");
+    t.add("KeyboardWindowY", KeyKind::Int, &s.KeyboardWindowY, "-1");
     t.add("MonGain", KeyKind::Int, &s.MonGain, "50");
     t.add("MicGain", KeyKind::Int, &s.MicGain, "18");
     t.add("PanSlider", KeyKind::Int, &s.PanSlider, "50");
@@ -235,7 +239,7 @@ void default_group(Table &t, SdrSettings &s)
 std::vector<SettingsKey> settings_keys(SdrSettings &s)
 {
     std::vector<SettingsKey> rows;
-    rows.reserve(540);
+    rows.reserve(544);
     Table t(rows);
     sdr_group(t, s);
     digio_group(t, digio_options);

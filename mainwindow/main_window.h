@@ -266,6 +266,10 @@ protected:
     // the audio note.
     void recording_note(int failure);
     void show_audio_notes();
+    // Moves a CW window to where the operator left it (stored_x, stored_y;
+    // negative: never) or to a free place beside the console, away from
+    // `other`, the other CW window.
+    void place_cw_window(QWidget *window, int stored_x, int stored_y, const QWidget *other);
     void GiveUpLostRadio();
     void start_when_closed();
     void start_if_closed();

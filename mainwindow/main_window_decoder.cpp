@@ -5,6 +5,8 @@
 
 #include "core/settings.h"
 #include "cw/cw_decoder_form.h"
+#include "cw/cw_keyboard.h"
+#include "mainwindow/main_window_cw_place.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/sdr_thread.h"
 
@@ -17,6 +19,7 @@ CwDecoderForm *detach()
 {
     CwDecoderForm *form = decoder_form;
     decoder_form = nullptr;
+    remember_cw_window(form, sdr_settings.DecoderWindowX, sdr_settings.DecoderWindowY);
     sdr_thread_set_decoder_feed(nullptr);
     return form;
 }
@@ -40,6 +43,8 @@ void MainWindow::CwDecoderButtonPressed()
     decoder_form = new CwDecoderForm(nullptr);
     // An open decoder window must not keep the program running.
     decoder_form->setAttribute(Qt::WA_QuitOnClose, false);
+    place_cw_window(decoder_form, sdr_settings.DecoderWindowX, sdr_settings.DecoderWindowY,
+                    keyboard_form);
     decoder_form->show();
     connect(decoder_form, SIGNAL(CwDecoderClosed()), this, SLOT(CwDecoderClosed()));
     decoder_form->SetTone(sdr_settings.DecoderTone);

@@ -4,7 +4,10 @@
 #include "control/digio_dialog.h"
 #include "control/rig_control_dialog.h"
 #include "core/settings.h"
+#include "cw/cw_decoder_form.h"
 #include "cw/cw_keyboard.h"
+#include "mainwindow/main_window_cw_place.h"
+#include "mainwindow/main_window_decoder.h"
 
 #include <QDebug>
 
@@ -14,6 +17,7 @@ void close_cw_keyboard()
         return;
     CwKeyboard *window = keyboard_form;
     keyboard_form = nullptr;
+    remember_cw_window(window, sdr_settings.KeyboardWindowX, sdr_settings.KeyboardWindowY);
     window->hide();
     delete window;
 }
@@ -25,6 +29,8 @@ void MainWindow::CwKeyboardButtonPressed()
         return;
     }
     keyboard_form = new CwKeyboard(nullptr);
+    place_cw_window(keyboard_form, sdr_settings.KeyboardWindowX, sdr_settings.KeyboardWindowY,
+                    decoder_form);
     keyboard_form->show();
     connect(keyboard_form, SIGNAL(CwKeyboardClosed()), this, SLOT(CwKeyboardClosed()));
 }
@@ -37,6 +43,7 @@ void MainWindow::CwKeyboardClosed()
         return;
     CwKeyboard *window = keyboard_form;
     keyboard_form = nullptr;
+    remember_cw_window(window, sdr_settings.KeyboardWindowX, sdr_settings.KeyboardWindowY);
     window->deleteLater();
 }
 

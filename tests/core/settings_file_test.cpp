@@ -101,7 +101,7 @@ TEST_F(SettingsFile, EveryKeyRoundTripsWithUnusualValues)
     EXPECT_EQ(sdr_settings.FilterSelect, sdr_settings.Band[7].RxFilter);
 
     QSettings file(path(), QSettings::IniFormat);
-    EXPECT_EQ(file.allKeys().size(), 534);
+    EXPECT_EQ(file.allKeys().size(), 538);
     EXPECT_EQ(file.childGroups().size(), 49);
 }
 
@@ -159,6 +159,8 @@ TEST_F(SettingsFile, MissingFileGivesEveryDefaultAndBandOneTunes)
     EXPECT_EQ(s.WaterfallSlider, -120);
     EXPECT_EQ(s.DecoderMaxSpeed, 40);
     EXPECT_DOUBLE_EQ(s.DecoderBandwidth, 1000.0);
+    EXPECT_EQ(s.DecoderWindowX, -1);  // never placed: beside the console
+    EXPECT_EQ(s.KeyboardWindowY, -1);
     // Band memory 1 ("160") overrides the DEFAULT group's mode 0 and filter 5.
     EXPECT_EQ(s.ModeSelect, 1);
     EXPECT_EQ(s.FilterSelect, 1);

@@ -4,9 +4,12 @@
 // receiving from the simulated radio is left in
 // <build folder>/tests/mainwindow/console_1366x768.png.
 #include "core/settings.h"
+#include "cw/cw_decoder_form.h"
+#include "cw/cw_keyboard.h"
 #include "core/settings_file.h"
 #include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/main_window_decoder.h"
 #include "mainwindow/spectrum_plot.h"
 #include "tests/mainwindow/loopback_radio.h"
 #include "tests/support/test_home.h"
@@ -132,6 +135,60 @@ TEST_F(LaptopScreen, TheWindowFitsAndEveryControlCanBeScrolledIntoView)
         }
     }
     EXPECT_GT(controls, 100);
+}
+
+// A console smaller than the screen leaves room to its right: the CW
+// Decoder opens there, covering no control; the CW Keyboard opens on the
+// screen too; each opens again where the operator moved it, which the
+// settings keep.
+TEST_F(LaptopScreen, CwWindowsOpenBesideTheConsoleAndWhereTheyWereLeft)
+{
+    open();
+    window->showNormal();
+    window->setGeometry(0, 0, 760, 560);
+    QCoreApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto press = [&](const char *name) {
+        window->findChild<QAbstractButton *>(name)->click();
+        QCoreApplication::processEvents();
+    };
+
+    press("CwDecoderButton");
+    ASSERT_NE(decoder_form, nullptr);
+    const QRect decoder = decoder_form->frameGeometry();
+    EXPECT_TRUE(screen.contains(decoder)) << decoder.x() << "," << decoder.y();
+    EXPECT_FALSE(decoder.intersects(window->frameGeometry())) << decoder.x() << "," << decoder.y();
+    // What of the form the window shows; the rest lies beyond its edges.
+    const QRect view(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+    for (QWidget *w : scroll->widget()->findChildren<QWidget *>()) {
+        if (!is_control(w) || !w->isVisibleTo(window.get()))
+            continue;
+        const QRect seen = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersected(view);
+        EXPECT_FALSE(decoder.intersects(seen)) << w->objectName().toStdString();
+    }
+
+    press("CwKeyboardButton");
+    ASSERT_NE(keyboard_form, nullptr);
+    EXPECT_TRUE(screen.contains(keyboard_form->frameGeometry()));
+
+    decoder_form->move(40, 30);
+    keyboard_form->move(300, 20);
+    QCoreApplication::processEvents();
+    press("CwDecoderButton");
+    press("CwKeyboardButton");
+    EXPECT_EQ(decoder_form, nullptr);
+    EXPECT_EQ(keyboard_form, nullptr);
+    EXPECT_EQ(sdr_settings.DecoderWindowX, 40);
+    EXPECT_EQ(sdr_settings.DecoderWindowY, 30);
+    EXPECT_EQ(sdr_settings.KeyboardWindowX, 300);
+    EXPECT_EQ(sdr_settings.KeyboardWindowY, 20);
+    press("CwDecoderButton");
+    press("CwKeyboardButton");
+    ASSERT_NE(decoder_form, nullptr);
+    ASSERT_NE(keyboard_form, nullptr);
+    EXPECT_EQ(decoder_form->pos(), QPoint(40, 30));
+    EXPECT_EQ(keyboard_form->pos(), QPoint(300, 20));
+    window->close();  // the CW windows go with the console
 }
 
 TEST_F(LaptopScreen, PictureOfTheConsoleReceiving)
