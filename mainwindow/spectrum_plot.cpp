@@ -410,6 +410,12 @@ void SpectrumPlot::paintEvent(QPaintEvent *)
         painter.setClipRect(0, y + h - waterfall_top, w, waterfall_top);
         painter.drawPixmap(0, y + h - waterfall_top, waterfall_pixmap);
     }
+    // The two panes round down; a height they leave a row of goes black
+    // there instead of showing the frame's background.
+    if (y + h < height()) {
+        painter.setClipping(false);
+        painter.fillRect(0, y + h, width(), height() - y - h, Qt::black);
+    }
 }
 
 void SpectrumPlot::resizeEvent(QResizeEvent *event)

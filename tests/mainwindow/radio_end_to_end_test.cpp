@@ -97,7 +97,8 @@ private:
 QImage picture_without_children(QWidget *widget)
 {
     QImage image(widget->size(), QImage::Format_RGB32);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    image.fill(Qt::magenta);  // what the widget does not paint stands out
+    widget->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     return image;
 }
 

@@ -371,6 +371,26 @@ TEST_F(SpectrumPlotTest, ZeroWidthDrawsNothing)
     EXPECT_EQ(width, 0);
 }
 
+// Whatever the height, the two panes and what they round off cover the
+// widget: the panadapter fills no background of its own, so a row it left
+// would show what lies behind it (here magenta).
+TEST_F(SpectrumPlotTest, EveryRowIsPaintedAtHeightsThePanesDoNotDivide)
+{
+    for (const int height : {kHeight, kHeight + 1, kHeight + 2, kHeight + 3, kHeight + 4}) {
+        SCOPED_TRACE(height);
+        plot.resize(kWidth, height);
+        plot.Stop();
+        QImage image(plot.size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        plot.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        int background = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                background += image.pixelColor(x, y) == QColor(Qt::magenta) ? 1 : 0;
+        EXPECT_EQ(background, 0);
+    }
+}
+
 TEST_F(SpectrumPlotTest, GeometryOfBothPanes)
 {
     int top, bottom, width, height;
