@@ -4,6 +4,10 @@
 #include "core/settings_keys.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStringList>
 #include <cmath>
@@ -143,6 +147,41 @@ void apply_current_band(SdrSettings &s)
     s.ModeSelect = band.RxMode;
 }
 
+// The store waits for its lock file without a bound, and a lock another host
+// left (its process cannot be checked from here) only goes once it is 30 s
+// old. A lock still there after a bounded wait is taken instead.
+void clear_left_lock(const QString &file)
+{
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (lock.tryLock(kSettingsLockWaitMs)) {
+        lock.unlock();  // the store takes it itself
+        return;
+    }
+    if (lock.error() != QLockFile::LockFailedError)
+        return;  // no lock file can be made there: the save says why
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    lock.getLockInfo(&pid, &host, &program);
+    qWarning("settings_save: %s.lock (process %lld, \"%s\" on host \"%s\") is still held after %d ms; "
+             "taking it",
+             qUtf8Printable(file), static_cast<long long>(pid), qUtf8Printable(program), qUtf8Printable(host),
+             kSettingsLockWaitMs);
+    lock.removeStaleLockFile();
+}
+
+// Why the file cannot be written, in the system's words.
+QString write_failure(const QString &file)
+{
+    QFile probe(file);
+    if (!probe.open(QIODevice::ReadWrite | QIODevice::Append))
+        return probe.errorString();
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("its folder is read-only");
+    return QStringLiteral("the write failed");
+}
+
 }  // namespace
 
 int settings_load(const char *file_name, SdrSettings &settings)
@@ -171,7 +210,7 @@ int settings_load(const char *file_name, SdrSettings &settings)
     return 0;
 }
 
-int settings_save(const char *file_name, const SdrSettings &settings)
+int settings_save(const char *file_name, const SdrSettings &settings, QString *problem)
 {
     QSettings store = open_store(file_name);
     // The table is shared with the load; saving only reads through it.
@@ -180,11 +219,16 @@ int settings_save(const char *file_name, const SdrSettings &settings)
         store.setValue(k.key, saved_value(k));
         store.endGroup();
     }
+    clear_left_lock(store.fileName());
     store.sync();
-    if (store.status() != QSettings::NoError)
-        qDebug("settings_save: cannot write %s, status=%d", qUtf8Printable(store.fileName()),
-               static_cast<int>(store.status()));
-    return 0;
+    if (store.status() == QSettings::NoError)
+        return 0;
+    qDebug("settings_save: cannot write %s, status=%d", qUtf8Printable(store.fileName()),
+           static_cast<int>(store.status()));
+    if (problem)
+        *problem = QStringLiteral("The settings were not saved: %1 cannot be written (%2)")
+                       .arg(QDir::toNativeSeparators(store.fileName()), write_failure(store.fileName()));
+    return -1;
 }
 
 int split_names(const char *text, int length, char names[][kNameEntrySize], int max_names)

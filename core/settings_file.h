@@ -4,14 +4,21 @@
 
 #include "core/settings.h"
 
+#include <QString>
+
 // Fills `settings` and the globals cat_options, digio_options and cw_messages
 // from settings_folder() + file_name. Values later used as indexes, divisors
 // or sizes are checked; an unusable one is logged and replaced. Returns 0.
 int settings_load(const char *file_name, SdrSettings &settings);
 
-// Writes every key from the records. Returns 0; a file that cannot be written
-// is logged with the store's status.
-int settings_save(const char *file_name, const SdrSettings &settings);
+// Writes every key from the records. Returns 0, or -1 when the file could
+// not be written: that is logged with the store's status, and `problem`
+// (when given) says so in words for the operator. A lock file that another
+// process or host left is waited for at most kSettingsLockWaitMs, then
+// taken (with a log line) so the save goes ahead.
+int settings_save(const char *file_name, const SdrSettings &settings, QString *problem = nullptr);
+
+constexpr int kSettingsLockWaitMs = 2000;
 
 // Splits a list of names separated by commas and newlines into 64-byte
 // entries (each cut to 63 bytes); empty runs give no name. Reads at most

@@ -26,11 +26,11 @@ DeviceCloser::DeviceCloser()
     thread.detach();
 }
 
-void DeviceCloser::begin(std::function<int()> close)
+void DeviceCloser::begin(std::function<int()> close, std::function<void()> after)
 {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(close));
+        queue_.push_back({std::move(close), std::move(after)});
     }
     changed_.notify_all();
 }
@@ -52,23 +52,25 @@ void DeviceCloser::run()
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return !queue_.empty(); });
-        std::function<int()> close = std::move(queue_.front());
+        Job job = std::move(queue_.front());
         queue_.pop_front();
         closing_ = true;
         lock.unlock();
         QElapsedTimer took;
         took.start();
-        const int status = close();
+        const int status = job.work();
         if (took.elapsed() > kSlowCloseMs)
-            qDebug("The radio took %lld ms to close (status=%d)", static_cast<long long>(took.elapsed()), status);
+            qDebug("The radio took %lld ms to open or close (status=%d)", static_cast<long long>(took.elapsed()),
+                   status);
         lock.lock();
         closing_ = false;
         const bool last = queue_.empty();
         changed_.notify_all();
-        if (last) {
-            lock.unlock();
+        lock.unlock();
+        if (job.after)
+            job.after();
+        if (last)
             emit closed();
-            lock.lock();
-        }
+        lock.lock();
     }
 }

@@ -1,6 +1,7 @@
-// Closes the radio on a thread of its own. A driver's close may wait seconds
-// for its own threads or for its USB device, and power-off must not hold the
-// window while it does; the next open waits for the close instead.
+// Closes the radio on a thread of its own, and opens it there. A driver's
+// close may wait seconds for its own threads or for its USB device, an open
+// for the network (a Hermes radio's discovery) or a USB device; neither may
+// hold the window. An open queued here follows the close before it.
 #pragma once
 
 #include <QObject>
@@ -19,8 +20,10 @@ public:
     static DeviceCloser &instance();
 
     // Queues the close and returns at once; closes run one after another, in
-    // the order they were given.
-    void begin(std::function<int()> close);
+    // the order they were given. `after` runs on the closer's thread once the
+    // close has ended and no longer counts as pending. A power-on's device
+    // part runs here too, so it follows the last close.
+    void begin(std::function<int()> close, std::function<void()> after = {});
     // True when no close is queued or running; waits up to ms for that.
     bool wait(unsigned long ms);
     bool pending();
@@ -36,7 +39,11 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::function<int()>> queue_;
+    struct Job {
+        std::function<int()> work;
+        std::function<void()> after;
+    };
+    std::deque<Job> queue_;
     bool closing_ = false;
     std::thread::id thread_id_;
 };

@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 
 DiversityClass *diversity_pane = nullptr;
@@ -179,14 +180,18 @@ MainWindow::MainWindow(QWidget *parent)
     UpdateDisplay();
 }
 
-// The settings are written first, so they hold the running radio's values.
+// The settings are written first, so they hold the running radio's values
+// (at the close already, when the window was closed).
 MainWindow::~MainWindow()
 {
     status_timer.stop();
     display_timer.stop();
-    settings_save(kSettingsFile, sdr_settings);
+    if (!settings_saved_at_close)
+        save_settings();
     delete midi_device;
     midi_device = nullptr;
+    // A start still opening the radio is undone once its open has ended.
+    run_call_off(calls(), run_state);
     // A stop the SDR thread did not acknowledge leaves the device and the DSP
     // channels open: the thread may still be inside a call on them.
     if (run_state.running)
@@ -240,8 +245,25 @@ void MainWindow::closeEvent(QCloseEvent *event)
         midi_console->deleteLater();
         midi_console = nullptr;
     }
+    // Saved here, while the operator can still be told that it failed.
+    settings_saved_at_close = true;
+    const QString problem = save_settings();
+    if (!problem.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Settings not saved"),
+                             problem + QStringLiteral("\n\nThe changes of this session are lost."));
     event->accept();
     QCoreApplication::quit();
+}
+
+// Empty when saved; otherwise why not, also on the status line.
+QString MainWindow::save_settings()
+{
+    QString problem;
+    if (settings_save(kSettingsFile, sdr_settings, &problem) != 0) {
+        qWarning("%s", qUtf8Printable(problem));
+        show_status_note(problem);
+    }
+    return problem;
 }
 
 void MainWindow::StartMidi()

@@ -3,6 +3,7 @@
 
 #include "core/worker.h"
 #include "mainwindow/audio_notes.h"
+#include "mainwindow/lost_frames_note.h"
 #include "mainwindow/receive_controls.h"
 #include "mainwindow/run_control.h"
 #include "mainwindow/smeter_display.h"
@@ -271,8 +272,13 @@ protected:
     // `other`, the other CW window.
     void place_cw_window(QWidget *window, int stored_x, int stored_y, const QWidget *other);
     void GiveUpLostRadio();
+    QString save_settings();
+    // Puts `note` on the status line at once and keeps it there.
+    void show_status_note(const QString &note);
+    void show_status_line();
     void start_when_closed();
     void start_if_closed();
+    void start_now();
     void send_pixel_power();
     void release_shared_objects();
     void receive_switch_pressed(const char *slot);
@@ -299,9 +305,14 @@ protected:
     ReceiveSwitches rx_switches;
     int monitor_on = 0;
     int vac_on = 0;
-    bool radio_lost_note = false;  // the status line tells of a lost radio
     AudioNotes audio_notes;
     QLabel *audio_note = nullptr;  // in the status bar, hidden while empty
+    // What the operator must know of the last power-on or of the radio (a
+    // failed start, a lost radio); on the status line until the next press.
+    QString status_note;
+    LostFramesNote lost_frames;
+    bool settings_saved_at_close = false;
+    QString lost_frames_text;  // while the radio's stream loses frames
     bool start_after_close = false;  // power-on waits for the last radio's close
     QMetaObject::Connection close_watch;
     int repeat_on = 0;

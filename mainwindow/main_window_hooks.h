@@ -13,6 +13,7 @@ public:
     bool stop_workers() override;
     void radio_started() override;
     void radio_stopped() override;
+    void start_failed(const std::string &why) override;
     void returned_to_receive() override;
     void rx2_shown(bool on) override;
     void diversity_shown(bool on) override;

@@ -89,7 +89,8 @@ bool MainWindow::Hooks::stop_workers()
 void MainWindow::Hooks::radio_started()
 {
     const int ch1 = sdr_settings.Rx[0].RxChannel;
-    w->radio_lost_note = false;
+    w->show_status_note({});
+    w->lost_frames.reset();
     w->SetBPF(ch1, sdr_settings.Rx[0].RxFrequency);
     // What the panel was set to while the radio was off: VFO A's offset and
     // RIT, the operator's mute and the XIT offset.
@@ -120,6 +121,11 @@ void MainWindow::Hooks::radio_stopped()
     power_look(w->power_off_icon);
     decoder_window_close();
     close_cw_keyboard();
+}
+
+void MainWindow::Hooks::start_failed(const std::string &why)
+{
+    w->show_status_note(QStringLiteral("Power-on failed: ") + QString::fromStdString(why));
 }
 
 void MainWindow::Hooks::returned_to_receive()
@@ -172,7 +178,14 @@ RunInputs MainWindow::run_inputs()
 
 void MainWindow::RunButtonPressed()
 {
+    if (run_state.starting) {
+        run_call_off(calls(), run_state);
+        show_status_note(QStringLiteral("Power-on called off"));
+        return;
+    }
     if (!run_state.running) {
+        // A new attempt: what the last one (or a lost radio) left is stale.
+        show_status_note({});
         start_when_closed();
         return;
     }
@@ -199,7 +212,7 @@ void MainWindow::start_when_closed()
         return;
     }
     if (!closer.pending()) {
-        run_start(calls(), *hooks, run_state, run_inputs());
+        start_now();
         return;
     }
     qWarning("The radio is still closing; it starts once the close has ended");
@@ -217,7 +230,16 @@ void MainWindow::start_if_closed()
         return;
     start_after_close = false;
     disconnect(close_watch);
+    start_now();
+}
+
+// The radio may take seconds to answer; the window tells it is waiting.
+void MainWindow::start_now()
+{
     run_start(calls(), *hooks, run_state, run_inputs());
+    if (run_state.starting)
+        show_status_note(QStringLiteral("Power-on: opening the radio \"%1\"...")
+                             .arg(QString::fromUtf8(sdr_settings.DeviceName)));
 }
 
 void MainWindow::Rx2ButtonPressed()

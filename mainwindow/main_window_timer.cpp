@@ -21,8 +21,10 @@
 
 namespace {
 
-constexpr char kRadioLostText[] = "   Radio lost: the radio stopped sending, power is off";
+constexpr char kRadioLostText[] = "Radio lost: the radio stopped sending, power is off";
 constexpr char kStillClosingText[] = "   The radio is still closing; power-on waits for it";
+
+double last_load = 0.0;  // the last measured processor load
 
 // A radio without a reading (none of its sensor yet, or none at all) shows
 // none rather than a number that was never measured.
@@ -40,17 +42,14 @@ void MainWindow::StatusTick()
     if (run_state.running &&
         (sdrio_radio_lost(sdr_settings.Rx[0].RxChannel) || sdr_thread_stream_lost()))
         GiveUpLostRadio();
-    if (statusBar()->isEnabled()) {
-        const double load = meter.get_cpu_load();
-        if (run_state.running)
-            read_device_temperature();
-        QString text = status_line_text(std::time(nullptr), device_temperature, load);
-        if (radio_lost_note)
-            text += QLatin1String(kRadioLostText);
-        if (start_after_close)
-            text += QLatin1String(kStillClosingText);
-        statusBar()->showMessage(text);
+    last_load = meter.get_cpu_load();
+    if (run_state.running) {
+        read_device_temperature();
+        lost_frames_text = lost_frames.update(sdrio_frames_lost(sdr_settings.Rx[0].RxChannel));
+    } else {
+        lost_frames_text.clear();
     }
+    show_status_line();
     // The memory's highlight goes once the keyer has sent it all.
     if (cw_keying && keyer_instance && keyer_instance->GetQueueLength() == 0)
         SetKeyer(-1);
@@ -71,9 +70,28 @@ void MainWindow::DisplayTick()
 void MainWindow::GiveUpLostRadio()
 {
     qWarning("Radio lost: no samples from the radio; the radio is switched off");
-    radio_lost_note = true;
     RunButtonPressed();
-    statusBar()->showMessage(QString::fromLatin1(kRadioLostText).trimmed());
+    show_status_note(QLatin1String(kRadioLostText));
+}
+
+void MainWindow::show_status_note(const QString &note)
+{
+    status_note = note;
+    show_status_line();
+}
+
+// The clock, temperature and load, then what the operator must know.
+void MainWindow::show_status_line()
+{
+    if (!statusBar()->isEnabled())
+        return;
+    QString text = status_line_text(std::time(nullptr), device_temperature, last_load);
+    for (const QString &note : {status_note, lost_frames_text})
+        if (!note.isEmpty())
+            text += QLatin1String("   ") + note;
+    if (start_after_close)
+        text += QLatin1String(kStillClosingText);
+    statusBar()->showMessage(text);
 }
 
 // The meters follow the panadapter's pass band; the CAT server reports the

@@ -5,15 +5,20 @@
 
 #include "mainwindow/run_control_calls.h"
 
+#include <memory>
 #include <string>
 
 // Every stream starts with room for this many samples per block.
 constexpr int kStreamMaxSamples = 0x40000;
 
+struct PendingStart;
+
 struct RunState {
     bool running = false;
     bool device_open = false;
     int record_status = 0;  // the last start's armed recording: 0 or why it failed
+    // A power-on whose device part (open, configuration, streams) still runs.
+    std::shared_ptr<PendingStart> starting;
 };
 
 // What the start takes from the front panel.
@@ -40,6 +45,8 @@ public:
     virtual bool stop_workers() = 0;
     virtual void radio_started() = 0;  // band-pass filter, panadapter, power look
     virtual void radio_stopped() = 0;  // panadapter, power look, CW windows
+    // A power-on failed; `why` says so in words for the operator.
+    virtual void start_failed(const std::string &why) = 0;
     virtual void returned_to_receive() = 0;  // MOX and Tune looks
     virtual void rx2_shown(bool on) = 0;
     virtual void diversity_shown(bool on) = 0;
@@ -47,8 +54,15 @@ public:
 
 // True when the radio runs afterwards. A start runs only when the device
 // opened, RX1 took its configuration and every stream that was started
-// started; otherwise whatever it opened is closed again.
+// started; otherwise whatever it opened is closed again and start_failed
+// says why. The device part runs through calls.run_opening: where that runs
+// it later, the start returns false with state.starting set, and the hooks
+// hear how it ended once it has.
 bool run_start(RadioCalls &calls, RunHooks &hooks, RunState &state, const RunInputs &in);
+// Calls off a start whose device part still runs (a second press, the window
+// closing): what it opened is closed once the device part has ended, and the
+// hooks hear nothing more of it.
+void run_call_off(RadioCalls &calls, RunState &state);
 // Returns to receive first when transmitting. False when the SDR thread did
 // not stop; the channels and the device then stay open and the radio runs.
 bool run_stop(RadioCalls &calls, RunHooks &hooks, RunState &state);

@@ -5,6 +5,7 @@
 #include "mainwindow/device_closer.h"
 #include "radio/sdrio.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -18,11 +19,13 @@ int live(Call call)
     return closer.on_closer_thread() || !closer.pending() ? call() : SDRIO_ERROR;
 }
 
-// The device is closed off the GUI thread; an open waits a little for a
-// close that still runs and fails when it has not ended by then.
+// The device is closed off the GUI thread; an open there waits a little for
+// a close that still runs and fails when it has not ended by then. On the
+// closer's own thread every close queued before it has ended.
 int open_when_closed(int ch, const char *name, const char *args)
 {
-    if (!DeviceCloser::instance().wait(kWorkerGuiWaitMs)) {
+    DeviceCloser &closer = DeviceCloser::instance();
+    if (!closer.on_closer_thread() && !closer.wait(kWorkerGuiWaitMs)) {
         qWarning("The radio is still closing; it cannot be opened yet");
         return SDRIO_ERROR;
     }
@@ -47,6 +50,17 @@ public:
             return 0;
         });
     }
+    void run_opening(std::function<void()> opening, std::function<void()> done) override
+    {
+        DeviceCloser::instance().begin(
+            [opening = std::move(opening)] {
+                opening();
+                return 0;
+            },
+            [done = std::move(done)] { QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection); });
+    }
+    void sdrio_choose_device(const char *name, const char *args) override { ::sdrio_choose_device(name, args); }
+    std::string sdrio_open_error() override { return ::sdrio_open_error(); }
     int sdrio_gpio_config(int ch) override { return live([&] { return ::sdrio_gpio_config(ch); }); }
     int sdrio_gpio_write(int ch, int value) override { return live([&] { return ::sdrio_gpio_write(ch, value); }); }
     int sdrio_rx_config(int ch, double freq, double rate, double bw, double gain, bool agc) override { return live([&] { return ::sdrio_rx_config(ch, freq, rate, bw, gain, agc); }); }

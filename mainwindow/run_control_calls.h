@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class RadioCalls {
 public:
@@ -13,6 +14,20 @@ public:
     // made once nothing else uses them: here by default, in order. The live
     // calls hand them to the closer's thread, as they may wait seconds.
     virtual void run_closing(std::function<void()> closing) { closing(); }
+    // Runs the device part of a power-on (open, configuration, streams),
+    // which may wait seconds on the network or a USB device, then `done` on
+    // the caller's thread: here by default, one after the other. The live
+    // calls run `opening` on the closer's thread, after any close still
+    // queued, and `done` later on the GUI thread.
+    virtual void run_opening(std::function<void()> opening, std::function<void()> done)
+    {
+        opening();
+        done();
+    }
+    // The device choice an open makes, made on the GUI thread beforehand.
+    virtual void sdrio_choose_device(const char *, const char *) {}
+    // Why the last open failed, in the driver's words; empty when unknown.
+    virtual std::string sdrio_open_error() { return {}; }
 
     virtual int sdrio_open(int ch, const char *name, const char *args) = 0;
     virtual int sdrio_close(int ch) = 0;

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -63,6 +64,8 @@ int open_device(int channel, const char *args)
     const SdrioFactory factory = sdrio_registry().factory(type);
     if (factory == nullptr) {
         qDebug("sdrio: the %s driver is not built", sdrio_family_names[type]);
+        sdrio_set_open_error(std::string("This build has no driver for the ") + sdrio_family_names[type] +
+                             " radio");
         return SDRIO_ERROR;
     }
     if (const std::shared_ptr<SdrioDevice> earlier = sdrio_registry().exchange(channel, nullptr)) {
@@ -93,21 +96,33 @@ void log_config(const char *line, int status)
 
 }  // namespace
 
-int sdrio_open(int channel, const char *device_name, const char *args)
+void sdrio_choose_device(const char *device_name, const char *args)
 {
-    if (sdr_settings.DeviceChosen != 1) {
-        copy_field(sdr_settings.DeviceName, device_name);
-        copy_field(sdr_settings.DeviceArgs, args);
-        sdr_settings.DeviceChosen = 1;
-        for (const NamedType &entry : kDeviceNames) {
-            if (device_name && std::strcmp(device_name, entry.name) == 0) {
-                sdr_settings.SdrDevice = entry.type;
-                break;
-            }
+    if (sdr_settings.DeviceChosen == 1)
+        return;
+    copy_field(sdr_settings.DeviceName, device_name);
+    copy_field(sdr_settings.DeviceArgs, args);
+    sdr_settings.DeviceChosen = 1;
+    for (const NamedType &entry : kDeviceNames) {
+        if (device_name && std::strcmp(device_name, entry.name) == 0) {
+            sdr_settings.SdrDevice = entry.type;
+            break;
         }
     }
+}
+
+int sdrio_open(int channel, const char *device_name, const char *args)
+{
+    sdrio_choose_device(device_name, args);
+    sdrio_set_open_error({});
     const int status = open_device(channel, args);
     log_config("sdrio open status=%d", status);
+    if (status != 0 && sdrio_open_error().empty()) {
+        const int type = sdr_settings.SdrDevice;
+        const char *family = type >= 0 && type < kSdrioFamilyCount ? sdrio_family_names[type] : "unknown";
+        sdrio_set_open_error(std::string("The ") + family + " radio did not open (status " +
+                             std::to_string(status) + ")");
+    }
     return status;
 }
 
@@ -292,4 +307,10 @@ bool sdrio_radio_lost(int channel)
 {
     const std::shared_ptr<SdrioDevice> device = channel_device(channel, true);
     return device != nullptr && device->radio_lost(channel);
+}
+
+uint64_t sdrio_frames_lost(int channel)
+{
+    const std::shared_ptr<SdrioDevice> device = channel_device(channel, true);
+    return device ? device->frames_lost(channel) : 0;
 }

@@ -8,7 +8,18 @@
 
 #include "radio/sdrio_types.h"
 
+#include <cstdint>
+#include <string>
+
 int sdrio_open(int channel, const char *device_name, const char *args);
+// The choice sdrio_open makes first: the family of `device_name`, fixed by
+// the first call of the process. A caller that opens on another thread makes
+// it beforehand on its own, so the choice is never written under a reader.
+void sdrio_choose_device(const char *device_name, const char *args);
+// Why the last sdrio_open failed, in words for the operator (which device,
+// what was tried, the vendor library's own error); empty after an open that
+// succeeded.
+std::string sdrio_open_error();
 int sdrio_close(int channel);
 int sdrio_gpio_config(int channel);
 int sdrio_gpio_write(int channel, int value);
@@ -37,3 +48,6 @@ bool sdrio_radio_lost(int channel);
 // False while the open device has no sample stream (the demo device), whose
 // failing reads are no sign of a lost radio.
 bool sdrio_device_streams(int channel);
+// Frames of the radio's stream lost on the way since the stream started
+// (gaps in its sequence numbers); 0 for a family that does not count them.
+uint64_t sdrio_frames_lost(int channel);

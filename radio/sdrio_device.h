@@ -9,7 +9,9 @@
 
 #include "radio/sdrio_types.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 class SdrioDevice {
 public:
@@ -50,11 +52,17 @@ public:
     // False for a device without a sample stream: its reads fail by design,
     // so nothing may take that for a lost radio.
     virtual bool streams() const { return true; }
+    // Frames the radio sent that never arrived, since the stream started.
+    virtual uint64_t frames_lost(int) const { return 0; }
     // A radio with several receivers opened through one channel serves the
     // others too; by default a device serves only the channel it was opened
     // on.
     virtual bool serves(int) const { return false; }
 };
+
+// A driver whose open fails names the reason here, in words for the
+// operator; the last reason set before the open returns stands.
+void sdrio_set_open_error(const std::string &why);
 
 // What a family's factory answers: the open's status and, when it is 0, the
 // open device.

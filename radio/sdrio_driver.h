@@ -7,6 +7,8 @@
 
 #include "radio/sdrio_types.h"
 
+#include <cstdint>
+
 struct SdrioDriver {
     const char *family;  // "hackrf", "hermes", ...
     int (*open_device)(int channel, const char *args);
@@ -34,6 +36,9 @@ struct SdrioDriver {
     int (*get_temperature)(int channel, double *celsius) = nullptr;
     // True once the driver has given up a stream the radio stopped sending.
     bool (*radio_lost)(int channel) = nullptr;
+    // Frames the radio sent that never arrived, counted since the stream
+    // started.
+    uint64_t (*frames_lost)(int channel) = nullptr;
 };
 
 // The tables of the families, defined beside their drivers.

@@ -43,6 +43,7 @@ public:
         return d_.get_temperature ? d_.get_temperature(channel, celsius) : SDRIO_NOT_SUPPORTED;
     }
     bool radio_lost(int channel) const override { return d_.radio_lost != nullptr && d_.radio_lost(channel); }
+    uint64_t frames_lost(int channel) const override { return d_.frames_lost ? d_.frames_lost(channel) : 0; }
     // The table's functions take any channel, as they did before.
     bool serves(int) const override { return true; }
 

@@ -1,4 +1,5 @@
 #include "radio/drivers/bladerf.h"
+#include "radio/sdrio_device.h"
 
 #include "core/settings.h"
 
@@ -253,6 +254,7 @@ SdrioOpened open_bladerf_device(int channel, const char *)
             device->print_info(channel);
     } else {
         qDebug("BladeRF open failed: %s", bladerf_strerror(status));
+        sdrio_set_open_error(std::string("The bladeRF did not open: ") + bladerf_strerror(status));
     }
     if (debug_enabled)
         qDebug("BladeRF open status=%d", status);

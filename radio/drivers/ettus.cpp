@@ -1,4 +1,5 @@
 #include "radio/drivers/ettus.h"
+#include "radio/sdrio_device.h"
 
 #include "core/settings.h"
 
@@ -180,6 +181,7 @@ SdrioOpened open_ettus_device(int channel, const char *args)
         device = std::make_unique<EttusDevice>(made);
     } else {
         qDebug("Ettus open failed: %s", last_error().constData());
+        sdrio_set_open_error("The Ettus radio did not open: " + last_error().toStdString());
         if (made)
             uhd_usrp_free(&made);
     }

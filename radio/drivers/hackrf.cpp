@@ -77,6 +77,7 @@ SdrioOpened open_hackrf_device(int, const char *)
     int status = hackrf_init();
     if (status != HACKRF_SUCCESS) {
         qDebug("Could not initialze HackRF library, status=%d", status);
+        sdrio_set_open_error(std::string("The HackRF library did not start: ") + error_name(status));
         return {status, nullptr};
     }
     qDebug("HackRF Library version: %s", hackrf_library_version());
@@ -86,6 +87,7 @@ SdrioOpened open_hackrf_device(int, const char *)
     std::unique_ptr<HackrfDevice> device;
     if (status != HACKRF_SUCCESS) {
         qDebug("hackrf_open failed, status=%s", error_name(status));
+        sdrio_set_open_error(std::string("The HackRF did not open: ") + error_name(status));
         hackrf_exit();  // nothing stays open after a failed open
     } else {
         device = std::make_unique<HackrfDevice>(opened);

@@ -7,6 +7,7 @@
 #include "radio/drivers/hermes_ring.h"
 #include "radio/net/net.h"
 #include "radio/sdrio_log_limit.h"
+#include "radio/sdrio_device.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -950,14 +951,19 @@ int hermes_open_device(int channel, const char *args)
     net_startup();
     if (net_get_local_address(local_address, subnet_mask) != 0)
         std::snprintf(local_address, sizeof local_address, "localhost");
-    if (!take_direct_address(args))
+    if (!take_direct_address(args)) {
+        sdrio_set_open_error(std::string("The radio address in DeviceArgs (\"") + (args ? args : "") +
+                             "\") is not an IPv4 address");
         return open_failed();
+    }
 
     if (debug_enabled)
         qDebug("Enabling Discovery Announcment Service");
     NetSocket discovery(net_init_client(local_address, kPortText, "udp"));
-    if (!discovery.valid())
+    if (!discovery.valid()) {
+        sdrio_set_open_error(std::string("No UDP socket on ") + local_address + " for finding the Hermes radio");
         return open_failed();
+    }
     if (debug_enabled)
         qDebug("Starting discovery Service (host:%s:%s port:%s prot:%s)", local_address, subnet_mask, kPortText,
                "udp");
@@ -968,17 +974,25 @@ int hermes_open_device(int channel, const char *args)
     if (net_set_option(discovery.get(), SOL_SOCKET, SO_BROADCAST, 1) != 0)
         qDebug("Could not set socket broadcast option, status=%d", -1);
     HermesFound found{};
-    const bool answered = hermes_discover(discovery.get(), discovery_plan(), &found);
+    const HermesDiscoveryPlan plan = discovery_plan();
+    std::string busy;
+    const bool answered = hermes_discover(discovery.get(), plan, &found, &busy);
     if (debug_enabled)
         qDebug("Disabling discovery Service");
     net_close(discovery.release());
-    if (!answered)
+    if (!answered) {
+        sdrio_set_open_error(busy.empty() ? "No Hermes radio answered at " + hermes_targets_text(plan) +
+                                                ": is it switched on and cabled? (addr= in DeviceArgs names it)"
+                                          : "The radio at " + busy + " is in use by another program");
         return open_failed();
+    }
     take_radio(found);
 
     const int socket = net_init_server(radio.address, kPortText, "udp");
-    if (socket < 0)
+    if (socket < 0) {
+        sdrio_set_open_error(std::string("No data socket to the Hermes radio at ") + radio.address);
         return open_failed();
+    }
     data_socket = socket;
     if (debug_enabled)
         qDebug("Hermes transmit service (host:%s port:%s prot:%s)", radio.address, kPortText, "udp");
@@ -1405,6 +1419,8 @@ int hermes_get_temperature(int, double *celsius)
 }
 
 bool hermes_radio_lost(int) { return radio_lost; }
+
+uint64_t hermes_frames_lost(int) { return counters.frames_lost; }
 
 void hermes_get_statistics(hermes_statistics *out)
 {

@@ -36,6 +36,8 @@ int hermes_get_temperature(int channel, double *celsius);
 // True once the radio stopped streaming and START, sent again a few times,
 // did not bring it back.
 bool hermes_radio_lost(int channel);
+// Gaps in the radio's sequence numbers since the last START, in frames.
+uint64_t hermes_frames_lost(int channel);
 
 // What the stream has counted since the last START.
 struct hermes_statistics {

@@ -93,7 +93,15 @@ void collect_replies(int socket, int wait_ms, std::vector<HermesFound> &found, S
 
 }  // namespace
 
-bool hermes_discover(int socket, const HermesDiscoveryPlan &plan, HermesFound *chosen)
+std::string hermes_targets_text(const HermesDiscoveryPlan &plan)
+{
+    std::string text;
+    for (uint32_t target : plan.targets)
+        text += (text.empty() ? "" : " / ") + address_text(target);
+    return text;
+}
+
+bool hermes_discover(int socket, const HermesDiscoveryPlan &plan, HermesFound *chosen, std::string *busy)
 {
     SdrioLogLimit ignored;
     for (int round = 0; round < plan.rounds; ++round) {
@@ -102,8 +110,11 @@ bool hermes_discover(int socket, const HermesDiscoveryPlan &plan, HermesFound *c
         collect_replies(socket, plan.wait_ms, found, ignored);
         const HermesFound *free_radio = nullptr;
         for (const HermesFound &f : found) {
-            if (f.reply.busy)
+            if (f.reply.busy) {
+                if (busy)
+                    *busy = f.address;
                 continue;
+            }
             if (!free_radio || (plan.preferred == f.address && plan.preferred != free_radio->address))
                 free_radio = &f;
         }

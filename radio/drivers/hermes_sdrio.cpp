@@ -26,4 +26,5 @@ const SdrioDriver hermes_sdrio_driver = {
     .stop_rx_stream = hermes_stop_rx_stream,
     .get_temperature = hermes_get_temperature,
     .radio_lost = hermes_radio_lost,
+    .frames_lost = hermes_frames_lost,
 };

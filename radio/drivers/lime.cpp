@@ -1,4 +1,5 @@
 #include "radio/drivers/lime.h"
+#include "radio/sdrio_device.h"
 
 #include "core/settings.h"
 
@@ -324,8 +325,10 @@ SdrioOpened open_lime_device(int channel, const char *)
         device = std::make_unique<LimeDevice>(channel, board);
         status = device->init();
     }
-    if (status != 0)
+    if (status != 0) {
         qDebug("LMS_Open error: %s", LMS_GetLastErrorMessage());
+        sdrio_set_open_error(std::string("The LimeSDR did not open: ") + LMS_GetLastErrorMessage());
+    }
     log_config("Lime Open status=%d", status);
     return sdrio_opened(status, std::move(device));
 }

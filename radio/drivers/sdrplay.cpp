@@ -1,4 +1,5 @@
 #include "radio/drivers/sdrplay.h"
+#include "radio/sdrio_device.h"
 
 #include "core/settings.h"
 #include "platform/sdrplay/mir_sdr.h"
@@ -133,6 +134,7 @@ int SdrplayDevice::open(int channel)
     if (status != MIR_SDR_OK) {
         qDebug("No SdrPlay devices found");
         qDebug("mir_sdr_GetDevices failed %s", sdrplay_error_name(status));
+        sdrio_set_open_error(std::string("No SDRplay radio was found: ") + sdrplay_error_name(status));
         return status;
     }
     device_count = std::min(device_count, kMaxDevices);
@@ -153,6 +155,7 @@ int SdrplayDevice::open(int channel)
     status = mir_sdr_SetDeviceIdx(kDeviceIndex);
     if (status != MIR_SDR_OK) {
         qDebug("mir_sdr_SetDeviceIdx failed %s", sdrplay_error_name(status));
+        sdrio_set_open_error(std::string("The SDRplay radio did not open: ") + sdrplay_error_name(status));
     } else if (kDeviceIndex < device_count) {
         selected_ = true;
     }

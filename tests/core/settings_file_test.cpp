@@ -1,8 +1,11 @@
 #include "core/serial_maps.h"
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <cstring>
@@ -333,12 +336,37 @@ TEST_F(SettingsFile, UnwritableFileIsReported)
     sink = &lines;
     QtMessageHandler old = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &m) { sink->push_back(m); });
-    EXPECT_EQ(settings_save("orvex.ini", sdr_settings), 0);
+    QString problem;
+    EXPECT_EQ(settings_save("orvex.ini", sdr_settings, &problem), -1);
     qInstallMessageHandler(old);
     bool reported = false;
     for (const QString &l : lines)
         reported |= l.startsWith("settings_save: cannot write");
     EXPECT_TRUE(reported);
+    // The operator is told which file and the system's reason.
+    EXPECT_TRUE(problem.startsWith("The settings were not saved: " + path() + " cannot be written (")) << problem.toStdString();
+    EXPECT_FALSE(problem.endsWith("()"));
+}
+
+// A lock file another host left (its process cannot be checked from here)
+// held the save for as long as the file was younger than the store's
+// stale-lock time, and a fresh one kept coming: the save waits a bounded
+// while, takes the lock with a log line and writes.
+TEST_F(SettingsFile, LockLeftByAnotherHostIsTakenAfterABoundedWait)
+{
+    QDir().mkpath(settings_folder());
+    ASSERT_TRUE(write_foreign_lock(path() + ".lock"));
+    sdr_settings.Volume = 37;
+    LogCapture log;
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(settings_save("orvex.ini", sdr_settings), 0);
+    const qint64 ms = took.elapsed();
+    EXPECT_GE(ms, kSettingsLockWaitMs - 50);
+    EXPECT_LT(ms, kSettingsLockWaitMs + 5000);
+    EXPECT_TRUE(log.has(QStringLiteral("\"orvex\" on host \"another-host\") is still held after")));
+    EXPECT_EQ(QSettings(path(), QSettings::IniFormat).value("DEFAULT/Volume").toInt(), 37);
+    EXPECT_FALSE(QFile::exists(path() + ".lock"));
 }
 
 struct SplitCase {

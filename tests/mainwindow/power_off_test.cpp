@@ -3,20 +3,18 @@
 // pressed meanwhile waits for the close without holding the window, and the
 // radio opens only once the close has ended.
 #include "core/settings.h"
-#include "core/settings_file.h"
 #include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/run_control_calls.h"
 #include "radio/drivers/demo.h"
 #include "radio/sdrio_families.h"
+#include "tests/mainwindow/status_window.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <condition_variable>
 #include <cstdio>
@@ -101,25 +99,11 @@ class PowerOff : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "power_off";
-        static char *argv[] = {name, nullptr};
-        // A speaker that takes every buffer at once.
-        QFile rc(home.path() + "/.asoundrc");
-        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
-        rc.write("pcm.!default { type null }\n");
-        rc.close();
-        if (!qApp)
-            new QApplication(argc, argv);
-        settings_folder_create();
-        settings_load("orvex.ini", sdr_settings);
-        sdr_settings.MidiEnabled = false;
-        sdr_settings.Tx[0].TxEnabled = false;
-        settings_save("orvex.ini", sdr_settings);
+        status_window_prepare(home, "demo");
         sdrio_registry().set_factory(SDRIO_DEMO, open_held_close_device);
         gate.set_open(true);
         gate.opens_while_held = 0;
-    gate.driver_calls_while_held = 0;
+        gate.driver_calls_while_held = 0;
     }
     void TearDown() override
     {

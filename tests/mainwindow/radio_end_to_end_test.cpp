@@ -52,6 +52,10 @@ constexpr double kCarrierHz = 7.1e6;
 // meanwhile starts once that close has ended: what follows a power-off is
 // waited for this long.
 constexpr int kAfterCloseMs = 60000;
+// A power-on opens the DSP channels (the FFT library plans them, slowly the
+// first time) and the radio off the GUI thread: the bound only catches a
+// stall.
+constexpr int kPowerOnMs = 30000;
 
 // Follows the recording of the speaker stream as it grows: the WAV file
 // holds exactly the frames the speaker is given, 16-bit stereo after a
@@ -228,7 +232,7 @@ protected:
         window->show();
         window->arm_recording();
         window->press("RunButton");
-        ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+        ASSERT_TRUE(wait_until([&] { return radio->streaming() && window->radio_running(); }, kPowerOnMs));
     }
 
     // The power button once more, until the radio has stopped streaming; then
@@ -253,7 +257,7 @@ TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
     ASSERT_NE(run, nullptr);
 
     run->click();
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    ASSERT_TRUE(wait_until([&] { return radio->streaming() && window->radio_running(); }, kPowerOnMs));
     ASSERT_NE(sdr_worker, nullptr);
 
     // USB at the carrier: the tone 1 kHz above it plays at 1 kHz.
@@ -333,7 +337,7 @@ TEST_F(RadioEndToEnd, PowerPlaysTheRadiosToneAndPowerOffStopsEverything)
     EXPECT_TRUE(receiving);
     // The power button shows the radio stopped, and a second start runs again.
     run->click();
-    EXPECT_TRUE(wait_until([&] { return radio->streaming(); }, kAfterCloseMs));
+    EXPECT_TRUE(wait_until([&] { return radio->streaming() && window->radio_running(); }, kAfterCloseMs));
     run->click();
     EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, kAfterCloseMs));
     window.reset();
@@ -602,7 +606,7 @@ TEST_F(RadioEndToEnd, RecordingHeaderMatchesItsData)
     window->show();
     window->press("RecordButton");  // armed before power-on
     window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    ASSERT_TRUE(wait_until([&] { return radio->streaming() && window->radio_running(); }, kPowerOnMs));
     const QString path = home.settingsFolder() + "/audio.wav";
     SpeakerTap speaker(path);
     ASSERT_GE(speaker.next(static_cast<size_t>(kAudioRate / 2), 8000).size(), size_t(kAudioRate / 2));
@@ -634,7 +638,7 @@ TEST_F(RadioEndToEnd, RecordingHeaderMatchesItsData)
     window->show();
     window->press("RecordButton");
     window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, kAfterCloseMs));
+    ASSERT_TRUE(wait_until([&] { return radio->streaming() && window->radio_running(); }, kAfterCloseMs));
     SpeakerTap second(path);
     EXPECT_GE(second.next(static_cast<size_t>(kAudioRate / 4), 8000).size(), size_t(kAudioRate / 4));
     power_off_and_close(window);
@@ -648,7 +652,7 @@ TEST_F(RadioEndToEnd, ResizeWhileRunningKeepsTheSMeterReading)
     window->resize(1400, 900);
     window->show();
     window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    ASSERT_TRUE(wait_until([&] { return radio->streaming() && window->radio_running(); }, kPowerOnMs));
     SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
     PeakInfo peak{};
     // Past the start's transient (a radio sends zeros until its ADCs are
@@ -688,7 +692,7 @@ TEST_F(RadioEndToEnd, SMeterAverageReadsTheToneInThePassBand)
     auto window = std::make_unique<RecordingWindow>();
     window->show();
     window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 3000));
+    ASSERT_TRUE(wait_until([&] { return radio->streaming() && window->radio_running(); }, kPowerOnMs));
     SpectrumPlot *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
     const uint64_t frames_at_start = radio->frames_sent();
     ASSERT_TRUE(wait_until([&] { return radio->frames_sent() > frames_at_start + 400; }, 8000));

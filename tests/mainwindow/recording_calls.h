@@ -4,6 +4,7 @@
 
 #include "mainwindow/run_control_calls.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,24 @@ public:
     bool called(const std::string &name) const { return !of(name).empty(); }
     // Index of the first call of that name, or -1.
     int index_of(const std::string &name) const;
+
+    // With defer_opening, a start's device part and its end wait here until
+    // the test runs them, as the live calls run them later.
+    bool defer_opening = false;
+    std::function<void()> opening;
+    std::function<void()> opening_done;
+    void run_opening(std::function<void()> part, std::function<void()> done) override
+    {
+        if (!defer_opening) {
+            part();
+            done();
+            return;
+        }
+        opening = std::move(part);
+        opening_done = std::move(done);
+    }
+    std::string open_error;  // what the driver gives as its reason
+    std::string sdrio_open_error() override { return open_error; }
 
     int sdrio_open(int ch, const char *, const char *) override { return record("sdrio_open", {double(ch)}); }
     int sdrio_close(int ch) override { return record("sdrio_close", {double(ch)}); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -27,6 +28,12 @@ public:
     }
     void radio_started() override { events.push_back("radio_started"); }
     void radio_stopped() override { events.push_back("radio_stopped"); }
+    void start_failed(const std::string &text) override
+    {
+        events.push_back("start_failed");
+        why = text;
+    }
+    std::string why;  // of the last failed start
     void returned_to_receive() override { events.push_back("returned_to_receive"); }
     void rx2_shown(bool on) override { events.push_back(on ? "rx2_on" : "rx2_off"); }
     void diversity_shown(bool on) override { events.push_back(on ? "div_on" : "div_off"); }
@@ -43,6 +50,8 @@ protected:
         rx1.RxNumSamples = 4096;
         rx1.RxAudioSamples = 1024;
         rx1.RxFrequency = 7.1e6;
+        rx1.RxSampleRate = 192000;
+        std::strcpy(sdr_settings.DeviceName, "hermes");
         sdr_settings.Rx[1].RxChannel = 1;
         sdr_settings.Rx[1].RxNumSamples = 4096;
         sdr_settings.Rx[1].RxAudioSamples = 1024;
@@ -109,6 +118,7 @@ struct FailureCase {
     const char *failing;
     bool device_closed;  // the device opened and is closed again
     bool rx_stream_stopped;
+    const char *why;  // what the operator is told
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.failing; }
@@ -131,14 +141,90 @@ TEST_P(RunStartFailureTest, UndoesWhatItOpenedAndStaysStopped)
                 hooks.events.end());
     // Nothing is started after the failing call.
     EXPECT_GT(calls.index_of("dsprx_close"), calls.index_of(c.failing));
+    EXPECT_EQ(hooks.events, (std::vector<std::string>{"start_failed"}));
+    EXPECT_EQ(hooks.why, c.why);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, RunStartFailureTest,
-                         ::testing::Values(FailureCase{"sdrio_open", false, false},
-                                           FailureCase{"sdrio_rx_config", true, false},
-                                           FailureCase{"sdrio_start_rx_stream", true, false},
-                                           FailureCase{"sdrio_start_tx_stream", true, true}),
-                         [](const auto &info) { return std::string(info.param.failing); });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RunStartFailureTest,
+    ::testing::Values(FailureCase{"sdrio_open", false, false, "The radio \"hermes\" did not open"},
+                      FailureCase{"sdrio_rx_config", true, false,
+                                  "The radio \"hermes\" opened but refused the receive settings (192000 "
+                                  "samples/s at 7100000 Hz)"},
+                      FailureCase{"sdrio_start_rx_stream", true, false,
+                                  "The radio \"hermes\" opened but its receive stream 1 did not start"},
+                      FailureCase{"sdrio_start_tx_stream", true, true,
+                                  "The radio \"hermes\" opened but its transmit stream did not start"}),
+    [](const auto &info) { return std::string(info.param.failing); });
+
+// The driver's own reason stands where it gives one.
+TEST_F(RunControlTest, FailedOpenTellsTheDriversReason)
+{
+    calls.fail.insert("sdrio_open");
+    calls.open_error = "No Hermes radio answered at 10.0.0.255 / 255.255.255.255";
+    EXPECT_FALSE(start());
+    EXPECT_EQ(hooks.why, calls.open_error);
+}
+
+// Where the device part runs later (the live calls run it off the GUI
+// thread), the start returns at once, pending, and ends when its part has.
+TEST_F(RunControlTest, DeferredDevicePartEndsTheStartWhenItHasRun)
+{
+    calls.defer_opening = true;
+    EXPECT_FALSE(start());
+    EXPECT_FALSE(state.running);
+    EXPECT_NE(state.starting, nullptr);
+    // Even the DSP channels open in the device part: their FFT plans may
+    // take a while.
+    EXPECT_TRUE(calls.calls.empty());
+    EXPECT_FALSE(start());  // a second start meanwhile opens nothing more
+    // The operator retuned while the radio opened: the tuning is sent after.
+    calls.opening();
+    EXPECT_EQ(calls.of("dsprx_open").size(), 1u);
+    sdr_settings.Rx[0].RxFrequency = 7.2e6;
+    calls.opening_done();
+    EXPECT_TRUE(state.running);
+    EXPECT_TRUE(state.device_open);
+    EXPECT_EQ(state.starting, nullptr);
+    EXPECT_EQ(calls.of("sdrio_set_rx_frequency").back().args, (std::vector<double>{0, 7.2e6}));
+    EXPECT_EQ(hooks.events, (std::vector<std::string>{"radio_started", "start_workers"}));
+}
+
+// A start called off (a second press, the window closing) is undone once
+// its device part has ended, whichever ends first, and the hooks hear
+// nothing of it.
+struct CallOffCase {
+    const char *name;
+    bool device_part_ran_first;
+};
+
+class RunCallOffTest : public RunControlTest, public ::testing::WithParamInterface<CallOffCase> {};
+
+TEST_P(RunCallOffTest, ClosesWhatTheStartOpened)
+{
+    calls.defer_opening = true;
+    EXPECT_FALSE(start());
+    if (GetParam().device_part_ran_first)
+        calls.opening();
+    run_call_off(calls, state);
+    EXPECT_EQ(state.starting, nullptr);
+    if (!GetParam().device_part_ran_first)
+        calls.opening();
+    calls.opening_done();
+    EXPECT_FALSE(state.running);
+    EXPECT_FALSE(state.device_open);
+    EXPECT_TRUE(hooks.events.empty());
+    EXPECT_EQ(calls.of("sdrio_close").size(), 1u);
+    EXPECT_EQ(calls.of("sdrio_stop_rx_stream").size(), 1u);
+    EXPECT_TRUE(called_on("dsprx_close", 0));
+    EXPECT_TRUE(calls.called("dsptx_close"));
+    EXPECT_GT(calls.index_of("sdrio_close"), calls.index_of("sdrio_start_tx_stream"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RunCallOffTest,
+                         ::testing::Values(CallOffCase{"CalledOffWhileOpening", false},
+                                           CallOffCase{"CalledOffBeforeItsEnd", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RunControlTest, FailedAntennaOrSecondReceiverConfigDoesNotStopTheStart)
 {
@@ -195,6 +281,7 @@ TEST_F(RunControlTest, BlocksLargerThanTheThreadsBuffersAreRefused)
     sdr_settings.Rx[0].RxNumSamples = 65536;
     EXPECT_FALSE(start());
     EXPECT_TRUE(calls.calls.empty());
+    EXPECT_EQ(hooks.events, (std::vector<std::string>{"start_failed"}));
 }
 
 TEST_F(RunControlTest, StopStopsWorkersFirstThenDspThenDevice)

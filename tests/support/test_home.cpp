@@ -1,6 +1,7 @@
 #include "tests/support/test_home.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdlib>
 
 ScopedHome::ScopedHome() : had_home_(qEnvironmentVariableIsSet("HOME"))
@@ -22,4 +23,10 @@ QString ScopedHome::settingsFolder() const
     const QString folder = dir_.path() + "/AppData/Roaming/Orvex/";
     QDir().mkpath(folder);
     return folder;
+}
+
+bool write_foreign_lock(const QString &path)
+{
+    QFile lock(path);
+    return lock.open(QIODevice::WriteOnly) && lock.write("4242\norvex\nanother-host\n") > 0;
 }

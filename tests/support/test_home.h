@@ -22,3 +22,7 @@ private:
     QByteArray old_home_;
     bool had_home_;
 };
+
+// Leaves a lock file at `path` as a program on another host would (process
+// 4242, "orvex", host "another-host"); false when it cannot be written.
+bool write_foreign_lock(const QString &path);

@@ -1,0 +1,166 @@
+// Power-on from the front panel against the simulated Hermes radio on
+// loopback, or with no radio there: the open runs off the GUI thread, so the
+// press returns at once and the window keeps turning; what went wrong is
+// said on the status line in words the operator can act on, and the next
+// press clears it. A damaged stream shows its lost frames while they grow.
+#include "mainwindow/device_closer.h"
+#include "tests/mainwindow/loopback_radio.h"
+#include "tests/mainwindow/status_window.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kBoundMs = 20000;
+// The press must hand the window back this soon; discovery with no radio
+// takes its rounds (about 2 s) on the closer's thread instead.
+constexpr qint64 kPressMs = 100;
+
+const QString kFailed = QStringLiteral("Power-on failed: ");
+
+class PowerOnMessages : public ::testing::Test {
+protected:
+    void make(hermes_sim::Options options = {})
+    {
+        status_window_prepare(home, "hermes");
+        radio = std::make_unique<LoopbackRadio>(options);
+        window = std::make_unique<StatusWindow>();
+        window->show();
+    }
+    void start_radio()
+    {
+        std::string error;
+        ASSERT_TRUE(radio->start(&error)) << error;
+    }
+    void TearDown() override
+    {
+        if (window && (window->running() || window->starting()))
+            window->RunButtonPressed();
+        window.reset();
+        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
+        radio.reset();
+    }
+
+    // The press, timed on the GUI thread.
+    qint64 press()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        window->RunButtonPressed();
+        return timer.elapsed();
+    }
+    bool shows(const QString &text) const { return window->status_text().contains(text); }
+    ::testing::AssertionResult comes(const QString &text, int ms = kBoundMs)
+    {
+        if (wait_until([&] { return shows(text); }, ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the status line shows \"" << window->status_text().toStdString()
+                                             << "\", not \"" << text.toStdString() << "\"";
+    }
+    void power_on_until_running()
+    {
+        press();
+        ASSERT_TRUE(wait_until([&] { return window->running(); }, kBoundMs)) << window->status_text().toStdString();
+        ASSERT_TRUE(wait_until([&] { return (*radio)->streaming(); }, kBoundMs));
+    }
+
+    ScopedHome home;
+    std::unique_ptr<LoopbackRadio> radio;
+    std::unique_ptr<StatusWindow> window;
+};
+
+// The event loop's longest pause while a condition comes, from a 10 ms timer.
+qint64 longest_pause_until(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer since;
+    since.start();
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, since.restart());
+    });
+    tick.start(10);
+    wait_until(condition, ms);
+    return std::max(longest, since.elapsed());
+}
+
+TEST_F(PowerOnMessages, NoRadioReturnsAtOnceSaysWhereItAskedAndTheNextPressClearsIt)
+{
+    make();
+    const qint64 press_ms = press();
+    std::printf("power-on with no radio: the press held the GUI thread %lld ms\n", static_cast<long long>(press_ms));
+    EXPECT_LT(press_ms, kPressMs);
+    EXPECT_TRUE(window->starting());
+    EXPECT_TRUE(shows(QStringLiteral("Power-on: opening the radio \"hermes\"")));
+    const qint64 pause_ms = longest_pause_until([&] { return !window->starting(); }, kBoundMs);
+    std::printf("while discovery ran, the event loop's longest pause was %lld ms\n",
+                static_cast<long long>(pause_ms));
+    EXPECT_LT(pause_ms, 1000) << "the window was held for most of the discovery";
+    EXPECT_TRUE(comes(kFailed + "No Hermes radio answered at 127.0.0.2"));
+    EXPECT_FALSE(window->running());
+
+    // The radio is switched on: the next press clears the message at once
+    // and the radio runs.
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    press();
+    EXPECT_FALSE(shows(kFailed)) << window->status_text().toStdString();
+    ASSERT_TRUE(wait_until([&] { return window->running(); }, kBoundMs)) << window->status_text().toStdString();
+    EXPECT_FALSE(shows(kFailed));
+}
+
+TEST_F(PowerOnMessages, BusyRadioIsNamedAndEachPressClearsTheLastMessage)
+{
+    hermes_sim::Options busy;
+    busy.reply_type = 0x03;
+    make(busy);
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    const QString in_use = kFailed + "The radio at 127.0.0.2 is in use by another program";
+    press();
+    EXPECT_TRUE(comes(in_use));
+    EXPECT_FALSE(window->running());
+    press();
+    EXPECT_FALSE(shows(in_use));
+    EXPECT_TRUE(comes(in_use));
+    EXPECT_EQ((*radio)->starts(), 0);
+}
+
+TEST_F(PowerOnMessages, RadioLostLineGoesWithTheNextPress)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    (*radio)->set_fault(hermes_sim::Fault::Silence);
+    const QString lost = QStringLiteral("Radio lost:");
+    ASSERT_TRUE(comes(lost, 30000));
+    EXPECT_FALSE(window->running());
+    (*radio)->set_fault(hermes_sim::Fault::None);
+    press();
+    EXPECT_FALSE(shows(lost)) << window->status_text().toStdString();
+    ASSERT_TRUE(wait_until([&] { return window->running(); }, kBoundMs)) << window->status_text().toStdString();
+    EXPECT_FALSE(shows(lost));
+}
+
+TEST_F(PowerOnMessages, LostFramesShowWhileTheyGrowAndGoWhenTheStreamIsWhole)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    const QString damaged = QStringLiteral("Radio stream damaged: ");
+    EXPECT_FALSE(shows(damaged));
+    (*radio)->set_fault(hermes_sim::Fault::Gap, 5);
+    EXPECT_TRUE(comes(damaged, 5000));
+    EXPECT_TRUE(comes(QStringLiteral(" frames lost in the last second ("), 5000));
+    (*radio)->set_fault(hermes_sim::Fault::None);
+    EXPECT_TRUE(wait_until([&] { return !shows(damaged); }, 5000)) << window->status_text().toStdString();
+    EXPECT_TRUE(window->running());
+}
+
+}  // namespace

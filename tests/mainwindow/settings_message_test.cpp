@@ -1,0 +1,93 @@
+// The settings at the window's close: a file that cannot be written is told
+// in a message the operator sees before the program ends (and on the status
+// line), and a lock file another host left holds the close only a bounded
+// while before the settings are saved.
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "tests/mainwindow/status_window.h"
+#include "tests/support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Reads and dismisses every message box that opens while it lives.
+class MessageWatch {
+public:
+    MessageWatch()
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (box && box->isVisible()) {
+                    texts.push_back(box->text());
+                    box->accept();
+                }
+            }
+        });
+        poll_.start(20);
+    }
+    std::vector<QString> texts;
+
+private:
+    QTimer poll_;
+};
+
+class SettingsAtClose : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        status_window_prepare(home, "hermes");
+        window = std::make_unique<StatusWindow>();
+        window->show();
+    }
+    QString file() const { return home.settingsFolder() + "orvex.ini"; }
+
+    ScopedHome home;
+    std::unique_ptr<StatusWindow> window;
+};
+
+TEST_F(SettingsAtClose, UnsavedSettingsAreToldBeforeTheWindowGoes)
+{
+    // A folder where the file should be: no write can succeed, even as root.
+    ASSERT_TRUE(QFile::remove(file()));
+    ASSERT_TRUE(QDir().mkpath(file()));
+    MessageWatch watch;
+    window->close();
+    ASSERT_EQ(watch.texts.size(), 1u);
+    const QString said = QStringLiteral("The settings were not saved: ") + file() + " cannot be written (";
+    EXPECT_TRUE(watch.texts[0].startsWith(said)) << watch.texts[0].toStdString();
+    EXPECT_TRUE(window->status_text().contains(said)) << window->status_text().toStdString();
+    window.reset();
+    EXPECT_EQ(watch.texts.size(), 1u);  // not told again as the window goes
+}
+
+TEST_F(SettingsAtClose, LockLeftByAnotherHostHoldsTheCloseABoundedWhileAndTheSettingsAreSaved)
+{
+    ASSERT_TRUE(write_foreign_lock(file() + ".lock"));
+    sdr_settings.Volume = 23;
+    MessageWatch watch;
+    LogCapture log;
+    QElapsedTimer took;
+    took.start();
+    window->close();
+    window.reset();
+    const qint64 ms = took.elapsed();
+    std::printf("close with a foreign settings lock: %lld ms\n", static_cast<long long>(ms));
+    EXPECT_LT(ms, kSettingsLockWaitMs + 5000);
+    EXPECT_TRUE(watch.texts.empty());
+    EXPECT_TRUE(log.has(QStringLiteral("taking it")));
+    EXPECT_EQ(QSettings(file(), QSettings::IniFormat).value("DEFAULT/Volume").toInt(), 23);
+}
+
+}  // namespace

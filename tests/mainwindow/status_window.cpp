@@ -1,0 +1,35 @@
+#include "tests/mainwindow/status_window.h"
+
+#include "core/settings.h"
+#include "core/settings_file.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStatusBar>
+
+#include <cstring>
+
+QString StatusWindow::status_text() const
+{
+    return statusBar()->currentMessage();
+}
+
+void status_window_prepare(const ScopedHome &home, const char *device)
+{
+    static int argc = 1;
+    static char name[] = "status_window";
+    static char *argv[] = {name, nullptr};
+    QFile rc(home.path() + "/.asoundrc");
+    if (rc.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        rc.write("pcm.!default { type null }\n");
+    rc.close();
+    if (!qApp)
+        new QApplication(argc, argv);
+    settings_folder_create();
+    settings_load("orvex.ini", sdr_settings);
+    sdr_settings.MidiEnabled = false;
+    sdr_settings.Tx[0].TxEnabled = false;
+    sdr_settings.BpfPresent = false;
+    std::strncpy(sdr_settings.DeviceName, device, sizeof sdr_settings.DeviceName - 1);
+    settings_save("orvex.ini", sdr_settings);
+}

@@ -1,0 +1,20 @@
+// A window whose status line is read by the test: the application object, a
+// speaker that takes every buffer at once and a fresh settings file without
+// MIDI or transmit in the test's own home.
+#pragma once
+
+#include "mainwindow/main_window.h"
+#include "tests/support/test_home.h"
+
+#include <QString>
+
+class StatusWindow : public MainWindow {
+public:
+    bool running() const { return run_state.running; }
+    bool starting() const { return run_state.starting != nullptr; }
+    // What the status bar shows now.
+    QString status_text() const;
+};
+
+// Call before the window is made; `device` is the settings' DeviceName.
+void status_window_prepare(const ScopedHome &home, const char *device);
