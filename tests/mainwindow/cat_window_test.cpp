@@ -86,7 +86,8 @@ protected:
         use_radio();
         digio_set_serial_settings({true, 2, 7, 1, 0, 0, 0});  // COM3, 57600 8N1
         window->RunButtonPressed();
-        ASSERT_TRUE(window->run_state.running);
+        // The live calls open the radio off the GUI thread.
+        ASSERT_TRUE(wait_for([&] { return window->run_state.running; }));
         ASSERT_TRUE(wait_for([] { return digio_instance->PortOpen(); }));
     }
 
