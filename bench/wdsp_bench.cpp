@@ -9,6 +9,7 @@
 #include <ctime>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -80,8 +81,9 @@ double caller_setup_factor(int in_rate)
     SetRXAANRRun(0, 0);
     SetRXAEMNRRun(0, 1);
     SetChannelState(0, 1, 0);
-    // Far more output room than the block can give, whatever the sizes make of it.
-    std::vector<double> in(2 * static_cast<size_t>(in_size)), out(4 * static_cast<size_t>(in_size));
+    // Exactly the caller's audio block: in_size x 48000 / in_rate pairs.
+    const size_t out_pairs = static_cast<size_t>(int64_t{in_size} * 48000 / in_rate);
+    std::vector<double> in(2 * static_cast<size_t>(in_size)), out(2 * out_pairs);
     std::mt19937 random(5);
     std::normal_distribution<double> noise(0.0, 1e-4);
     for (size_t k = 0; k < in.size(); k += 2) {

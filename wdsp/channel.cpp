@@ -8,6 +8,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace wdsp {
@@ -16,6 +17,9 @@ OpenState::OpenState() = default;
 OpenState::~OpenState() = default;
 
 namespace {
+
+// The most input pairs one DSP block may span (about 10 s at 1.6 MS/s).
+constexpr int kMaxDspInput = 1 << 24;
 
 // Never freed: the radio's closer thread may still be closing a channel
 // while the program's static state is destroyed at exit, and a table freed
@@ -26,13 +30,16 @@ std::array<ChannelSlot, kMaxChannels> &slots()
     return *table;
 }
 
-// The audio block follows the program's own rule: dsp / (dsp_rate / out_rate),
-// truncated. A transmit block holds at most in_size x out_rate / in_rate
+// Where the caller's block is the DSP block's input, the audio block follows
+// the program's own rule: dsp / (dsp_rate / out_rate), truncated; otherwise
+// it is the caller's block at the audio rate. A transmit block holds at most in_size x out_rate / in_rate
 // pairs, rounded up: the transmit path follows its input exactly over time.
 int output_size(int type, const ChannelSizes &sizes)
 {
     if (type == 1)
         return static_cast<int>((int64_t{sizes.in_size} * sizes.out_rate + sizes.in_rate - 1) / sizes.in_rate);
+    if (!RxBlockBuffer::blocks_match(sizes))
+        return RxBlockBuffer::call_output(sizes);
     const double ratio = static_cast<double>(sizes.dsp_rate) / sizes.out_rate;
     return static_cast<int>(sizes.dsp_size / ratio);
 }
@@ -97,8 +104,23 @@ extern "C" void OpenChannel(int channel, int in_size, int dsp_size, int input_sa
     open->ramp.configure(output_samplerate, tdelayup, tslewup, tdelaydown, tslewdown);
     if (open->type == 1) {
         open->tx = std::make_unique<wdsp::TxPath>(channel, sizes);
-    } else {
+    } else if (wdsp::RxBlockBuffer::blocks_match(sizes)) {
         open->rx = std::make_unique<wdsp::RxChain>(sizes);
+    } else {
+        const wdsp::ChannelSizes chain = wdsp::RxBlockBuffer::chain_sizes(sizes);
+        if (chain.in_size > wdsp::kMaxDspInput) {
+            std::fprintf(stderr, "OpenChannel: channel %d: a DSP block of %d at %d Hz spans %d input pairs, "
+                         "more than %d; not opened\n", channel, dsp_size, dsp_rate, chain.in_size, wdsp::kMaxDspInput);
+            return;
+        }
+        open->rx_blocks = std::make_unique<wdsp::RxBlockBuffer>(sizes);
+        if (!open->rx_blocks->exact())
+            std::fprintf(stderr, "OpenChannel: channel %d: blocks of %d at %d Hz, DSP blocks of %d at %d Hz and "
+                         "audio at %d Hz do not divide evenly; the audio will skip now and then\n",
+                         channel, in_size, input_samplerate, dsp_size, dsp_rate, output_samplerate);
+        open->rx = std::make_unique<wdsp::RxChain>(chain);
+    }
+    if (open->rx) {
         std::lock_guard<std::mutex> lock(slot->params_mutex);
         open->snapshot = slot->rx;
         open->seen_version = slot->rx_version.load(std::memory_order_relaxed);
@@ -184,13 +206,18 @@ extern "C" void fexchange0(int channel, double *in, double *out, int *error)
         // A fresh start must not replay what the filters held at the stop.
         if (open->rx)
             open->rx->reset();
-        else
+        if (open->rx_blocks)
+            open->rx_blocks->reset();
+        if (open->tx)
             open->tx->reset();
         open->running = true;
     }
     if (open->rx) {
         wdsp::refresh_rx(*slot, *open);
-        open->rx->process(in, out);
+        if (open->rx_blocks)
+            open->rx_blocks->process(*open->rx, in, out);
+        else
+            open->rx->process(in, out);
     } else {
         out_size = open->tx->process(in, out);
     }

@@ -5,6 +5,7 @@
 #define ORVEX_WDSP_CHANNEL_H
 
 #include "wdsp/channel_ramp.h"
+#include "wdsp/rx_block_buffer.h"
 #include "wdsp/rx_chain.h"
 #include "wdsp/rx_params.h"
 
@@ -24,6 +25,8 @@ struct OpenState {
     ChannelSizes sizes;
     ChannelRamp ramp;
     std::unique_ptr<RxChain> rx;
+    // Only where the caller's block is not the DSP block's input.
+    std::unique_ptr<RxBlockBuffer> rx_blocks;
     std::unique_ptr<TxPath> tx;
     unsigned seen_version = 0;
     RxParams snapshot;

@@ -22,7 +22,16 @@ void OpenChannel(int channel, int in_size, int dsp_size, int input_samplerate, i
                  double tdelaydown, double tslewdown, int bfo);
 void CloseChannel(int channel);
 int SetChannelState(int channel, int state, int dmode);
-/* A transmit channel's output follows its input exactly over time: k blocks
+/* A receive channel runs its chain at dsp_rate in blocks of dsp_size. Where
+ * in_size pairs at input_samplerate are one DSP block's span (within a
+ * sample, as dsp_size = in_size / (input_samplerate / dsp_rate) truncated
+ * gives), each call runs one block and gives dsp_size x output_samplerate /
+ * dsp_rate pairs (truncated), with no delay beyond the chain's. Otherwise the
+ * input gathers into DSP blocks and the audio into the caller's blocks: each
+ * call gives in_size x output_samplerate / input_samplerate pairs
+ * (truncated), and the audio starts with the least silence that has every
+ * call's pairs ready, so error stays 0 and out is always valid.
+ * A transmit channel's output follows its input exactly over time: k blocks
  * after the open it has given ceil(k * in_size * output_samplerate /
  * input_samplerate) pairs in all, so where the rates do not divide a block
  * holds one pair more than another. */
