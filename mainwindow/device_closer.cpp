@@ -1,5 +1,6 @@
 #include "mainwindow/device_closer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -20,6 +21,9 @@ DeviceCloser &DeviceCloser::instance()
 
 DeviceCloser::DeviceCloser()
 {
+    // Its posted calls run where the window lives.
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
     // The thread owns nothing but the closer, which is never freed.
     std::thread thread([this] { run(); });
     thread_id_ = thread.get_id();
@@ -33,6 +37,26 @@ void DeviceCloser::begin(std::function<int()> close, std::function<void()> after
         queue_.push_back({std::move(close), std::move(after)});
     }
     changed_.notify_all();
+}
+
+void DeviceCloser::post_to_gui(std::function<void()> call)
+{
+    {
+        std::lock_guard lock(posted_mutex_);
+        posted_.push_back(std::move(call));
+    }
+    QMetaObject::invokeMethod(this, "run_posted", Qt::QueuedConnection);
+}
+
+void DeviceCloser::run_posted()
+{
+    std::deque<std::function<void()>> calls;
+    {
+        std::lock_guard lock(posted_mutex_);
+        calls.swap(posted_);
+    }
+    for (const std::function<void()> &call : calls)
+        call();
 }
 
 bool DeviceCloser::wait(unsigned long ms)

@@ -28,10 +28,17 @@ public:
     bool wait(unsigned long ms);
     bool pending();
     bool on_closer_thread() const { return std::this_thread::get_id() == thread_id_; }
+    // Runs `call` later on the GUI thread; callable from any thread. The call
+    // is handed over under a lock of ours, so what it carries is seen
+    // published by anyone checking the threads.
+    void post_to_gui(std::function<void()> call);
 
 signals:
     // Emitted on the closer's thread each time the last queued close ends.
     void closed();
+
+private slots:
+    void run_posted();
 
 private:
     DeviceCloser();
@@ -45,5 +52,7 @@ private:
     };
     std::deque<Job> queue_;
     bool closing_ = false;
+    std::mutex posted_mutex_;
+    std::deque<std::function<void()>> posted_;
     std::thread::id thread_id_;
 };

@@ -5,7 +5,6 @@
 #include "mainwindow/device_closer.h"
 #include "radio/sdrio.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -57,7 +56,7 @@ public:
                 opening();
                 return 0;
             },
-            [done = std::move(done)] { QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection); });
+            [done = std::move(done)] { DeviceCloser::instance().post_to_gui(done); });
     }
     void sdrio_choose_device(const char *name, const char *args) override { ::sdrio_choose_device(name, args); }
     std::string sdrio_open_error() override { return ::sdrio_open_error(); }

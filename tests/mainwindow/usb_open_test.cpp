@@ -1,6 +1,7 @@
 // A USB radio that does not open, from the front panel: the window says
 // which radio and gives the vendor library's own error (here the fake
 // libhackrf's), and the next press clears it.
+#include "core/worker.h"
 #include "mainwindow/device_closer.h"
 #include "tests/mainwindow/status_window.h"
 #include "tests/radio/usb/fake_hackrf.h"
@@ -34,9 +35,13 @@ TEST(UsbOpenMessage, FailedHackrfOpenShowsTheLibrarysErrorAndTheNextPressClearsI
     EXPECT_FALSE(window->status_text().contains(failed));
     EXPECT_TRUE(wait_until([&] { return window->running(); }, kBoundMs)) << window->status_text().toStdString();
     EXPECT_FALSE(window->status_text().contains(QStringLiteral("Power-on failed")));
+    // The SDR thread may still be in its last read of the silent fake: the
+    // power-off ends when that thread has, and only then the window goes.
     window->RunButtonPressed();
+    EXPECT_TRUE(wait_until([&] { return !window->running(); }, kBoundMs));
     window.reset();
     EXPECT_TRUE(DeviceCloser::instance().wait(60000));
+    EXPECT_TRUE(worker_wait_detached(kBoundMs));
 }
 
 }  // namespace
