@@ -11,8 +11,6 @@
 Worker *sdr_worker = nullptr;
 Worker *digio_worker = nullptr;
 Worker *decoder_worker = nullptr;
-Worker *hermes_rx_worker = nullptr;
-Worker *hermes_tx_worker = nullptr;
 
 namespace {
 
@@ -95,6 +93,8 @@ bool worker_wait_detached(unsigned long ms)
 
 Worker::Worker(int kind_) : QObject(nullptr), kind(kind_) {}
 
+Worker::Worker(int kind_, WorkerTask task) : QObject(nullptr), kind(kind_), task_(std::move(task)) {}
+
 // Owners that may hold a running body retire it (WorkerHandle) instead, so
 // this wait is reached only for a thread that ended or is ending.
 Worker::~Worker()
@@ -173,7 +173,9 @@ void Worker::resume()
 
 void Worker::process()
 {
-    if (WorkerBody body = worker_body(kind))
+    if (task_)
+        task_(this);
+    else if (WorkerBody body = worker_body(kind))
         body(this);
     emit finished();
     // The body's end ends the thread, whichever thread asked for the stop.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -41,10 +42,15 @@ using WorkerBody = void (*)(Worker *self);
 void worker_set_body(int kind, WorkerBody body);
 WorkerBody worker_body(int kind);
 
+// A body bound to what it works on (a device's receive loop and the device
+// it keeps alive), run instead of the kind's entry in the table.
+using WorkerTask = std::function<void(Worker *self)>;
+
 class Worker : public QObject {
     Q_OBJECT
 public:
     explicit Worker(int kind);
+    Worker(int kind, WorkerTask task);
     ~Worker() override;
 
     const int kind;
@@ -97,6 +103,9 @@ private:
     bool body_returned_wait(const QDeadlineTimer &deadline);
     bool body_returned_ = false;
 
+    // Released with the worker, once its thread has ended.
+    WorkerTask task_;
+
     mutable std::mutex handshake_mutex_;
     std::condition_variable handshake_cv_;
 };
@@ -120,5 +129,3 @@ bool worker_wait_detached(unsigned long ms);
 extern Worker *sdr_worker;
 extern Worker *digio_worker;
 extern Worker *decoder_worker;
-extern Worker *hermes_rx_worker;
-extern Worker *hermes_tx_worker;

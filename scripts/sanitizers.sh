@@ -41,7 +41,7 @@ build() {
 tsan_targets=(test_core test_control_cat test_control_midi test_cw_decoder_thread test_cw_keyer test_dsp_audio
   usb_hackrf_test usb_lime_test usb_ettus_test usb_bladerf_test usb_sdrplay_test test_radio_hermes_link
   test_mainwindow_core test_mainwindow_panel test_mainwindow_usb_open)
-tsan_tests='^((Table/)?(HermesFault|HermesDiscovery)|HermesLink|HermesStream|WorkerTest|CatServer|CatServerObject'
+tsan_tests='^((Table/)?(HermesFault|HermesDiscovery)|HermesLink|HermesStream|HermesDevices|WorkerTest|CatServer|CatServerObject'
 tsan_tests+='|SdrDecoderFeed|PanelRadioTest|PanelControlsTest|DecoderWindowTest|DecoderThreadTest|HackrfDriver'
 tsan_tests+='|LimeDriver|BladerfDriver|EttusDriver|SdrplayDriver|MidiDevice|KeyerQueue|AudioOutput|AudioInput|AudioFifo'
 tsan_tests+='|UsbOpenMessage)[./]'
@@ -70,7 +70,8 @@ ORVEX_RADIO_SPEED=0.25 ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
   -j "$jobs" --timeout 600 --output-on-failure
 echo "== LeakSanitizer: a start and quit of the program, each radio family's open, close and open"
 ASAN_OPTIONS=detect_leaks=1 \
-  ctest --test-dir build-asan -R '^(Signals/ProgramStop|ProgramStart|Fakes/DeviceCycle\.|Sdrio(DeviceDefaults)?\.)' \
+  ctest --test-dir build-asan \
+  -R '^(Signals/ProgramStop|ProgramStart|Fakes/DeviceCycle\.|HermesDevices\.OpenCloseOpen|Sdrio(DeviceDefaults)?\.)' \
   -j "$jobs" --timeout 600 --output-on-failure
 
 echo "== Fuzz targets, 60 s each, all at once"

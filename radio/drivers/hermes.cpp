@@ -66,7 +66,6 @@ struct HermesRadio {
     in_addr ip;
 };
 
-HermesRadio radio{};
 
 // A recursive lock that can also be waited for a bounded while, made of a
 // std::mutex and a condition variable: the race detector follows these, not
@@ -112,33 +111,6 @@ private:
     int depth_ = 0;
 };
 
-// The control image, the outgoing sequence number, the round and the
-// command log memory belong to the frame sender and are touched only under
-// this lock, so every frame is built and sent whole.
-SenderLock send_mutex;
-hermes_control control{};
-uint32_t tx_sequence = 0;
-uint8_t command_log[kCommandLogCodes][5] = {};
-uint8_t out_frame[kHermesFrameSize];
-uint32_t pending_steps = 0;  // round steps a setter changed: they go out first
-int round_step = 0;
-bool rx2_frequency_set = false;
-double tx_gain_db = 0.0;
-
-std::atomic<bool> rx1_streaming{false};
-std::atomic<bool> rx2_enabled{false};
-std::atomic<bool> tx_stream_on{false};
-std::atomic<bool> mox{false};
-std::atomic<bool> host_stream{false};  // START sent, no STOP yet, radio not lost
-std::atomic<bool> radio_lost{false};
-std::atomic<int> rx_rate{192000};
-std::atomic<uint16_t> ain[6];
-std::atomic<uint8_t> status_bits{0};
-std::atomic<int> data_socket{-1};
-// Set at the first datagram not sent because the socket was gone; cleared
-// at every open, so each loss is logged once.
-std::atomic<bool> gone_logged{false};
-
 // Counted since the last START.
 struct Counters {
     std::atomic<uint64_t> frames_received{0}, frames_lost{0}, rx_dropped[2]{}, frames_sent{0}, tx_underruns{0},
@@ -151,258 +123,50 @@ struct Counters {
         start_retries = 0;
     }
 };
-Counters counters;
 
-// The receive rings (both under rx_mutex, so they move together). A read
-// that waits says how many samples it still needs; the receive thread wakes
-// it once they are there.
-std::mutex rx_mutex;
-std::condition_variable rx_ready;
-HermesRxRing rx_ring[kHermesReceivers];
-int rx_wanted[kHermesReceivers] = {};
-// A read that begins to wait wakes the receive thread from its gathering.
-std::condition_variable rx_gather;
-bool rx_hurry = false;
-// Whether the reader reads each receiver (all under rx_mutex): read since
-// its stream started, reads of the other receiver since its last read, and
-// whether the reader has left it. A ring fills up unread while the other is
-// read when nothing demodulates that receiver (RX2 on by itself): it is
-// emptied then and not filled until its receiver is read again, and that is
-// no loss. A reader that falls behind on the receivers it reads still has
-// its rings' overflow counted.
+// A read of one receiver after this many reads of the other only means
+// nothing reads the first.
 constexpr int kUnreadAfterReads = 2;
-bool read_since_start[kHermesReceivers] = {};
-int reads_without[kHermesReceivers] = {};
-bool rx_left[kHermesReceivers] = {};
 
-// The transmit ring, its priming and the timing count (under tx_mutex).
-std::mutex tx_mutex;
-HermesTxRing tx_ring;
-// Woken whenever the transmit thread took samples or the ring was emptied,
-// so a write waits for room instead of cutting its block.
-std::condition_variable tx_room;
-bool tx_primed = false;
-int tx_prime_level = kHermesTxSamplesPerFrame;
-QElapsedTimer tx_clock;
-int tx_sample_count = 0;
-
-// The pace of the host stream: frames owed by the received clock, frames
-// sent ahead of it on the computer's clock while it was silent, the time of
-// the last frame from the radio, and the transmit thread's wake-up.
-std::mutex pace_mutex;
-std::condition_variable pace_wake;
-int owed_frames = 0;
-int ahead_frames = 0;
-bool tx_quit = false;
-std::atomic<int64_t> last_rx_ns{0};
-std::atomic<bool> rx_sequence_restart{true};
-
-// Kept from one open to the next.
-char local_address[kTextSize] = "";
-char subnet_mask[kTextSize] = "";
-std::string discovery_addresses;  // the test seam's addresses
-std::string direct_address;       // "addr=" of the device arguments, per open
+// The test seam's discovery addresses, for every open of the process.
 std::mutex discovery_address_mutex;
+std::string discovery_addresses;
 
 int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
-void wake_readers()
+// The radio has no such setting: the call is logged and succeeds.
+template <typename... Args>
+int log_only_setting(const char *line, int channel, Args... args)
 {
-    std::lock_guard lock(rx_mutex);
-    rx_ready.notify_all();
-}
-
-void clear_rx_rings()
-{
-    std::lock_guard lock(rx_mutex);
-    for (HermesRxRing &ring : rx_ring)
-        ring.clear();
-}
-
-// A receiver's stream starts: nothing is known yet of its reading.
-void forget_reads(int receiver)
-{
-    std::lock_guard lock(rx_mutex);
-    read_since_start[receiver] = rx_left[receiver] = false;
-    reads_without[receiver] = 0;
-}
-
-// A read of `channel`, under rx_mutex.
-void note_read(int channel)
-{
-    read_since_start[channel] = true;
-    reads_without[channel] = 0;
-    rx_left[channel] = false;
-    reads_without[1 - channel] = std::min(reads_without[1 - channel] + 1, kUnreadAfterReads);
-}
-
-// True, under rx_mutex, while `receiver`'s ring is to be filled with n more
-// samples: not once the reader has left it.
-bool ring_is_read(int receiver, int n)
-{
-    if (rx_left[receiver])
-        return false;
-    const bool unread = reads_without[receiver] >= kUnreadAfterReads ||
-                        (!read_since_start[receiver] && read_since_start[1 - receiver]);
-    if (rx_ring[receiver].count() + n <= HermesRxRing::kCapacity || !unread)
-        return true;
-    rx_left[receiver] = true;
-    rx_ring[receiver].clear();
     if (debug_enabled)
-        qDebug("Hermes: receiver %d is not read; its samples are not kept until it is", receiver + 1);
-    return false;
-}
-
-void clear_tx_ring()
-{
-    std::lock_guard lock(tx_mutex);
-    tx_ring.clear();
-    tx_primed = false;
-    tx_room.notify_all();
-}
-
-sockaddr_in radio_port_address()
-{
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(kHermesPort);
-    to.sin_addr = radio.ip;
-    return to;
-}
-
-// ---- frame sending ------------------------------------------------------
-
-void log_command(const uint8_t *c)
-{
-    uint8_t *last = command_log[std::min((c[0] & 0xFE) / 2, kCommandLogCodes - 1)];
-    if (std::memcmp(last, c, 5) == 0)
-        return;
-    qDebug("%s", hermes_command_name(c[0]));
-    qDebug("C0: %02x C1: %02x C2: %02x C3: %02x C4: %02x", c[0], c[1], c[2], c[3], c[4]);
-    std::memcpy(last, c, 5);
-}
-
-// Takes the samples of one keyed frame from the transmit ring. After keying
-// or an underrun the ring first fills to one written block, so the frames
-// that follow find their samples; a frame short of samples is an underrun.
-int take_tx_samples(sdrio_sample *samples)
-{
-    static SdrioLogLimit underrun_log;
-    std::lock_guard lock(tx_mutex);
-    if (!tx_primed) {
-        if (tx_ring.count() < tx_prime_level)
-            return 0;
-        tx_primed = true;
-    }
-    const int count = tx_ring.pop(samples, kHermesTxSamplesPerFrame);
-    tx_room.notify_all();
-    if (count < kHermesTxSamplesPerFrame) {
-        const uint64_t underruns = ++counters.tx_underruns;
-        tx_primed = false;
-        if (underrun_log.allow())
-            qDebug("Hermes transmit underrun: a frame found %d of %d samples (%llu underruns, %d more held back)",
-                   count, kHermesTxSamplesPerFrame, static_cast<unsigned long long>(underruns),
-                   underrun_log.take_held_back());
-    }
-    tx_sample_count += count;
-    if (tx_sample_count >= kTimingSamples) {
-        qDebug("Elapsed (%d samples) %lu msec", tx_sample_count, static_cast<unsigned long>(tx_clock.elapsed()));
-        tx_clock.restart();
-        tx_sample_count -= kTimingSamples;
-    }
-    return count;
-}
-
-// A socket the driver closed, or one to a radio that was lost (it stopped
-// streaming and did not answer START again), takes no datagram: the send
-// would only fail (a closed descriptor, or the radio's port refusing).
-// The first datagram held back is logged.
-bool socket_gone(int socket, const char *what)
-{
-    if (socket >= 0 && !radio_lost)
-        return false;
-    if (!gone_logged.exchange(true))
-        qDebug("Hermes: %s not sent: %s; nothing more is sent to it until the next open", what,
-               socket < 0 ? "the radio is closed" : "the radio was lost");
-    return true;
-}
-
-// Builds one frame and sends it; the caller holds send_mutex.
-int send_frame(int socket, uint8_t command, uint32_t value, bool with_samples)
-{
-    if (socket_gone(socket, hermes_command_name(command)))
-        return -1;
-    sdrio_sample samples[kHermesTxSamplesPerFrame];
-    const int count = with_samples && tx_stream_on && control.mox ? take_tx_samples(samples) : 0;
-    hermes_build_frame(out_frame, tx_sequence++, control, command, value, samples, count);
-    const sockaddr_in to = radio_port_address();
-    const bool sent = net_sendto(socket, out_frame, kHermesFrameSize, &to) > 0;
-    const int error = errno;
-    log_command(out_frame + 11);
-    log_command(out_frame + 523);
-    if (!sent) {
-        // The stream sends hundreds of frames a second: a radio that refuses
-        // them gets a line a second, not one each.
-        static SdrioLogLimit failed_log;
-        if (debug_enabled && failed_log.allow())
-            qDebug("send_cntrl_cmd failed errno=%d (%d more failed sends held back)", error,
-                   failed_log.take_held_back());
-        return -1;
-    }
+        qDebug(line, channel, args..., 0);
     return 0;
 }
 
-// One frame of the host stream: a register a setter changed, else the next
-// step of the round.
-void send_stream_frame()
+std::vector<uint32_t> addresses_of(const std::string &list)
 {
-    std::lock_guard lock(send_mutex);
-    int step;
-    if (pending_steps != 0) {
-        step = __builtin_ctz(pending_steps);
-        pending_steps &= pending_steps - 1;
-    } else {
-        step = round_step;
-        round_step = (round_step + 1) % kHermesRoundSteps;
+    std::vector<uint32_t> out;
+    size_t at = 0;
+    while (at <= list.size()) {
+        const size_t end = std::min(list.find(',', at), list.size());
+        in_addr a{};
+        if (inet_pton(AF_INET, list.substr(at, end - at).c_str(), &a) == 1)
+            out.push_back(ntohl(a.s_addr));
+        at = end + 1;
     }
-    const hermes_command command = hermes_round_command(step, control);
-    send_frame(data_socket.load(), command.code, command.value, true);
-    ++counters.frames_sent;
+    return out;
 }
 
-// A setter's register: while the host stream runs it goes out in the next
-// frame (and in every round after); before START it is sent on its own.
-int publish(hermes_round_step step)
+// A frequency as the radio's 32 unsigned bits; one that does not fit is
+// refused with a line.
+bool frequency_fits(const char *direction, int channel, double frequency, uint32_t *hz)
 {
-    std::lock_guard lock(send_mutex);
-    if (host_stream) {
-        pending_steps |= 1u << step;
-        return 0;
-    }
-    const hermes_command command = hermes_round_command(step, control);
-    return send_frame(data_socket.load(), command.code, command.value, false);
+    if (hermes_frequency_value(frequency, hz))
+        return true;
+    qDebug("Setting %s frequency channel=%d: %.0f Hz is beyond the radio's 32-bit frequency", direction, channel,
+           frequency);
+    return false;
 }
-
-// A register that changed along with another: it rides in the host stream
-// (before START the next round carries it).
-void mark(hermes_round_step step)
-{
-    std::lock_guard lock(send_mutex);
-    if (host_stream)
-        pending_steps |= 1u << step;
-}
-
-int send_start_stop(bool start)
-{
-    if (socket_gone(data_socket.load(), start ? "START" : "STOP"))
-        return -1;
-    uint8_t datagram[kHermesStartStopSize];
-    hermes_build_start_stop(datagram, start);
-    const sockaddr_in to = radio_port_address();
-    return net_sendto(data_socket.load(), datagram, sizeof datagram, &to) < 0 ? -1 : 0;
-}
-
-// ---- receive thread -----------------------------------------------------
 
 class RxLog {
 public:
@@ -433,18 +197,18 @@ public:
                 qDebug("Hermes: %d more sequence errors held back", held);
         }
     }
-    void lost(uint32_t frames)
+    void lost(uint32_t frames, uint64_t since_start)
     {
         if (lost_.allow())
             qDebug("Hermes lost %u frames from the radio (%llu frames, %llu samples per receiver since START)",
-                   frames, static_cast<unsigned long long>(counters.frames_lost.load()),
-                   static_cast<unsigned long long>(counters.frames_lost.load() * kHermesRxSamplesPerFrame));
+                   frames, static_cast<unsigned long long>(since_start),
+                   static_cast<unsigned long long>(since_start * kHermesRxSamplesPerFrame));
     }
-    void dropped(int receiver, int n)
+    void dropped(int receiver, int n, uint64_t since_start)
     {
         if (dropped_.allow())
             qDebug("Hermes receive ring %d full: %d samples dropped (%llu since START)", receiver + 1, n,
-                   static_cast<unsigned long long>(counters.rx_dropped[receiver].load()));
+                   static_cast<unsigned long long>(since_start));
     }
 
 private:
@@ -458,9 +222,393 @@ struct RxClock {
     bool recount = true;  // the radio counts from a new start
 };
 
+// One batch of datagrams read at once, and the samples it carries.
+struct RxBatch {
+    static constexpr int kDatagrams = 64;
+    uint8_t frames[kDatagrams][kHermesFrameSize];
+    NetDatagram datagrams[kDatagrams];
+    sdrio_sample rx1[kDatagrams * kHermesRxSamplesPerFrame];
+    sdrio_sample rx2[kDatagrams * kHermesRxSamplesPerFrame];
+
+    RxBatch()
+    {
+        for (int k = 0; k < kDatagrams; ++k)
+            datagrams[k] = {frames[k], kHermesFrameSize, 0, {}};
+    }
+};
+
+// What the supervision of a silent radio counts: since when it waits and
+// how often it sent START again.
+struct Supervision {
+    int64_t since_ns = 0;
+    int retries = 0;
+    void restart() { since_ns = now_ns(); retries = 0; }
+};
+
+}  // namespace
+
+// Everything one open of the radio made: the radio record, the frame
+// sender's control image and round, the rings, the pace of the host stream,
+// the counters, the data socket and the two worker threads. The threads'
+// bodies share it with the device, so a body a close had to detach still
+// finds it whole until it ends.
+struct HermesLink : std::enable_shared_from_this<HermesLink> {
+    HermesLink() = default;
+    ~HermesLink();
+
+    int open(int channel, const char *args);
+    int close(int channel);
+    int read(int channel, sdrio_sample *buffer, int count);
+    int write(int channel, sdrio_sample *buffer, int count);
+    int set_rx_sample_rate(int channel, double rate);
+    int set_rx_frequency(int channel, double frequency);
+    int set_rx_gain(int channel, double gain);
+    int set_rx_agc(int channel, int agc);
+    int set_rx_antenna(int channel, const char *antenna);
+    int set_rx_bandwidth(int channel, double bandwidth);
+    int set_tx_frequency(int channel, double frequency);
+    int set_tx_gain(int channel, double gain);
+    int set_tx_antenna(int channel, const char *antenna);
+    int set_tx_bandwidth(int channel, double bandwidth);
+    int set_tx_sample_rate(int channel, double rate);
+    int set_channel_mode(int channel, int mode);
+    int start_rx_stream(int channel);
+    int stop_rx_stream(int channel);
+    int start_tx_stream(int channel);
+    int gpio_config(int channel);
+    int gpio_write(int channel, int value);
+    int get_temperature(int channel, double *celsius);
+    bool lost(int channel);
+    uint64_t frames_lost(int channel);
+    void get_statistics(hermes_statistics *out);
+
+    void wake_readers();
+    void clear_rx_rings();
+    void forget_reads(int receiver);
+    void note_read(int channel);
+    bool ring_is_read(int receiver, int n);
+    void clear_tx_ring();
+    sockaddr_in radio_port_address();
+    void log_command(const uint8_t *c);
+    int take_tx_samples(sdrio_sample *samples);
+    bool socket_gone(int socket, const char *what);
+    int send_frame(int socket, uint8_t command, uint32_t value, bool with_samples);
+    void send_stream_frame();
+    int publish(hermes_round_step step);
+    void mark(hermes_round_step step);
+    int send_start_stop(bool start);
+    uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log);
+    void advance_clock(uint32_t frames, RxClock &clock);
+    void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log);
+    void take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &log);
+    std::chrono::microseconds gather_time();
+    void rx_body(Worker *self);
+    void supervise(Supervision &s);
+    void tx_body(Worker *self);
+    void wake_tx_thread();
+    Worker *start_worker(int kind, void (HermesLink::*body)(Worker *));
+    bool end_workers();
+    bool reset_for_open();
+    bool take_direct_address(const char *args);
+    HermesDiscoveryPlan discovery_plan();
+    void take_radio(const HermesFound &found);
+    int open_failed();
+    void log_statistics();
+    void update_drive_level();
+
+    // The radio record, cleared at every open; written only by open.
+    HermesRadio radio{};
+
+    // The control image, the outgoing sequence number, the round and the
+    // command log memory belong to the frame sender and are touched only
+    // under this lock, so every frame is built and sent whole.
+    SenderLock send_mutex;
+    hermes_control control{};
+    uint32_t tx_sequence = 0;
+    uint8_t command_log[kCommandLogCodes][5] = {};
+    uint8_t out_frame[kHermesFrameSize] = {};
+    uint32_t pending_steps = 0;  // round steps a setter changed: they go out first
+    int round_step = 0;
+    bool rx2_frequency_set = false;
+    double tx_gain_db = 0.0;
+    SdrioLogLimit failed_log;
+
+    std::atomic<bool> rx1_streaming{false};
+    std::atomic<bool> rx2_enabled{false};
+    std::atomic<bool> tx_stream_on{false};
+    std::atomic<bool> mox{false};
+    std::atomic<bool> host_stream{false};  // START sent, no STOP yet, radio not lost
+    std::atomic<bool> radio_lost{false};
+    std::atomic<int> rx_rate{192000};
+    std::atomic<uint16_t> ain[6] = {};
+    std::atomic<uint8_t> status_bits{0};
+    std::atomic<int> data_socket{-1};
+    // Set at the first datagram not sent because the socket was gone;
+    // cleared at every open, so each loss is logged once.
+    std::atomic<bool> gone_logged{false};
+
+    Counters counters;
+
+    // The receive rings (both under rx_mutex, so they move together). A read
+    // that waits says how many samples it still needs; the receive thread
+    // wakes it once they are there.
+    std::mutex rx_mutex;
+    std::condition_variable rx_ready;
+    HermesRxRing rx_ring[kHermesReceivers];
+    int rx_wanted[kHermesReceivers] = {};
+    // A read that begins to wait wakes the receive thread from its gathering.
+    std::condition_variable rx_gather;
+    bool rx_hurry = false;
+    // Whether the reader reads each receiver (all under rx_mutex): read since
+    // its stream started, reads of the other receiver since its last read,
+    // and whether the reader has left it. A ring fills up unread while the
+    // other is read when nothing demodulates that receiver (RX2 on by
+    // itself): it is emptied then and not filled until its receiver is read
+    // again, and that is no loss. A reader that falls behind on the
+    // receivers it reads still has its rings' overflow counted.
+    bool read_since_start[kHermesReceivers] = {};
+    int reads_without[kHermesReceivers] = {};
+    bool rx_left[kHermesReceivers] = {};
+
+    // The transmit ring, its priming and the timing count (under tx_mutex).
+    std::mutex tx_mutex;
+    HermesTxRing tx_ring;
+    // Woken whenever the transmit thread took samples or the ring was
+    // emptied, so a write waits for room instead of cutting its block.
+    std::condition_variable tx_room;
+    bool tx_primed = false;
+    int tx_prime_level = kHermesTxSamplesPerFrame;
+    QElapsedTimer tx_clock;
+    int tx_sample_count = 0;
+    SdrioLogLimit underrun_log;
+    SdrioLogLimit full_log;  // the writer's
+
+    // The pace of the host stream: frames owed by the received clock, frames
+    // sent ahead of it on the computer's clock while it was silent, the time
+    // of the last frame from the radio, and the transmit thread's wake-up.
+    std::mutex pace_mutex;
+    std::condition_variable pace_wake;
+    int owed_frames = 0;
+    int ahead_frames = 0;
+    bool tx_quit = false;
+    std::atomic<int64_t> last_rx_ns{0};
+    std::atomic<bool> rx_sequence_restart{true};
+
+    // The local address discovery goes out from, and the device
+    // arguments' "addr=" (both written only by open).
+    char local_address[kTextSize] = "";
+    char subnet_mask[kTextSize] = "";
+    std::string direct_address;
+
+    // Made by open, ended by close (both on the caller's thread). A socket
+    // a detached thread may still use is closed with the last of this.
+    Worker *rx_worker = nullptr;
+    Worker *tx_worker = nullptr;
+    int kept_socket = -1;
+};
+
+
+void HermesLink::wake_readers()
+{
+    std::lock_guard lock(rx_mutex);
+    rx_ready.notify_all();
+}
+
+void HermesLink::clear_rx_rings()
+{
+    std::lock_guard lock(rx_mutex);
+    for (HermesRxRing &ring : rx_ring)
+        ring.clear();
+}
+
+// A receiver's stream starts: nothing is known yet of its reading.
+void HermesLink::forget_reads(int receiver)
+{
+    std::lock_guard lock(rx_mutex);
+    read_since_start[receiver] = rx_left[receiver] = false;
+    reads_without[receiver] = 0;
+}
+
+// A read of `channel`, under rx_mutex.
+void HermesLink::note_read(int channel)
+{
+    read_since_start[channel] = true;
+    reads_without[channel] = 0;
+    rx_left[channel] = false;
+    reads_without[1 - channel] = std::min(reads_without[1 - channel] + 1, kUnreadAfterReads);
+}
+
+// True, under rx_mutex, while `receiver`'s ring is to be filled with n more
+// samples: not once the reader has left it.
+bool HermesLink::ring_is_read(int receiver, int n)
+{
+    if (rx_left[receiver])
+        return false;
+    const bool unread = reads_without[receiver] >= kUnreadAfterReads ||
+                        (!read_since_start[receiver] && read_since_start[1 - receiver]);
+    if (rx_ring[receiver].count() + n <= HermesRxRing::kCapacity || !unread)
+        return true;
+    rx_left[receiver] = true;
+    rx_ring[receiver].clear();
+    if (debug_enabled)
+        qDebug("Hermes: receiver %d is not read; its samples are not kept until it is", receiver + 1);
+    return false;
+}
+
+void HermesLink::clear_tx_ring()
+{
+    std::lock_guard lock(tx_mutex);
+    tx_ring.clear();
+    tx_primed = false;
+    tx_room.notify_all();
+}
+
+sockaddr_in HermesLink::radio_port_address()
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(kHermesPort);
+    to.sin_addr = radio.ip;
+    return to;
+}
+
+// ---- frame sending ------------------------------------------------------
+
+void HermesLink::log_command(const uint8_t *c)
+{
+    uint8_t *last = command_log[std::min((c[0] & 0xFE) / 2, kCommandLogCodes - 1)];
+    if (std::memcmp(last, c, 5) == 0)
+        return;
+    qDebug("%s", hermes_command_name(c[0]));
+    qDebug("C0: %02x C1: %02x C2: %02x C3: %02x C4: %02x", c[0], c[1], c[2], c[3], c[4]);
+    std::memcpy(last, c, 5);
+}
+
+// Takes the samples of one keyed frame from the transmit ring. After keying
+// or an underrun the ring first fills to one written block, so the frames
+// that follow find their samples; a frame short of samples is an underrun.
+int HermesLink::take_tx_samples(sdrio_sample *samples)
+{
+    std::lock_guard lock(tx_mutex);
+    if (!tx_primed) {
+        if (tx_ring.count() < tx_prime_level)
+            return 0;
+        tx_primed = true;
+    }
+    const int count = tx_ring.pop(samples, kHermesTxSamplesPerFrame);
+    tx_room.notify_all();
+    if (count < kHermesTxSamplesPerFrame) {
+        const uint64_t underruns = ++counters.tx_underruns;
+        tx_primed = false;
+        if (underrun_log.allow())
+            qDebug("Hermes transmit underrun: a frame found %d of %d samples (%llu underruns, %d more held back)",
+                   count, kHermesTxSamplesPerFrame, static_cast<unsigned long long>(underruns),
+                   underrun_log.take_held_back());
+    }
+    tx_sample_count += count;
+    if (tx_sample_count >= kTimingSamples) {
+        qDebug("Elapsed (%d samples) %lu msec", tx_sample_count, static_cast<unsigned long>(tx_clock.elapsed()));
+        tx_clock.restart();
+        tx_sample_count -= kTimingSamples;
+    }
+    return count;
+}
+
+// A socket the driver closed, or one to a radio that was lost (it stopped
+// streaming and did not answer START again), takes no datagram: the send
+// would only fail (a closed descriptor, or the radio's port refusing).
+// The first datagram held back is logged.
+bool HermesLink::socket_gone(int socket, const char *what)
+{
+    if (socket >= 0 && !radio_lost)
+        return false;
+    if (!gone_logged.exchange(true))
+        qDebug("Hermes: %s not sent: %s; nothing more is sent to it until the next open", what,
+               socket < 0 ? "the radio is closed" : "the radio was lost");
+    return true;
+}
+
+// Builds one frame and sends it; the caller holds send_mutex.
+int HermesLink::send_frame(int socket, uint8_t command, uint32_t value, bool with_samples)
+{
+    if (socket_gone(socket, hermes_command_name(command)))
+        return -1;
+    sdrio_sample samples[kHermesTxSamplesPerFrame];
+    const int count = with_samples && tx_stream_on && control.mox ? take_tx_samples(samples) : 0;
+    hermes_build_frame(out_frame, tx_sequence++, control, command, value, samples, count);
+    const sockaddr_in to = radio_port_address();
+    const bool sent = net_sendto(socket, out_frame, kHermesFrameSize, &to) > 0;
+    const int error = errno;
+    log_command(out_frame + 11);
+    log_command(out_frame + 523);
+    if (!sent) {
+        // The stream sends hundreds of frames a second: a radio that refuses
+        // them gets a line a second, not one each.
+        if (debug_enabled && failed_log.allow())
+            qDebug("send_cntrl_cmd failed errno=%d (%d more failed sends held back)", error,
+                   failed_log.take_held_back());
+        return -1;
+    }
+    return 0;
+}
+
+// One frame of the host stream: a register a setter changed, else the next
+// step of the round.
+void HermesLink::send_stream_frame()
+{
+    std::lock_guard lock(send_mutex);
+    int step;
+    if (pending_steps != 0) {
+        step = __builtin_ctz(pending_steps);
+        pending_steps &= pending_steps - 1;
+    } else {
+        step = round_step;
+        round_step = (round_step + 1) % kHermesRoundSteps;
+    }
+    const hermes_command command = hermes_round_command(step, control);
+    send_frame(data_socket.load(), command.code, command.value, true);
+    ++counters.frames_sent;
+}
+
+// A setter's register: while the host stream runs it goes out in the next
+// frame (and in every round after); before START it is sent on its own.
+int HermesLink::publish(hermes_round_step step)
+{
+    std::lock_guard lock(send_mutex);
+    if (host_stream) {
+        pending_steps |= 1u << step;
+        return 0;
+    }
+    const hermes_command command = hermes_round_command(step, control);
+    return send_frame(data_socket.load(), command.code, command.value, false);
+}
+
+// A register that changed along with another: it rides in the host stream
+// (before START the next round carries it).
+void HermesLink::mark(hermes_round_step step)
+{
+    std::lock_guard lock(send_mutex);
+    if (host_stream)
+        pending_steps |= 1u << step;
+}
+
+int HermesLink::send_start_stop(bool start)
+{
+    if (socket_gone(data_socket.load(), start ? "START" : "STOP"))
+        return -1;
+    uint8_t datagram[kHermesStartStopSize];
+    hermes_build_start_stop(datagram, start);
+    const sockaddr_in to = radio_port_address();
+    return net_sendto(data_socket.load(), datagram, sizeof datagram, &to) < 0 ? -1 : 0;
+}
+
+// ---- receive thread -----------------------------------------------------
+
+
+
 // Counts lost frames and returns how many frames of the radio's time this
 // one stands for (itself and the frames lost before it).
-uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
+uint32_t HermesLink::check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
 {
     if (rx_sequence_restart.exchange(false))
         clock.have_last = false;
@@ -475,7 +623,7 @@ uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
             clock.recount = true;
         } else if (step > 1 && step <= kMaxSequenceGap) {
             counters.frames_lost += step - 1;
-            log.lost(step - 1);
+            log.lost(step - 1, counters.frames_lost.load());
             frames = step;
         }
     }
@@ -490,7 +638,7 @@ uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
 // reads the queued frames late; a lost frame counts in the sequence gap), so
 // that time never gets a second frame. A new count of the radio's owes it
 // nothing of before.
-void advance_clock(uint32_t frames, RxClock &clock)
+void HermesLink::advance_clock(uint32_t frames, RxClock &clock)
 {
     const int ticks_per_frame = kHermesRxSamplesPerFrame * kHermesClockRate / rx_rate.load();
     clock.ticks += int(frames) * std::max(1, ticks_per_frame);
@@ -514,7 +662,7 @@ void advance_clock(uint32_t frames, RxClock &clock)
         pace_wake.notify_one();
 }
 
-void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log)
+void HermesLink::push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log)
 {
     // Nothing reads the rings while transmitting, receiver 2 only while it
     // is enabled, and neither once the reader has left it: samples then are
@@ -529,7 +677,7 @@ void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog
         const int taken = rx_ring[k].push(from[k], n);
         if (taken < n) {
             counters.rx_dropped[k] += uint64_t(n - taken);
-            log.dropped(k, n - taken);
+            log.dropped(k, n - taken, counters.rx_dropped[k].load());
         }
         ready = ready || (rx_wanted[k] > 0 && rx_ring[k].count() >= rx_wanted[k]);
     }
@@ -537,24 +685,9 @@ void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog
         rx_ready.notify_all();
 }
 
-// One batch of datagrams read at once, and the samples it carries.
-struct RxBatch {
-    static constexpr int kDatagrams = 64;
-    uint8_t frames[kDatagrams][kHermesFrameSize];
-    NetDatagram datagrams[kDatagrams];
-    sdrio_sample rx1[kDatagrams * kHermesRxSamplesPerFrame];
-    sdrio_sample rx2[kDatagrams * kHermesRxSamplesPerFrame];
-
-    RxBatch()
-    {
-        for (int k = 0; k < kDatagrams; ++k)
-            datagrams[k] = {frames[k], kHermesFrameSize, 0, {}};
-    }
-};
-
 // Parses the batch's datagrams in one pass, then hands on their samples and
 // the radio's time they stand for at once.
-void take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &log)
+void HermesLink::take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &log)
 {
     hermes_status status{};
     for (int k = 0; k < 6; ++k)
@@ -601,7 +734,7 @@ void take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &log)
 // socket before it takes them: not at all while keyed (each frame clocks
 // the host stream), else until a waiting read's block should be complete,
 // and at most kRxGatherMs. A read that begins to wait cuts it short.
-std::chrono::microseconds gather_time()
+std::chrono::microseconds HermesLink::gather_time()
 {
     if (mox)
         return {};
@@ -615,7 +748,7 @@ std::chrono::microseconds gather_time()
     return std::chrono::microseconds(us);
 }
 
-void hermes_rx_thread(Worker *self)
+void HermesLink::rx_body(Worker *self)
 {
     const int socket = data_socket.load();
     pthread_setname_np(pthread_self(), "hermes_rx");
@@ -640,7 +773,7 @@ void hermes_rx_thread(Worker *self)
         std::unique_lock lock(rx_mutex);
         const std::chrono::microseconds wait = gather_time();
         if (wait.count() > 0 && !rx_hurry)
-            rx_gather.wait_for(lock, wait, [] { return rx_hurry; });
+            rx_gather.wait_for(lock, wait, [this] { return rx_hurry; });
         rx_hurry = false;
         gathered = true;
     }
@@ -649,47 +782,40 @@ void hermes_rx_thread(Worker *self)
 
 // ---- transmit thread: the host stream -----------------------------------
 
+
 // Sends START again while the radio is silent; gives up after a few tries.
-class Supervisor {
-public:
-    void restart() { since_ns_ = now_ns(); retries_ = 0; }
-    void check()
-    {
-        const int64_t now = now_ns();
-        const int64_t heard = std::max(last_rx_ns.load(), since_ns_);
-        if (retries_ > 0 && last_rx_ns.load() > since_ns_) {
-            qDebug("Hermes: the radio at %s streams again after %d START retries", radio.address, retries_);
-            retries_ = 0;
-        }
-        if (now - heard < int64_t(kHermesSilenceMs) * 1000000)
-            return;
-        if (retries_ >= kHermesStartRetries) {
-            qDebug("Hermes: no frames from the radio at %s after %d START retries: radio lost", radio.address,
-                   retries_);
-            radio_lost = true;
-            host_stream = false;
-            wake_readers();
-            return;
-        }
-        ++retries_;
-        ++counters.start_retries;
-        qDebug("Hermes: no frames from the radio at %s for %d ms; sending START again (%d of %d)", radio.address,
-               kHermesSilenceMs, retries_, kHermesStartRetries);
-        rx_sequence_restart = true;
-        send_start_stop(true);
-        since_ns_ = now;
+void HermesLink::supervise(Supervision &s)
+{
+    const int64_t now = now_ns();
+    const int64_t heard = std::max(last_rx_ns.load(), s.since_ns);
+    if (s.retries > 0 && last_rx_ns.load() > s.since_ns) {
+        qDebug("Hermes: the radio at %s streams again after %d START retries", radio.address, s.retries);
+        s.retries = 0;
     }
+    if (now - heard < int64_t(kHermesSilenceMs) * 1000000)
+        return;
+    if (s.retries >= kHermesStartRetries) {
+        qDebug("Hermes: no frames from the radio at %s after %d START retries: radio lost", radio.address,
+               s.retries);
+        radio_lost = true;
+        host_stream = false;
+        wake_readers();
+        return;
+    }
+    ++s.retries;
+    ++counters.start_retries;
+    qDebug("Hermes: no frames from the radio at %s for %d ms; sending START again (%d of %d)", radio.address,
+           kHermesSilenceMs, s.retries, kHermesStartRetries);
+    rx_sequence_restart = true;
+    send_start_stop(true);
+    s.since_ns = now;
+}
 
-private:
-    int64_t since_ns_ = 0;
-    int retries_ = 0;
-};
-
-void hermes_tx_thread(Worker *self)
+void HermesLink::tx_body(Worker *self)
 {
     pthread_setname_np(pthread_self(), "hermes_tx");
     self->body_begin("Hermes TxThread running...");
-    Supervisor supervisor;
+    Supervision supervisor;
     bool streaming = false;
     bool own_clock = false;
     Clock::time_point anchor;
@@ -699,12 +825,12 @@ void hermes_tx_thread(Worker *self)
         {
             std::unique_lock lock(pace_mutex);
             if (!host_stream) {
-                pace_wake.wait_for(lock, std::chrono::milliseconds(250), [] { return tx_quit || host_stream; });
+                pace_wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return tx_quit || host_stream; });
                 streaming = false;
                 continue;
             }
             const auto next = own_clock ? anchor + (own_sent + 1) * kFramePeriod : Clock::now() + kClockLapse;
-            pace_wake.wait_until(lock, next, [] { return tx_quit || owed_frames > 0 || !host_stream; });
+            pace_wake.wait_until(lock, next, [this] { return tx_quit || owed_frames > 0 || !host_stream; });
             if (tx_quit || !host_stream)
                 continue;
             const Clock::time_point now = Clock::now();
@@ -734,12 +860,12 @@ void hermes_tx_thread(Worker *self)
         }
         for (int k = 0; k < frames; ++k)
             send_stream_frame();
-        supervisor.check();
+        supervise(supervisor);
     }
     self->body_end();
 }
 
-void wake_tx_thread()
+void HermesLink::wake_tx_thread()
 {
     { std::lock_guard lock(pace_mutex); }
     pace_wake.notify_all();
@@ -748,14 +874,14 @@ void wake_tx_thread()
 // Asks both threads to end at once and gives them one shared bound. A thread
 // that has not ended by then is logged and detached: it is freed once it
 // ends, and as it may still use the socket, the caller must leave that open.
-bool end_workers()
+bool HermesLink::end_workers()
 {
-    for (Worker *worker : {hermes_rx_worker, hermes_tx_worker})
+    for (Worker *worker : {rx_worker, tx_worker})
         if (worker)
             worker->request_stop();
     const QDeadlineTimer deadline(kStopWaitMs);
     bool ended = true;
-    for (Worker **slot : {&hermes_rx_worker, &hermes_tx_worker}) {
+    for (Worker **slot : {&rx_worker, &tx_worker}) {
         Worker *worker = std::exchange(*slot, nullptr);
         if (worker == nullptr)
             continue;
@@ -773,7 +899,22 @@ bool end_workers()
 
 // False, with nothing reset, while a detached thread of the last open still
 // holds the frame sender inside a send that has not returned.
-bool reset_for_open()
+// The body runs with its own share of this link.
+Worker *HermesLink::start_worker(int kind, void (HermesLink::*body)(Worker *))
+{
+    auto worker = new Worker(kind, [link = shared_from_this(), body](Worker *self) { ((*link).*body)(self); });
+    worker->start();
+    return worker;
+}
+
+// Only the last body a close detached still held this link.
+HermesLink::~HermesLink()
+{
+    if (kept_socket >= 0)
+        net_close(kept_socket);
+}
+
+bool HermesLink::reset_for_open()
 {
     std::unique_lock lock(send_mutex, std::defer_lock);
     if (!lock.try_lock_for(std::chrono::milliseconds(kSenderWaitMs))) {
@@ -805,20 +946,12 @@ bool reset_for_open()
     return true;
 }
 
-// The radio has no such setting: the call is logged and succeeds.
-template <typename... Args>
-int log_only_setting(const char *line, int channel, Args... args)
-{
-    if (debug_enabled)
-        qDebug(line, channel, args..., 0);
-    return 0;
-}
 
 // A radio given by address ("type=hermes,addr=192.168.1.20") is asked
 // directly instead of by broadcast; one on loopback (the simulated radio) is
 // reached from the loopback address. Returns false for an address that is
 // not a dotted IPv4 address.
-bool take_direct_address(const char *args)
+bool HermesLink::take_direct_address(const char *args)
 {
     std::string address;
     const std::string text = args ? args : "";
@@ -830,28 +963,13 @@ bool take_direct_address(const char *args)
         qDebug("Hermes: device address \"%s\" is not an IPv4 address", address.c_str());
         return false;
     }
-    std::lock_guard lock(discovery_address_mutex);
     direct_address = address;
     if (!address.empty() && (ntohl(parsed.s_addr) >> 24) == 127)
         std::snprintf(local_address, sizeof local_address, "127.0.0.1");
     return true;
 }
 
-std::vector<uint32_t> addresses_of(const std::string &list)
-{
-    std::vector<uint32_t> out;
-    size_t at = 0;
-    while (at <= list.size()) {
-        const size_t end = std::min(list.find(',', at), list.size());
-        in_addr a{};
-        if (inet_pton(AF_INET, list.substr(at, end - at).c_str(), &a) == 1)
-            out.push_back(ntohl(a.s_addr));
-        at = end + 1;
-    }
-    return out;
-}
-
-HermesDiscoveryPlan discovery_plan()
+HermesDiscoveryPlan HermesLink::discovery_plan()
 {
     HermesDiscoveryPlan plan;
     plan.rounds = kHermesDiscoveryRounds;
@@ -869,7 +987,7 @@ HermesDiscoveryPlan discovery_plan()
     return plan;
 }
 
-void take_radio(const HermesFound &found)
+void HermesLink::take_radio(const HermesFound &found)
 {
     radio.ip = found.from.sin_addr;
     std::snprintf(radio.address, sizeof radio.address, "%s", found.address);
@@ -881,17 +999,17 @@ void take_radio(const HermesFound &found)
     control.board_type = radio.board_type;
 }
 
-int open_failed()
+int HermesLink::open_failed()
 {
     qDebug("Hermes Open status=%d", -1);
     net_cleanup();
     return -1;
 }
 
-void log_statistics()
+void HermesLink::log_statistics()
 {
     hermes_statistics s{};
-    hermes_get_statistics(&s);
+    get_statistics(&s);
     qDebug("Hermes stream: %llu frames received, %llu lost (%llu samples per receiver), %llu + %llu receive "
            "samples dropped, %llu frames sent, %llu transmit underruns, %d START retries",
            static_cast<unsigned long long>(s.frames_received), static_cast<unsigned long long>(s.frames_lost),
@@ -900,30 +1018,13 @@ void log_statistics()
            static_cast<unsigned long long>(s.tx_underruns), s.start_retries);
 }
 
-// A frequency as the radio's 32 unsigned bits; one that does not fit is
-// refused with a line.
-bool frequency_fits(const char *direction, int channel, double frequency, uint32_t *hz)
-{
-    if (hermes_frequency_value(frequency, hz))
-        return true;
-    qDebug("Setting %s frequency channel=%d: %.0f Hz is beyond the radio's 32-bit frequency", direction, channel,
-           frequency);
-    return false;
-}
 
 // The drive level follows the stored gain while keyed with the stream on.
-void update_drive_level()
+void HermesLink::update_drive_level()
 {
     control.drive_level = tx_stream_on && control.mox ? hermes_drive_level(tx_gain_db) : 0;
 }
 
-}  // namespace
-
-int send_cntrl_cmd(int socket, uint8_t command, uint32_t value)
-{
-    std::lock_guard lock(send_mutex);
-    return send_frame(socket, command, value, false);
-}
 
 void hermes_set_discovery_address(const char *addresses)
 {
@@ -931,7 +1032,7 @@ void hermes_set_discovery_address(const char *addresses)
     discovery_addresses = addresses ? addresses : "";
 }
 
-int hermes_open_device(int channel, const char *args)
+int HermesLink::open(int channel, const char *args)
 {
     {
         std::lock_guard lock(tx_mutex);
@@ -939,9 +1040,9 @@ int hermes_open_device(int channel, const char *args)
     }
     if (channel != 0)
         return 0;
-    if (data_socket.load() != -1 || hermes_rx_worker || hermes_tx_worker) {
+    if (data_socket.load() != -1 || rx_worker || tx_worker) {
         qDebug("Hermes: closing the radio that is still open before opening again");
-        hermes_close_device(0);
+        close(0);
     }
     if (!reset_for_open()) {
         qDebug("Hermes Open status=%d", -1);
@@ -997,19 +1098,15 @@ int hermes_open_device(int channel, const char *args)
     if (debug_enabled)
         qDebug("Hermes transmit service (host:%s port:%s prot:%s)", radio.address, kPortText, "udp");
 
-    worker_set_body(WORKER_HERMES_RX, hermes_rx_thread);
-    worker_set_body(WORKER_HERMES_TX, hermes_tx_thread);
-    hermes_rx_worker = new Worker(WORKER_HERMES_RX);
-    hermes_rx_worker->start();
-    hermes_tx_worker = new Worker(WORKER_HERMES_TX);
-    hermes_tx_worker->start();
+    rx_worker = start_worker(WORKER_HERMES_RX, &HermesLink::rx_body);
+    tx_worker = start_worker(WORKER_HERMES_TX, &HermesLink::tx_body);
 
     if (debug_enabled)
         qDebug("Hermes Open status=%d", 0);
     return 0;
 }
 
-int hermes_close_device(int channel)
+int HermesLink::close(int channel)
 {
     if (channel != 0)
         return 0;
@@ -1029,6 +1126,8 @@ int hermes_close_device(int channel)
     data_socket = -1;
     if (ended)
         net_close(socket);
+    else
+        kept_socket = socket;
     rx1_streaming = rx2_enabled = false;
     wake_readers();
     net_cleanup();
@@ -1037,7 +1136,7 @@ int hermes_close_device(int channel)
     return 0;
 }
 
-int hermes_read(int channel, sdrio_sample *buffer, int count)
+int HermesLink::read(int channel, sdrio_sample *buffer, int count)
 {
     if (channel != 0 && channel != 1)
         return SDRIO_ERROR;
@@ -1080,9 +1179,8 @@ int hermes_read(int channel, sdrio_sample *buffer, int count)
     return status;
 }
 
-int hermes_write(int channel, sdrio_sample *buffer, int count)
+int HermesLink::write(int channel, sdrio_sample *buffer, int count)
 {
-    static SdrioLogLimit full_log;
     if (!tx_stream_on)
         return 0;
     // Like a device's own write, a block waits for room while the radio's
@@ -1121,7 +1219,7 @@ int hermes_write(int channel, sdrio_sample *buffer, int count)
     return 0;
 }
 
-int hermes_set_rx_sample_rate(int channel, double rate)
+int HermesLink::set_rx_sample_rate(int channel, double rate)
 {
     int status;
     {
@@ -1135,7 +1233,7 @@ int hermes_set_rx_sample_rate(int channel, double rate)
     return status;
 }
 
-int hermes_set_rx_frequency(int channel, double frequency)
+int HermesLink::set_rx_frequency(int channel, double frequency)
 {
     // Channels beyond the radio's receiver commands would land on another
     // command code; they are refused.
@@ -1166,7 +1264,7 @@ int hermes_set_rx_frequency(int channel, double frequency)
     return status;
 }
 
-int hermes_set_rx_gain(int channel, double gain)
+int HermesLink::set_rx_gain(int channel, double gain)
 {
     int status = SDRIO_ERROR;
     if (channel == 0 || channel == 1) {
@@ -1184,12 +1282,12 @@ int hermes_set_rx_gain(int channel, double gain)
     return status;
 }
 
-int hermes_set_rx_agc(int channel, int agc)
+int HermesLink::set_rx_agc(int channel, int agc)
 {
     return log_only_setting("Setting Rx AGC channel=%d to %d, status=%d", channel, agc);
 }
 
-int hermes_set_rx_antenna(int channel, const char *antenna)
+int HermesLink::set_rx_antenna(int channel, const char *antenna)
 {
     const int index = hermes_antenna_index(antenna);
     int status = SDRIO_ERROR;
@@ -1208,12 +1306,12 @@ int hermes_set_rx_antenna(int channel, const char *antenna)
     return status;
 }
 
-int hermes_set_rx_bandwidth(int channel, double bandwidth)
+int HermesLink::set_rx_bandwidth(int channel, double bandwidth)
 {
     return log_only_setting("Setting Rx bandwidth channel=%d to %6.2f Hz, status=%d", channel, bandwidth);
 }
 
-int hermes_set_tx_antenna(int channel, const char *antenna)
+int HermesLink::set_tx_antenna(int channel, const char *antenna)
 {
     const int index = hermes_antenna_index(antenna);
     int status = SDRIO_ERROR;
@@ -1230,17 +1328,17 @@ int hermes_set_tx_antenna(int channel, const char *antenna)
     return status;
 }
 
-int hermes_set_tx_bandwidth(int channel, double bandwidth)
+int HermesLink::set_tx_bandwidth(int channel, double bandwidth)
 {
     return log_only_setting("Setting Tx bandwidth channel=%d to %6.2f Hz, status=%d", channel, bandwidth);
 }
 
-int hermes_set_tx_sample_rate(int channel, double rate)
+int HermesLink::set_tx_sample_rate(int channel, double rate)
 {
     return log_only_setting("Setting Tx sample rate channel=%d to %6.4fMHz, status=%d", channel, rate / 1000000.0);
 }
 
-int hermes_set_tx_frequency(int channel, double frequency)
+int HermesLink::set_tx_frequency(int channel, double frequency)
 {
     uint32_t hz = 0;
     if (!frequency_fits("Tx", channel, frequency, &hz))
@@ -1258,7 +1356,7 @@ int hermes_set_tx_frequency(int channel, double frequency)
     return status;
 }
 
-int hermes_set_tx_gain(int channel, double gain)
+int HermesLink::set_tx_gain(int channel, double gain)
 {
     int status;
     {
@@ -1272,7 +1370,7 @@ int hermes_set_tx_gain(int channel, double gain)
     return status;
 }
 
-int hermes_set_channel_mode(int channel, int mode)
+int HermesLink::set_channel_mode(int channel, int mode)
 {
     if (mode == 1) {
         {
@@ -1296,12 +1394,12 @@ int hermes_set_channel_mode(int channel, int mode)
             control.mox = 0;
             mox = false;
         }
-        hermes_set_tx_gain(channel, 0.0);
+        set_tx_gain(channel, 0.0);
         // The round repeats the drive-off register while the stream runs;
         // without it the second frame follows on its own.
         if (!host_stream) {
             QThread::msleep(100);
-            hermes_set_tx_gain(channel, 0.0);
+            set_tx_gain(channel, 0.0);
         }
         // What was queued or received while keyed is stale now: the receive
         // rings restart together and no old transmit audio waits for the
@@ -1314,7 +1412,7 @@ int hermes_set_channel_mode(int channel, int mode)
     return 0;
 }
 
-int hermes_start_rx_stream(int channel)
+int HermesLink::start_rx_stream(int channel)
 {
     int status = 0;
     // Both receive rings start empty together, so receiver 2 stays aligned
@@ -1355,7 +1453,7 @@ int hermes_start_rx_stream(int channel)
     return status;
 }
 
-int hermes_stop_rx_stream(int channel)
+int HermesLink::stop_rx_stream(int channel)
 {
     int status = 0;
     if (channel == 0) {
@@ -1381,7 +1479,7 @@ int hermes_stop_rx_stream(int channel)
     return status;
 }
 
-int hermes_start_tx_stream(int channel)
+int HermesLink::start_tx_stream(int channel)
 {
     if (channel == 0) {
         tx_stream_on = true;
@@ -1393,24 +1491,24 @@ int hermes_start_tx_stream(int channel)
     return 0;
 }
 
-int hermes_gpio_config(int channel)
+int HermesLink::gpio_config(int channel)
 {
     if (debug_enabled)
         qDebug("Configuring GPIO channel=%d", channel);
     return 0;
 }
 
-int hermes_gpio_write(int channel, int value)
+int HermesLink::gpio_write(int channel, int value)
 {
     std::lock_guard lock(send_mutex);
     // The open-collector outputs ride in every frame's SET_CONFIG block.
     control.open_collector = uint8_t(value << 1);
     if (debug_enabled)
         qDebug("Writing GPIO channel=%d value=%d", channel, value);
-    return hermes_set_tx_gain(channel, tx_gain_db);
+    return set_tx_gain(channel, tx_gain_db);
 }
 
-int hermes_get_temperature(int, double *celsius)
+int HermesLink::get_temperature(int, double *celsius)
 {
     const double reading = hermes_temperature(ain[4].load(std::memory_order_relaxed));
     if (celsius)
@@ -1418,11 +1516,11 @@ int hermes_get_temperature(int, double *celsius)
     return std::isnan(reading) ? SDRIO_ERROR : SDRIO_OK;
 }
 
-bool hermes_radio_lost(int) { return radio_lost; }
+bool HermesLink::lost(int) { return radio_lost; }
 
-uint64_t hermes_frames_lost(int) { return counters.frames_lost; }
+uint64_t HermesLink::frames_lost(int) { return counters.frames_lost; }
 
-void hermes_get_statistics(hermes_statistics *out)
+void HermesLink::get_statistics(hermes_statistics *out)
 {
     if (out == nullptr)
         return;
@@ -1435,4 +1533,68 @@ void hermes_get_statistics(hermes_statistics *out)
     out->tx_underruns = counters.tx_underruns;
     out->tx_dropped = counters.tx_dropped;
     out->start_retries = counters.start_retries;
+}
+
+// ---- the device: each operation goes to the open's link ---------------
+
+HermesDevice::HermesDevice() : link_(std::make_shared<HermesLink>()) {}
+
+HermesDevice::~HermesDevice()
+{
+    if (!closed_)
+        link_->close(channel_);
+}
+
+int HermesDevice::open(int channel, const char *args)
+{
+    channel_ = channel;
+    const int status = link_->open(channel, args);
+    closed_ = status != SDRIO_OK;
+    return status;
+}
+
+int HermesDevice::close()
+{
+    closed_ = true;
+    return link_->close(channel_);
+}
+
+int HermesDevice::read(int channel, sdrio_sample *buffer, int count) { return link_->read(channel, buffer, count); }
+int HermesDevice::write(int channel, sdrio_sample *buffer, int count) { return link_->write(channel, buffer, count); }
+int HermesDevice::set_rx_sample_rate(int channel, double rate) { return link_->set_rx_sample_rate(channel, rate); }
+int HermesDevice::set_rx_bandwidth(int channel, double bandwidth) { return link_->set_rx_bandwidth(channel, bandwidth); }
+int HermesDevice::set_rx_gain(int channel, double gain) { return link_->set_rx_gain(channel, gain); }
+int HermesDevice::set_rx_agc(int channel, int agc) { return link_->set_rx_agc(channel, agc); }
+int HermesDevice::set_rx_frequency(int channel, double frequency) { return link_->set_rx_frequency(channel, frequency); }
+int HermesDevice::set_rx_antenna(int channel, const char *antenna) { return link_->set_rx_antenna(channel, antenna); }
+int HermesDevice::set_tx_sample_rate(int channel, double rate) { return link_->set_tx_sample_rate(channel, rate); }
+int HermesDevice::set_tx_bandwidth(int channel, double bandwidth) { return link_->set_tx_bandwidth(channel, bandwidth); }
+int HermesDevice::set_tx_gain(int channel, double gain) { return link_->set_tx_gain(channel, gain); }
+int HermesDevice::set_tx_frequency(int channel, double frequency) { return link_->set_tx_frequency(channel, frequency); }
+int HermesDevice::set_tx_antenna(int channel, const char *antenna) { return link_->set_tx_antenna(channel, antenna); }
+int HermesDevice::start_rx_stream(int channel, int) { return link_->start_rx_stream(channel); }
+int HermesDevice::start_tx_stream(int channel, int) { return link_->start_tx_stream(channel); }
+int HermesDevice::stop_rx_stream(int channel) { return link_->stop_rx_stream(channel); }
+int HermesDevice::gpio_config(int channel) { return link_->gpio_config(channel); }
+int HermesDevice::gpio_write(int channel, int value) { return link_->gpio_write(channel, value); }
+int HermesDevice::set_channel_mode(int channel, int mode) { return link_->set_channel_mode(channel, mode); }
+int HermesDevice::get_temperature(int channel, double *celsius) { return link_->get_temperature(channel, celsius); }
+bool HermesDevice::radio_lost(int channel) const { return link_->lost(channel); }
+uint64_t HermesDevice::frames_lost(int channel) const { return link_->frames_lost(channel); }
+
+hermes_statistics HermesDevice::statistics() const
+{
+    hermes_statistics out{};
+    link_->get_statistics(&out);
+    return out;
+}
+
+bool HermesDevice::has_rx_worker() const { return link_->rx_worker != nullptr; }
+bool HermesDevice::has_tx_worker() const { return link_->tx_worker != nullptr; }
+
+SdrioOpened open_hermes_device(int channel, const char *args)
+{
+    auto device = std::make_unique<HermesDevice>();
+    const int status = device->open(channel, args);
+    return sdrio_opened(status, std::move(device));
 }

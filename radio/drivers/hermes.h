@@ -3,41 +3,14 @@
 // receive rings, and a transmit thread sending the host stream from START to
 // STOP (one frame per 126 ticks of the radio's 48 kHz clock, each carrying
 // one register of the round and, while keyed, the transmit samples).
-// One radio per process. Every operation takes the channel first and
-// returns an sdrio status.
+// One HermesDevice per opened radio. Every operation takes the channel first
+// and returns an sdrio status.
 #pragma once
 
-#include "radio/sdrio_types.h"
+#include "radio/sdrio_device.h"
 
 #include <cstdint>
-
-int hermes_open_device(int channel, const char *args);
-int hermes_close_device(int channel);
-int hermes_read(int channel, sdrio_sample *buffer, int count);
-int hermes_write(int channel, sdrio_sample *buffer, int count);
-int hermes_set_rx_sample_rate(int channel, double rate);
-int hermes_set_rx_frequency(int channel, double frequency);
-int hermes_set_rx_gain(int channel, double gain);
-int hermes_set_rx_agc(int channel, int agc);
-int hermes_set_rx_antenna(int channel, const char *antenna);
-int hermes_set_rx_bandwidth(int channel, double bandwidth);
-int hermes_set_tx_frequency(int channel, double frequency);
-int hermes_set_tx_gain(int channel, double gain);
-int hermes_set_tx_antenna(int channel, const char *antenna);
-int hermes_set_tx_bandwidth(int channel, double bandwidth);
-int hermes_set_tx_sample_rate(int channel, double rate);
-int hermes_set_channel_mode(int channel, int mode);
-int hermes_start_rx_stream(int channel);
-int hermes_stop_rx_stream(int channel);
-int hermes_start_tx_stream(int channel);
-int hermes_gpio_config(int channel);
-int hermes_gpio_write(int channel, int value);
-int hermes_get_temperature(int channel, double *celsius);
-// True once the radio stopped streaming and START, sent again a few times,
-// did not bring it back.
-bool hermes_radio_lost(int channel);
-// Gaps in the radio's sequence numbers since the last START, in frames.
-uint64_t hermes_frames_lost(int channel);
+#include <memory>
 
 // What the stream has counted since the last START.
 struct hermes_statistics {
@@ -50,11 +23,61 @@ struct hermes_statistics {
     uint64_t tx_dropped;       // transmit samples dropped on a full ring
     int start_retries;         // START sent again after a silence
 };
-void hermes_get_statistics(hermes_statistics *out);
 
-// Builds one outgoing frame carrying `command` (C0 without MOX) and its
-// value, and sends it to the radio; 0, or -1 when the send failed.
-int send_cntrl_cmd(int socket, uint8_t command, uint32_t value);
+struct HermesLink;
+
+// One opened radio. Its link (sockets, rings, control image, the receive
+// and transmit threads) is shared with the threads' bodies, so a body that
+// a close had to detach keeps what it uses until it ends.
+class HermesDevice final : public SdrioDevice {
+public:
+    HermesDevice();
+    // Closes the radio when it was not closed.
+    ~HermesDevice() override;
+
+    // Opens the radio for channel 0 (discovery, data socket, the threads);
+    // the other channels use channel 0's open and open nothing.
+    int open(int channel, const char *args);
+    int close() override;
+
+    int read(int channel, sdrio_sample *buffer, int count) override;
+    int write(int channel, sdrio_sample *buffer, int count) override;
+    int set_rx_sample_rate(int channel, double rate) override;
+    int set_rx_bandwidth(int channel, double bandwidth) override;
+    int set_rx_gain(int channel, double gain) override;
+    int set_rx_agc(int channel, int agc) override;
+    int set_rx_frequency(int channel, double frequency) override;
+    int set_rx_antenna(int channel, const char *antenna) override;
+    int set_tx_sample_rate(int channel, double rate) override;
+    int set_tx_bandwidth(int channel, double bandwidth) override;
+    int set_tx_gain(int channel, double gain) override;
+    int set_tx_frequency(int channel, double frequency) override;
+    int set_tx_antenna(int channel, const char *antenna) override;
+    int start_rx_stream(int channel, int max_samples) override;
+    int start_tx_stream(int channel, int max_samples) override;
+    int stop_rx_stream(int channel) override;
+    int gpio_config(int channel) override;
+    int gpio_write(int channel, int value) override;
+    int set_channel_mode(int channel, int mode) override;
+    int get_temperature(int channel, double *celsius) override;
+    // True once the radio stopped streaming and START, sent again a few
+    // times, did not bring it back.
+    bool radio_lost(int channel) const override;
+    // Gaps in the radio's sequence numbers since the last START, in frames.
+    uint64_t frames_lost(int channel) const override;
+    // Receiver 2 and the transmitter are served through the open channel.
+    bool serves(int) const override { return true; }
+
+    hermes_statistics statistics() const;
+    // True while the open's receive, or transmit, thread exists.
+    bool has_rx_worker() const;
+    bool has_tx_worker() const;
+
+private:
+    int channel_ = 0;
+    bool closed_ = true;
+    std::shared_ptr<HermesLink> link_;
+};
 
 // Sends every discovery request to these IPv4 addresses (a comma-separated
 // list) instead of the broadcast targets (nullptr or "" restores them). The

@@ -17,6 +17,7 @@
 #include "platform/adapters/adapter_list.h"
 #include "radio/drivers/hermes.h"
 #include "radio/drivers/hermes_frames.h"
+#include "radio/sdrio_families.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/mainwindow/loopback_radio.h"
 #include "tests/support/log_capture.h"
@@ -864,8 +865,9 @@ TEST_F(Rx2EndToEnd, Rx2PressedForTwentySecondsOfStreamFillsNoRing)
     const uint64_t from = radio->frames_sent();
     const auto frames = uint64_t(10.0 * kPace * LoopbackRadio::result_test_speed() * radio->rate() / kHermesRxSamplesPerFrame);
     EXPECT_TRUE(wait_until([&] { return radio->frames_sent() >= from + frames; }, 30000));
-    hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    const auto device = std::dynamic_pointer_cast<HermesDevice>(sdrio_registry().device(0));
+    ASSERT_NE(device, nullptr);
+    const hermes_statistics stats = device->statistics();
     EXPECT_EQ(stats.rx_dropped[1], 0u);
     EXPECT_EQ(log.count("receive ring 2 full"), 0);
     EXPECT_TRUE(window->radio_running());

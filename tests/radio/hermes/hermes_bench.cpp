@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     const double radio_frames = double(radio.frames_sent() - radio_begin);
     const double host_frames = double(radio.host_frames() - host_begin);
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     sdrio_stop_rx_stream(0);
     sdrio_close(0);
     radio.stop();

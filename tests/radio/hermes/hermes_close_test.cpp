@@ -1,7 +1,8 @@
 // Closing the Hermes driver while one of its threads is stuck inside a send
 // that never returns (a network stack that stops taking datagrams): the close
-// ends within its bound and detaches the stuck thread; an open while that
-// thread still holds the frame sender is refused within its own bound.
+// ends within its bound and detaches the stuck thread; opening that device
+// again while the thread still holds its frame sender is refused within its
+// own bound, and a new device opens and streams meanwhile.
 #include "tests/radio/hermes/hermes_link_fixture.h"
 
 #include "core/worker.h"
@@ -94,7 +95,7 @@ protected:
     const NetBackend backend = stuck_backend();
 };
 
-TEST_F(HermesClose, StuckTransmitThreadIsDetachedAndTheNextOpenWaitsForItBounded)
+TEST_F(HermesClose, StuckTransmitThreadIsDetachedAndOnlyItsOwnDeviceWaitsForIt)
 {
     start_radio();
     stream(48000);
@@ -102,6 +103,8 @@ TEST_F(HermesClose, StuckTransmitThreadIsDetachedAndTheNextOpenWaitsForItBounded
     stuck.arm();
     ASSERT_TRUE(stuck.wait_held(60000));
 
+    const std::shared_ptr<HermesDevice> device = hermes_link::device();
+    ASSERT_NE(device, nullptr);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(sdrio_close(0), 0);
@@ -112,29 +115,39 @@ TEST_F(HermesClose, StuckTransmitThreadIsDetachedAndTheNextOpenWaitsForItBounded
     EXPECT_LT(took, 4000);
     EXPECT_TRUE(stuck.wait_held(0)) << "the send is still held";
     EXPECT_TRUE(log.has("Hermes worker kind 5 did not end within 2000 ms; it is detached and its socket stays open"));
-    EXPECT_EQ(hermes_rx_worker, nullptr);
-    EXPECT_EQ(hermes_tx_worker, nullptr);
+    EXPECT_FALSE(device->has_rx_worker());
+    EXPECT_FALSE(device->has_tx_worker());
     EXPECT_EQ(worker_detached_count(), 1);
 
-    // Power-on again while the old thread is still stuck inside its send,
-    // which holds the frame sender: the open is refused within its bound
-    // instead of waiting for the send.
+    // The closed device opened again while its old thread is still stuck
+    // inside its send, which holds the device's frame sender: the open is
+    // refused within its bound instead of waiting for the send.
     timer.restart();
-    EXPECT_EQ(sdrio_open(0, "hermes", "type=hermes"), -1);
+    EXPECT_EQ(device->open(0, "type=hermes"), -1);
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(log.has("Hermes: a thread of the last open is still inside a send; the radio cannot open until it ends"));
 
-    // Once the send returns, the old thread ends and is freed, and the radio
-    // opens and streams again.
+    // Power-on again makes a device of its own, which nothing of the stuck
+    // one holds up: it opens and streams while that send is still held.
+    std::vector<sdrio_sample> block(1024);
+    timer.restart();
+    stream(48000);
+    EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_TRUE(stuck.wait_held(0)) << "the old send is still held";
+    EXPECT_EQ(worker_detached_count(), 1);
+
+    // Once the send returns, the old thread ends and is freed, and the new
+    // device streams on.
     stuck.release();
     EXPECT_TRUE(detached_freed());
-    stream(48000);
-    std::vector<sdrio_sample> block(1024);
     EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
+    const std::shared_ptr<HermesDevice> again = hermes_link::device();
+    ASSERT_NE(again, nullptr);
     timer.restart();
     EXPECT_EQ(sdrio_close(0), 0);
     EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_EQ(hermes_tx_worker, nullptr);
+    EXPECT_FALSE(again->has_tx_worker());
 }
 
 }  // namespace

@@ -141,10 +141,13 @@ std::optional<uint64_t> load(const uint8_t *data, size_t size)
 
 void silent(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-// The radio the driver opens once: its discovery reply comes first.
-void open_once()
+}  // namespace
+
+// The radio the driver opens once: its discovery reply comes first. Kept
+// open to the end of the process.
+HermesDevice &hermes_fuzzed_device()
 {
-    static const bool done = [] {
+    static HermesDevice *const device = [] {
         qInstallMessageHandler(silent);
         debug_enabled = 0;
         net_set_backend(&stand_in);
@@ -159,18 +162,17 @@ void open_once()
             std::lock_guard lock(net.mutex);
             net.queue[0].push_back({reply, source(0)});
         }
-        if (hermes_open_device(0, "") != 0 || hermes_start_rx_stream(0) != 0 || hermes_start_rx_stream(1) != 0)
+        auto *opened = new HermesDevice;
+        if (opened->open(0, "") != 0 || opened->start_rx_stream(0, 0) != 0 || opened->start_rx_stream(1, 0) != 0)
             std::abort();
-        return true;
+        return opened;
     }();
-    (void)done;
+    return *device;
 }
-
-}  // namespace
 
 void hermes_driver_fuzz_one(const uint8_t *data, size_t size)
 {
-    open_once();
+    HermesDevice &device = hermes_fuzzed_device();
     const std::optional<uint64_t> idle = load(data, size);
     HermesDiscoveryPlan plan;
     plan.targets = {0x7F000002u};
@@ -179,7 +181,7 @@ void hermes_driver_fuzz_one(const uint8_t *data, size_t size)
     hermes_discover(kDiscoverySocket, plan, &found);
 
     const double rates[] = {48000, 96000, 192000, 384000};
-    hermes_set_rx_sample_rate(0, size > 0 ? rates[data[0] % 4] : 48000);
+    device.set_rx_sample_rate(0, size > 0 ? rates[data[0] % 4] : 48000);
     if (idle) {
         // Until the receive thread has taken every datagram.
         std::unique_lock lock(net.mutex);
@@ -187,7 +189,6 @@ void hermes_driver_fuzz_one(const uint8_t *data, size_t size)
                              [&] { return net.queue[1].empty() && net.data_idle > *idle; });
     }
     double celsius = 0.0;
-    hermes_get_temperature(0, &celsius);
-    hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    device.get_temperature(0, &celsius);
+    (void)device.statistics();
 }

@@ -12,7 +12,11 @@
 // sample rate.
 #pragma once
 
+#include "radio/drivers/hermes.h"
+
 #include <cstddef>
 #include <cstdint>
 
 void hermes_driver_fuzz_one(const uint8_t *data, size_t size);
+// The device the inputs go to, opened at the first.
+HermesDevice &hermes_fuzzed_device();

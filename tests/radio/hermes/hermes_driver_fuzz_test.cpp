@@ -34,12 +34,11 @@ TEST(HermesDriverFuzz, SeedsAndDamagedCopiesPassThroughTheDriver)
     ASSERT_GE(corpus.size(), 6u);
     for (const std::vector<uint8_t> &seed : corpus)
         hermes_driver_fuzz_one(seed.data(), seed.size());
-    hermes_statistics after{};
-    hermes_get_statistics(&after);
+    const hermes_statistics after = hermes_fuzzed_device().statistics();
     EXPECT_GT(after.frames_received, 0u);
     // The last seed's frame reports AIN5 1000.
     double celsius = 0.0;
-    hermes_get_temperature(0, &celsius);
+    hermes_fuzzed_device().get_temperature(0, &celsius);
     EXPECT_NEAR(celsius, 29.59, 0.005);
 
     std::mt19937 random(20261222);

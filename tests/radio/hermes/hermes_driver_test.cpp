@@ -85,8 +85,9 @@ TEST_F(HermesLink, OpenDiscoversTheSimulatedRadioAndStartsBothThreads)
     EXPECT_TRUE(log.has("Hermes transmit service (host:127.0.0.2 port:1024 prot:udp)"));
     EXPECT_TRUE(log.has("Hermes Open status=0"));
     EXPECT_TRUE(wait_until([&] { return log.has("Hermes RxThread running...") && log.has("Hermes TxThread running..."); }));
-    EXPECT_NE(hermes_rx_worker, nullptr);
-    EXPECT_NE(hermes_tx_worker, nullptr);
+    ASSERT_NE(hermes_link::device(), nullptr);
+    EXPECT_TRUE(hermes_link::device()->has_rx_worker());
+    EXPECT_TRUE(hermes_link::device()->has_tx_worker());
 }
 
 TEST_F(HermesLink, ConfigurationSendsItsCommandsInOrderWithContiguousSequence)
@@ -149,7 +150,7 @@ TEST_F(HermesLink, AReceiverNobodyReadsIsNotKeptAndAStallIsCountedOnlyPastTheRin
     for (int64_t done = 0; done < 384000 * 2; done += int64_t(block.size()))  // 2 s: 4 rings' worth
         ASSERT_EQ(sdrio_read(0, block.data(), int(block.size())), 0);
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.rx_dropped[1], 0u);
     EXPECT_EQ(stats.rx_dropped[0], 0u);
     EXPECT_FALSE(log.has("receive ring 2 full"));
@@ -166,12 +167,12 @@ TEST_F(HermesLink, AReceiverNobodyReadsIsNotKeptAndAStallIsCountedOnlyPastTheRin
                 << k << " " << channel;
         }
     }
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.rx_dropped[0], 0u);
     EXPECT_EQ(stats.rx_dropped[1], 0u);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // neither read, past the rings' half second
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_GT(stats.rx_dropped[0], 0u);
     EXPECT_GT(stats.rx_dropped[1], 0u);
 }
@@ -215,10 +216,10 @@ TEST_F(HermesLink, TemperatureReadsFromTheRadiosStatus)
         ASSERT_EQ(sdrio_read(0, buffer.data(), int(buffer.size())), 0);
         double celsius = 0.0;
         if (ain5 != 0) {
-            EXPECT_EQ(hermes_get_temperature(0, &celsius), SDRIO_OK);
+            EXPECT_EQ(hermes_link::device()->get_temperature(0, &celsius), SDRIO_OK);
             EXPECT_NEAR(celsius, 29.59, 0.005);
         } else {
-            EXPECT_EQ(hermes_get_temperature(0, &celsius), SDRIO_ERROR);
+            EXPECT_EQ(hermes_link::device()->get_temperature(0, &celsius), SDRIO_ERROR);
             EXPECT_TRUE(std::isnan(celsius)) << celsius;
         }
         sdrio_close(0);
@@ -280,7 +281,7 @@ TEST_F(HermesLink, WritesFasterThanTheRadioWaitForRoomAndDropNothing)
             ASSERT_EQ(sent[size_t(first + f)].q[n], expected_component(s.q)) << f << " " << n;
         }
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.tx_dropped, 0u);
 }
 
@@ -313,7 +314,7 @@ TEST_F(HermesLink, KeyedWritesGoOutInOrderInTheStreamWithTheRoundKeyed)
     // Then the ring ran dry: one underrun, counted, and silence after it.
     EXPECT_EQ(first_with_samples(sent, size_t(first + frames)), -1);
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.tx_underruns, 1u);
     EXPECT_TRUE(log.has("Hermes transmit underrun"));
 
@@ -460,12 +461,14 @@ TEST_F(HermesLink, StopAndCloseEndBothThreadsPromptly)
     EXPECT_EQ(read_counting(4096), 0);
     EXPECT_EQ(sdrio_stop_rx_stream(0), 0);
     EXPECT_TRUE(wait_until([&] { return radio->stops() == 1; }));
+    const std::shared_ptr<HermesDevice> device = hermes_link::device();
+    ASSERT_NE(device, nullptr);
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(sdrio_close(0), 0);
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(hermes_rx_worker, nullptr);
-    EXPECT_EQ(hermes_tx_worker, nullptr);
+    EXPECT_FALSE(device->has_rx_worker());
+    EXPECT_FALSE(device->has_tx_worker());
     EXPECT_TRUE(log.has("Hermes Close status=0"));
     EXPECT_FALSE(log.has("did not acknowledge"));
     // Reads after close fail at once instead of waiting.
@@ -494,7 +497,7 @@ TEST_P(HermesFault, BadDatagramsAreDroppedWithALineAndTheStreamStaysWhole)
     EXPECT_LE(log.count(GetParam().line), 3);
     // Only a frame numbered out of turn leaves a gap in the count.
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     if (GetParam().fault != Fault::SequenceJump) {
         EXPECT_EQ(stats.frames_lost, 0u);
     }
@@ -510,7 +513,7 @@ TEST_F(HermesLink, LostFramesAreCountedAsLostSamples)
     const int64_t breaks = read_counting(192000);
     radio->set_fault(Fault::None);
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_GT(stats.frames_lost, 100u);
     EXPECT_EQ(stats.samples_lost, stats.frames_lost * 72);
     EXPECT_LE(stats.frames_lost, radio->frames_skipped());
@@ -627,7 +630,7 @@ TEST_F(HermesLink, NoRadioMeansABoundedCleanlyFailedOpen)
     EXPECT_LT(timer.elapsed(), kHermesDiscoveryRounds * kHermesDiscoveryWaitMs + 1000);
     EXPECT_EQ(radio->discovery_requests(), kHermesDiscoveryRounds);
     EXPECT_TRUE(log.has("Hermes Open status=-1"));
-    EXPECT_EQ(hermes_rx_worker, nullptr);
+    EXPECT_EQ(hermes_link::device(), nullptr);
     EXPECT_EQ(open_descriptors(), descriptors);
 }
 
@@ -926,19 +929,22 @@ TEST_F(HermesLink, WriteQueuesWhatFitsAndDropsTheRest)
     EXPECT_TRUE(log.has("Hermes write channel=0 status=0 actual=100"));
     EXPECT_TRUE(log.has("Hermes transmit ring full: 39900 samples dropped"));
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.tx_dropped, 39900u);
 }
 
 TEST_F(HermesLink, SecondChannelOpenAndCloseDoNothing)
 {
     start_radio();
-    EXPECT_EQ(hermes_open_device(1, ""), 0);
+    SdrioOpened second = open_hermes_device(1, "");
+    EXPECT_EQ(second.status, 0);
+    ASSERT_NE(second.device, nullptr);
+    auto &second_device = dynamic_cast<HermesDevice &>(*second.device);
     EXPECT_EQ(radio->discovery_requests(), 0);
-    EXPECT_EQ(hermes_rx_worker, nullptr);
+    EXPECT_FALSE(second_device.has_rx_worker());
     open_radio();
-    EXPECT_EQ(hermes_close_device(1), 0);
-    EXPECT_NE(hermes_rx_worker, nullptr);
+    EXPECT_EQ(second_device.close(), 0);
+    EXPECT_TRUE(hermes_link::device()->has_rx_worker());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The Hermes driver reached through sdrio, bound to 127.0.0.1 through an
+// The Hermes driver reached through sdrio (its open device from sdrio's
+// registry), bound to 127.0.0.1 through an
 // injected adapter list, with the simulated radio on 127.0.0.2.
 #pragma once
 
@@ -6,6 +7,7 @@
 #include "platform/adapters/adapter_list.h"
 #include "radio/drivers/hermes.h"
 #include "radio/sdrio.h"
+#include "radio/sdrio_families.h"
 #include "tests/peers/hermes_sim/hermes_sim.h"
 
 #include <QElapsedTimer>
@@ -36,6 +38,19 @@ inline void restore()
 {
     adapter_set_provider({});
     hermes_set_discovery_address(nullptr);
+}
+
+// The Hermes device open on channel 0, or nullptr.
+inline std::shared_ptr<HermesDevice> device()
+{
+    return std::dynamic_pointer_cast<HermesDevice>(sdrio_registry().device(0));
+}
+
+// What the open device counted (all zero without one).
+inline void get_statistics(hermes_statistics *out)
+{
+    const std::shared_ptr<HermesDevice> open = device();
+    *out = open ? open->statistics() : hermes_statistics{};
 }
 
 inline bool wait_until(const std::function<bool()> &condition, int ms = 3000)

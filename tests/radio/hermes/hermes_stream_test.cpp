@@ -62,7 +62,7 @@ TEST_F(HermesStream, ALongReceiveRunAt384kKeepsEverySampleAndTheRadioStreaming)
     EXPECT_EQ(radio->watchdog_stops(), 0);
     EXPECT_EQ(radio->starts(), 1);
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.frames_lost, 0u);
     EXPECT_EQ(stats.rx_dropped[0] + stats.rx_dropped[1], 0u);
     const double expected = radio_frames * 9.0 / 126.0;
@@ -143,7 +143,7 @@ TEST_F(HermesHeldReceive, AStalledReceiveThreadNeverSendsTheRadioFramesTwice)
     const double host_frames = double(radio->tx_frame_count() - host_before);
     EXPECT_EQ(radio->watchdog_stops(), 0);
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.frames_lost, 0u);
     // Each stall used to send about 23 frames twice. The margin is the frames
     // on their way at both ends of the count, with either side held up for
@@ -188,7 +188,7 @@ TEST_F(HermesStream, EveryRegisterReachesTheRadioWithinOneRound)
         {"rx2 gain", [] { return sdrio_set_rx_gain(1, 3.5); }, 0x16, 0xFF000000, 0x34000000},
         {"antenna", [] { return sdrio_set_rx_antenna(0, "ANT3"); }, 0x00, 0x03, 0x02},
         {"filter board", [] { return sdrio_gpio_write(0, 7); }, 0x00, 0x00FF0000, 0x000E0000},
-        {"sample rate", [] { return hermes_set_rx_sample_rate(0, 96000); }, 0x00, 0xFF000000, 0xE5000000},
+        {"sample rate", [] { return hermes_link::device()->set_rx_sample_rate(0, 96000); }, 0x00, 0xFF000000, 0xE5000000},
     };
     for (const auto &setter : setters) {
         const size_t mark = radio->tx_frame_count();
@@ -267,7 +267,7 @@ TEST_F(HermesStream, ASilentRadioIsStartedAgainAndOtherwiseReportedLost)
     EXPECT_EQ(sdrio_read(0, block.data(), int(block.size())), SDRIO_ERROR);
     EXPECT_LT(timer.elapsed(), 500);
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.start_retries, 1 + kHermesStartRetries);
 
     // The window then powers off: STOP, the close, and the transmit gain its
@@ -328,7 +328,7 @@ TEST_F(HermesStream, KeyedFramesCarryAUsbToneAboveTheCarrierAtTheRadiosPace)
     // Every sample in one run of frames: none lost, none out of order.
     EXPECT_EQ(sent.size() / 126, size_t((kTotal + 125) / 126));
     hermes_statistics stats{};
-    hermes_get_statistics(&stats);
+    hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.tx_dropped, 0u);
     EXPECT_EQ(stats.tx_underruns, 1u);  // the end of the transmission
     double turn = 0.0;

@@ -1,5 +1,4 @@
 #include "radio/drivers/ettus.h"
-#include "radio/sdrio_driver.h"
 
 #include "fake_uhd.h"
 #include "tests/support/log_capture.h"

@@ -1,5 +1,4 @@
 #include "radio/drivers/sdrplay.h"
-#include "radio/sdrio_driver.h"
 
 #include "tests/support/log_capture.h"
 #include "platform/sdrplay/mir_sdr.h"
