@@ -245,8 +245,10 @@ dsp_status dsprx_vac_open(int ch, const char *device_name, int channels, int fra
     if (!p)
         return -1;
     DspRxChannel &rx = *p;
-    if (rx.vac_on)
-        dsprx_vac_close(ch);
+    // One cable output serves the program: the receiver that takes it takes
+    // it from the other, whose blocks would otherwise go on feeding it.
+    for (int other = 0; other < kNumRxChannels; other++)
+        dsprx_vac_close(other);
     rx.vac_channels = channels;
     rx.vac_frames = frames;
     rx.vac_rate = rate;

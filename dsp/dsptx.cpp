@@ -16,9 +16,6 @@ AudioInput *tx_vac_input = nullptr;
 
 namespace {
 
-// Lets the VAC input be released while the SDR thread may be reading it.
-std::mutex tx_vac_mutex;
-
 constexpr int kResamplerSlackFrames = 64;
 
 bool valid(int ch)
@@ -203,7 +200,7 @@ dsp_status dsptx_read_input(int ch, double *in, int frames)
         return -1;
     DspTxChannel &tx = tx_channel;
     {
-        std::lock_guard<std::mutex> lock(tx_vac_mutex);
+        std::lock_guard<std::mutex> lock(tx.vac_mutex);
         if (tx.vac_on && tx_vac_input) {
             if (tx.vac_resampler)
                 read_resampled(tx, in, frames);
@@ -259,7 +256,7 @@ dsp_status dsptx_vac_open(int ch, const char *device_name, int channels, int fra
         delete input;
         return status;
     }
-    std::lock_guard<std::mutex> lock(tx_vac_mutex);
+    std::lock_guard<std::mutex> lock(tx.vac_mutex);
     if (rate == tx.in_rate) {
         tx_vac_input = input;
         tx.vac_on = 1;
@@ -293,7 +290,7 @@ dsp_status dsptx_vac_close(int ch)
         return 0;
     tx.vac_on = 0;
     // Waits for a read in progress before the input goes away.
-    std::lock_guard<std::mutex> lock(tx_vac_mutex);
+    std::lock_guard<std::mutex> lock(tx.vac_mutex);
     delete tx_vac_input;
     tx_vac_input = nullptr;
     if (tx.vac_resampler)

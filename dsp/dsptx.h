@@ -6,6 +6,7 @@
 #include "dsp/analyzer.h"
 #include "dsp/audio_input.h"
 #include "dsp/dsp_status.h"
+#include "dsp/record_mutex.h"
 #include "dsp/relaxed.h"
 #include "radio/sdrio_types.h"
 
@@ -85,6 +86,8 @@ struct DspTxChannel {
     int panel_select = 2;
     double panel_gain = 1.0;
     AnalyzerBlock analyzer;
+    // Lets the VAC input be released while the SDR thread may be reading it.
+    RecordMutex vac_mutex;
 };
 
 extern DspTxChannel tx_channel;

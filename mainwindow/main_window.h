@@ -3,6 +3,7 @@
 
 #include "core/worker.h"
 #include "mainwindow/audio_notes.h"
+#include "mainwindow/cpu_load.h"
 #include "mainwindow/lost_frames_note.h"
 #include "mainwindow/receive_controls.h"
 #include "mainwindow/run_control.h"
@@ -313,6 +314,8 @@ protected:
     LostFramesNote lost_frames;
     bool settings_saved_at_close = false;
     QString lost_frames_text;  // while the radio's stream loses frames
+    CpuLoadMeter cpu_meter;
+    double last_load = 0.0;  // the last measured processor load, in percent
     bool start_after_close = false;  // power-on waits for the last radio's close
     QMetaObject::Connection close_watch;
     int repeat_on = 0;

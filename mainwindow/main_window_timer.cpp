@@ -4,7 +4,6 @@
 #include "control/digio.h"
 #include "core/settings.h"
 #include "cw/keyer.h"
-#include "mainwindow/cpu_load.h"
 #include "cw/cw_decoder_form.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_decoder.h"
@@ -24,8 +23,6 @@ namespace {
 constexpr char kRadioLostText[] = "Radio lost: the radio stopped sending, power is off";
 constexpr char kStillClosingText[] = "   The radio is still closing; power-on waits for it";
 
-double last_load = 0.0;  // the last measured processor load
-
 // A radio without a reading (none of its sensor yet, or none at all) shows
 // none rather than a number that was never measured.
 void read_device_temperature()
@@ -38,11 +35,10 @@ void read_device_temperature()
 
 void MainWindow::StatusTick()
 {
-    static CpuLoadMeter meter;
     if (run_state.running &&
         (sdrio_radio_lost(sdr_settings.Rx[0].RxChannel) || sdr_thread_stream_lost()))
         GiveUpLostRadio();
-    last_load = meter.get_cpu_load();
+    last_load = cpu_meter.get_cpu_load();
     if (run_state.running) {
         read_device_temperature();
         lost_frames_text = lost_frames.update(sdrio_frames_lost(sdr_settings.Rx[0].RxChannel));

@@ -315,6 +315,25 @@ TEST_F(DspRx, MonoCableAtAHigherRateGetsEveryResampledFrame)
         << "mono takes the left side only";
 }
 
+// The cable output is one device: opened for the second receiver it leaves
+// the first, whose blocks then no longer reach it, and closes with the second.
+TEST_F(DspRx, CableOpenedForTheOtherReceiverLeavesTheFirst)
+{
+    dsprx_open(0);
+    ASSERT_EQ(dsprx_vac_open(0, "vac_out", 2, kOutSize, kOutRate), 0);
+    ASSERT_EQ(dsprx_vac_open(1, "vac_out", 2, kOutSize, kOutRate), 0);
+    EXPECT_EQ(rx_channels[0].vac_on, 0);
+    EXPECT_EQ(rx_channels[1].vac_on, 1);
+    ASSERT_NE(rx_vac_output, nullptr);
+    exchange_blocks(4);
+    EXPECT_EQ(dsprx_vac_close(1), 0);
+    EXPECT_EQ(rx_vac_output, nullptr);
+    rx_audio_output->audio_output_close();
+    const std::vector<short> vac = shorts_of(home_.read("vac_out.raw"));
+    EXPECT_TRUE(std::all_of(vac.begin(), vac.end(), [](short s) { return s == 0; }))
+        << "the first receiver's blocks went on to the cable it gave up";
+}
+
 TEST_F(DspRx, CableThatDoesNotExistLeavesVacOff)
 {
     EXPECT_EQ(dsprx_vac_open(0, "no such cable", 2, kOutSize, 9600), -1);
