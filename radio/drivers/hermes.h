@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // What the stream has counted since the last START.
 struct hermes_statistics {
@@ -26,12 +27,21 @@ struct hermes_statistics {
 
 struct HermesLink;
 
+// Where a device looks for its radio besides the address its arguments name.
+struct HermesNetwork {
+    // Every discovery request goes to these IPv4 addresses (a comma-separated
+    // list) instead of the broadcast targets; empty: the broadcast targets.
+    // The simulated radios on loopback are found this way, without a
+    // datagram leaving the computer.
+    std::string discovery_addresses;
+};
+
 // One opened radio. Its link (sockets, rings, control image, the receive
 // and transmit threads) is shared with the threads' bodies, so a body that
 // a close had to detach keeps what it uses until it ends.
 class HermesDevice final : public SdrioDevice {
 public:
-    HermesDevice();
+    explicit HermesDevice(HermesNetwork network = {});
     // Closes the radio when it was not closed.
     ~HermesDevice() override;
 
@@ -79,11 +89,9 @@ private:
     std::shared_ptr<HermesLink> link_;
 };
 
-// Sends every discovery request to these IPv4 addresses (a comma-separated
-// list) instead of the broadcast targets (nullptr or "" restores them). The
-// simulated radios on loopback are found this way, without a datagram
-// leaving the computer.
-void hermes_set_discovery_address(const char *addresses);
+// The family's factory (open_hermes_device, in sdrio_device.h) with the
+// network the device looks for its radio on.
+SdrioOpened open_hermes_device(int channel, const char *args, const HermesNetwork &network);
 
 // How long discovery collects answers in each of its rounds.
 constexpr int kHermesDiscoveryRounds = 10;

@@ -1,7 +1,7 @@
 #include "tests/mainwindow/loopback_radio.h"
 
 #include "platform/adapters/adapter_list.h"
-#include "radio/drivers/hermes.h"
+#include "tests/support/hermes_discovery.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ hermes_sim::Options LoopbackRadio::at_loopback(hermes_sim::Options options)
         out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
         return true;
     });
-    hermes_set_discovery_address(kAddress);
+    hermes_discovery::ask_at<hermes_discovery::kRadio>();
     options.address = kAddress;
     return options;
 }
@@ -24,7 +24,7 @@ LoopbackRadio::~LoopbackRadio()
 {
     radio_.stop();
     adapter_set_provider({});
-    hermes_set_discovery_address(nullptr);
+    hermes_discovery::ask_by_broadcast();
 }
 
 double LoopbackRadio::result_test_speed()

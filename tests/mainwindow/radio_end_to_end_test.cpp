@@ -20,6 +20,7 @@
 #include "radio/sdrio_families.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/mainwindow/loopback_radio.h"
+#include "tests/support/hermes_discovery.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wait_until.h"
@@ -207,7 +208,7 @@ protected:
             out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
             return true;
         });
-        hermes_set_discovery_address(kRadioAddress);
+        hermes_discovery::ask_at<hermes_discovery::kRadio>();
         options.address = kRadioAddress;
         options.speed *= LoopbackRadio::result_test_speed();
         radio = std::make_unique<hermes_sim::Radio>(options);
@@ -222,7 +223,7 @@ protected:
         if (radio)
             radio->stop();
         adapter_set_provider({});
-        hermes_set_discovery_address(nullptr);
+        hermes_discovery::ask_by_broadcast();
     }
 
     // A window shown with its speaker recorded, powered on until the radio

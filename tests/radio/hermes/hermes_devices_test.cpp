@@ -43,12 +43,9 @@ double tone_at(const std::vector<sdrio_sample> &block, double hz)
 
 class HermesDevices : public ::testing::Test {
 protected:
-    // Discovery asks each device's own address ("addr="), not the seam's.
-    void SetUp() override
-    {
-        hermes_link::use_loopback();
-        hermes_set_discovery_address(nullptr);
-    }
+    // Each device is made here without a discovery seam: it asks its own
+    // address ("addr=").
+    void SetUp() override { hermes_link::use_loopback(); }
     void TearDown() override { hermes_link::restore(); }
 
     static void start(hermes_sim::Radio &radio)

@@ -155,14 +155,13 @@ HermesDevice &hermes_fuzzed_device()
             out = {{"Ethernet", {{AF_INET, "127.0.0.1", 8}}}};
             return true;
         });
-        hermes_set_discovery_address("127.0.0.2");
         std::vector<uint8_t> reply(kHermesDiscoveryReplySize, 0);
         reply[0] = 0xEF, reply[1] = 0xFE, reply[2] = 0x02, reply[10] = 1;
         {
             std::lock_guard lock(net.mutex);
             net.queue[0].push_back({reply, source(0)});
         }
-        auto *opened = new HermesDevice;
+        auto *opened = new HermesDevice(HermesNetwork{"127.0.0.2"});
         if (opened->open(0, "") != 0 || opened->start_rx_stream(0, 0) != 0 || opened->start_rx_stream(1, 0) != 0)
             std::abort();
         return opened;

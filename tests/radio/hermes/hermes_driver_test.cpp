@@ -593,7 +593,7 @@ TEST_F(HermesLink, KeyingEndsAWaitingReadAtOnce)
 // adapter on the machine.
 TEST_F(HermesLink, DeviceArgumentsNameTheRadioDirectly)
 {
-    hermes_set_discovery_address(nullptr);
+    hermes_discovery::ask_by_broadcast();
     adapter_set_provider([](std::vector<AdapterInfo> &out) {
         out.clear();
         return true;
@@ -611,7 +611,7 @@ TEST_F(HermesLink, DeviceArgumentsNameTheRadioDirectly)
 
 TEST_F(HermesLink, DeviceAddressThatIsNoIpv4AddressFailsTheOpen)
 {
-    hermes_set_discovery_address(nullptr);
+    hermes_discovery::ask_by_broadcast();
     start_radio();
     EXPECT_EQ(sdrio_open(0, "hermes", "type=hermes,addr=radio.local"), SDRIO_ERROR);
     EXPECT_TRUE(log.has("Hermes: device address \"radio.local\" is not an IPv4 address"));
@@ -708,7 +708,7 @@ class HermesDiscovery : public HermesLink, public ::testing::WithParamInterface<
 TEST_P(HermesDiscovery, EveryReplyIsCollectedAndAFreeRadioTaken)
 {
     const DiscoveryCase &c = GetParam();
-    hermes_set_discovery_address("127.0.0.2,127.0.0.3");
+    hermes_discovery::ask_at<hermes_discovery::kTwoRadios>();
     std::unique_ptr<hermes_sim::Radio> radios[2];
     const char *addresses[2] = {"127.0.0.2", "127.0.0.3"};
     for (int k = 0; k < 2; ++k) {
@@ -854,7 +854,7 @@ TEST_F(HermesLink, DiscoveryBroadcastsToTheSubnetAndTheLimitedBroadcast)
 {
     if (!only_loopback())
         GTEST_SKIP() << "not in a private network namespace";
-    hermes_set_discovery_address(nullptr);
+    hermes_discovery::ask_by_broadcast();
     adapter_set_provider([](std::vector<AdapterInfo> &out) {
         out = {{"Ethernet", {{AF_INET, "127.0.0.1", 8}}}};
         return true;

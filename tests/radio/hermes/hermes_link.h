@@ -9,6 +9,7 @@
 #include "radio/sdrio.h"
 #include "radio/sdrio_families.h"
 #include "tests/peers/hermes_sim/hermes_sim.h"
+#include "tests/support/hermes_discovery.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -29,7 +30,7 @@ inline void use_loopback()
         out = {{"Ethernet", {{AF_INET, "127.0.0.1"}}}};
         return true;
     });
-    hermes_set_discovery_address(kRadioAddress);
+    hermes_discovery::ask_at<hermes_discovery::kRadio>();
     sdr_settings.DeviceChosen = 0;
     sdr_settings.SdrDevice = SDRIO_HERMES;
 }
@@ -37,7 +38,7 @@ inline void use_loopback()
 inline void restore()
 {
     adapter_set_provider({});
-    hermes_set_discovery_address(nullptr);
+    hermes_discovery::ask_by_broadcast();
 }
 
 // The Hermes device open on channel 0, or nullptr.

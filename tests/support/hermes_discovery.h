@@ -1,0 +1,34 @@
+// Hermes devices that sdrio opens look for their radio where a test says:
+// their discovery asks the given loopback addresses instead of the
+// broadcast targets, so no datagram leaves the computer.
+#pragma once
+
+#include "radio/drivers/hermes.h"
+#include "radio/sdrio_families.h"
+
+namespace hermes_discovery {
+
+constexpr char kRadio[] = "127.0.0.2";
+constexpr char kTwoRadios[] = "127.0.0.2,127.0.0.3";
+
+template <const char *Addresses>
+SdrioOpened open_device(int channel, const char *args)
+{
+    return open_hermes_device(channel, args, HermesNetwork{Addresses});
+}
+
+// Hermes devices opened from now on discover at `Addresses`.
+template <const char *Addresses>
+void ask_at()
+{
+    sdrio_registry().set_factory(SDRIO_HERMES, open_device<Addresses>);
+}
+
+// The family's own factory again: discovery by broadcast, or at the radio
+// the device arguments name.
+inline void ask_by_broadcast()
+{
+    sdrio_registry().set_factory(SDRIO_HERMES, sdrio_built_families[SDRIO_HERMES]);
+}
+
+}  // namespace hermes_discovery
