@@ -44,17 +44,19 @@ int main(int argc, char **argv)
     const double least = steady_least_played_frames(f, rate, kAudioRate);
     std::printf("%d S/s: %.1f s of signal, %d underruns, %d full-queue lines, %lld dry steps of the card\n",
                 rate, f.wall_seconds, f.underruns, f.full_queue_lines, f.dry_steps);
-    std::printf("radio: %.0f samples sent (%.1f %% of real time), %llu frames given up by its thread; "
-                "driver: %s, %s\n",
+    std::printf("radio: %.0f samples sent (%.1f %% of real time), %llu frames given up by its thread, "
+                "%d STARTs again, %d watchdog stops; driver: %d lost-frame lines, %s, %s\n",
                 f.sent_samples, 100.0 * f.sent_samples / (f.wall_seconds * rate),
-                static_cast<unsigned long long>(f.given_up_frames), f.ring_full ? "receive ring full" : "ring never full",
+                static_cast<unsigned long long>(f.given_up_frames), f.radio_starts, f.watchdog_stops,
+                f.lost_frame_lines, f.ring_full ? "receive ring full" : "ring never full",
                 f.radio_lost ? "radio lost" : "radio kept");
     std::printf("speaker given %lld frames, at least %.0f expected\n", f.played_frames, least);
     std::printf("processor time per second of signal: %.3f s (machine load %.1f %.1f %.1f)\n",
                 f.cpu_seconds / f.wall_seconds, loads[0], loads[1], loads[2]);
     print_thread_use(f.threads_before, f.threads_after, f.wall_seconds);
     const bool steady = f.underruns == 0 && f.full_queue_lines == 0 && f.dry_steps == 0 &&
-                        f.given_up_frames == 0 && !f.ring_full && !f.radio_lost &&
+                        f.given_up_frames == 0 && f.radio_starts == 0 && f.watchdog_stops == 0 &&
+                        f.lost_frame_lines == 0 && !f.ring_full && !f.radio_lost &&
                         f.sent_samples >= 0.99 * f.wall_seconds * rate && double(f.played_frames) >= least;
     std::printf("%s\n", steady ? "steady" : "NOT steady");
     return steady ? 0 : 1;

@@ -64,6 +64,7 @@ TEST_P(SlowedRadio, EverySampleReachesTheSpeakerAndNothingIsDropped)
     EXPECT_GE(double(f.played_frames), steady_least_played_frames(f, rate, kAudioRate));
     EXPECT_EQ(f.full_queue_lines, 0);
     EXPECT_FALSE(f.ring_full);
+    EXPECT_EQ(f.lost_frame_lines, 0);
     EXPECT_FALSE(f.radio_lost);
 }
 

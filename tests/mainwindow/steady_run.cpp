@@ -53,8 +53,9 @@ hermes_sim::Options steady_radio_options(double speed)
     options.record = false;
     options.speed = speed;
     // A radio's clock never waits: after a hold-up of its thread the
-    // stand-in sends what it owes (up to what the host's socket holds).
-    options.catch_up_frames = 400;
+    // stand-in sends all it owes (what the host's socket cannot hold is lost
+    // on the way and counted by the driver).
+    options.catch_up_frames = hermes_sim::kKeepClock;
     return options;
 }
 
@@ -94,6 +95,8 @@ SteadyRunFigures steady_audio_run(LoopbackRadio &radio, const PacedSpeaker &spea
     const long long frames0 = recorded_frames(wav);
     const uint64_t sent0 = radio->frames_sent();
     const uint64_t given_up0 = radio->frames_given_up();
+    const int starts0 = radio->starts();
+    const int watchdog0 = radio->watchdog_stops();
     f.threads_before = thread_use();
     const double cpu0 = process_cpu_seconds();
     QElapsedTimer clock;
@@ -109,8 +112,11 @@ SteadyRunFigures steady_audio_run(LoopbackRadio &radio, const PacedSpeaker &spea
     f.underruns = logged_underruns(log) + rx_audio_output->underruns() - pending0;
     f.dry_steps = speaker.short_steps() - dry0;
     f.given_up_frames = radio->frames_given_up() - given_up0;
+    f.radio_starts = radio->starts() - starts0;
+    f.watchdog_stops = radio->watchdog_stops() - watchdog0;
     f.full_queue_lines = log.count("audioOutput: FIFO is full");
-    f.radio_lost = log.has("Hermes lost");
+    f.lost_frame_lines = log.count("Hermes lost ");
+    f.radio_lost = log.has("radio lost");
     f.ring_full = log.has("Hermes receive ring");
 
     run->click();

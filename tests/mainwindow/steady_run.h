@@ -24,7 +24,10 @@ struct SteadyRunFigures {
     int full_queue_lines = 0;      // "FIFO is full" lines: buffers dropped
     long long dry_steps = 0;       // steps the paced card found short
     uint64_t given_up_frames = 0;  // the radio's own thread fell behind its clock
-    bool radio_lost = false;       // "Hermes lost" was logged
+    int radio_starts = 0;          // STARTs the radio took: a host that sent START again
+    int watchdog_stops = 0;        // the radio stopped: no host frame for its watchdog's time
+    int lost_frame_lines = 0;      // the driver saw gaps in the radio's sequence numbers
+    bool radio_lost = false;       // the driver gave the silent radio up
     bool ring_full = false;        // the driver's receive ring was full
     std::map<QString, ThreadUse> threads_before, threads_after;
 };

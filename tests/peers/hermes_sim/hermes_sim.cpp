@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace hermes_sim {
 
@@ -23,6 +25,43 @@ constexpr size_t kMaxRecords = 200000;
 constexpr double kFullScale = 8388607.0;
 constexpr int kRates[4] = {48000, 96000, 192000, 384000};
 constexpr double kPreampDb = 20.0;
+constexpr int kAreas[2] = {16, 528};  // each subframe's samples, after its sync and C0..C4
+// The noise of a frame is read from a table of Gaussian values at a random
+// place: as white as drawing each value, at a fraction of the cost.
+constexpr int kNoiseTable = 1 << 16;
+constexpr int kNoisePerFrame = kSamplesPerFrame * 4;  // two receivers, I and Q
+
+// Zero mean and unit variance exactly, with room to read a frame's values
+// past the end.
+const std::vector<float> &noise_table()
+{
+    static const std::vector<float> table = [] {
+        std::mt19937 source(28);
+        std::normal_distribution<double> normal;
+        std::vector<double> values(kNoiseTable);
+        double sum = 0.0, squares = 0.0;
+        for (double &v : values) {
+            v = normal(source);
+            sum += v;
+        }
+        const double mean = sum / kNoiseTable;
+        for (double &v : values)
+            squares += (v - mean) * (v - mean);
+        const double rms = std::sqrt(squares / kNoiseTable);
+        std::vector<float> out(kNoiseTable + kNoisePerFrame);
+        for (int k = 0; k < int(out.size()); ++k)
+            out[k] = float((values[k % kNoiseTable] - mean) / rms);
+        return out;
+    }();
+    return table;
+}
+
+// A sample as the radio's 24 bits carry it, rounded half away from zero.
+int32_t quantized(double value)
+{
+    value = std::clamp(value, -kFullScale, kFullScale);
+    return value >= 0.0 ? int32_t(value + 0.5) : -int32_t(0.5 - value);
+}
 
 // A step attenuator's register bits 0-4, when its enable bit 0x20 is set.
 int step_attenuator_db(uint8_t bits)
@@ -253,50 +292,124 @@ double Radio::signal_gain(int receiver) const
     return std::pow(10.0, db / 20.0);
 }
 
-void Radio::fill_samples(uint8_t *frame, uint64_t first_sample)
-{
-    const int rate = rate_;
-    const bool assigned = adc_assigned_;
-    const bool tone = assigned && options_.signal == Signal::Tone;
-    double amplitude[2] = {};
-    double noise_sigma = 0.0;  // per component
-    if (tone) {
-        for (int r = 0; r < 2; ++r)
-            amplitude[r] = options_.amplitude * signal_gain(r) * kFullScale;
-        noise_sigma = std::sqrt(std::pow(10.0, options_.noise_dbfs_per_hz / 10.0) * rate / 2.0) * kFullScale;
+struct Radio::Round {
+    int rate = 48000;
+    bool assigned = false;
+    bool tone = false;
+    double amplitude[2] = {};    // in steps of the 24 bits
+    double step[2][2] = {};      // cos and sin of the tone's turn per sample
+    double noise_sigma = 0.0;    // per component, in steps
+};
+
+// The datagrams of one wake-up, in order, sent with one call per kMax.
+class Radio::Outgoing {
+public:
+    static constexpr int kMax = 64;
+    static constexpr int kRoom = 1100;
+
+    // Whether two more datagrams (a frame and an injected one) fit.
+    bool has_room() const { return count_ + 2 <= kMax; }
+    // Room for the next datagram of `length` bytes, zeroed.
+    uint8_t *add(int length)
+    {
+        uint8_t *d = data_[count_];
+        std::memset(d, 0, kRoom);
+        lengths_[count_++] = length;
+        return d;
     }
-    std::normal_distribution<double> noise(0.0, noise_sigma > 0.0 ? noise_sigma : 1.0);
-    const auto sample_of = [&](double value) {
-        if (noise_sigma > 0.0)
-            value += noise(noise_source_);
-        return int32_t(std::lround(std::clamp(value, -kFullScale, kFullScale)));
-    };
-    for (int k = 0; k < kSamplesPerFrame; ++k) {
-        const uint64_t n = first_sample + uint64_t(k);
-        uint8_t *group = frame + 8 + 512 * (k / 36) + 8 + kGroupBytes * (k % 36);
-        for (int r = 0; r < 2; ++r) {
-            // Each pair is Q first: a tone above the receiver frequency goes
-            // out as cos, then -sin of its phase. Zeros until the ADCs are
-            // assigned.
-            int32_t first = 0, second = 0;
-            if (tone) {
-                const double cycles = std::fmod(options_.tone_offset_hz[r] * double(n) / rate, 1.0);
-                const double phase = 2.0 * M_PI * cycles;
-                first = sample_of(amplitude[r] * std::cos(phase));
-                second = sample_of(-amplitude[r] * std::sin(phase));
-            } else if (assigned) {
-                first = count_value(n, r, true);
-                second = count_value(n, r, false);
-            }
-            put24(group + 6 * r, first);
-            put24(group + 6 * r + 3, second);
+    void flush(Radio &radio)
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(radio.host_port_);
+        to.sin_addr.s_addr = radio.host_ip_;
+        mmsghdr messages[kMax] = {};
+        iovec parts[kMax];
+        for (int k = 0; k < count_; ++k) {
+            parts[k] = {data_[k], size_t(lengths_[k])};
+            messages[k].msg_hdr.msg_name = &to;
+            messages[k].msg_hdr.msg_namelen = sizeof to;
+            messages[k].msg_hdr.msg_iov = &parts[k];
+            messages[k].msg_hdr.msg_iovlen = 1;
         }
+        // A send that fails drops the rest, as a lost datagram on the wire.
+        for (int sent = 0; sent < count_;) {
+            const int n = ::sendmmsg(radio.socket_, messages + sent, unsigned(count_ - sent), 0);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        count_ = 0;
     }
+
+private:
+    uint8_t data_[kMax][kRoom];
+    int lengths_[kMax] = {};
+    int count_ = 0;
+};
+
+Radio::Round Radio::round_signal() const
+{
+    Round round;
+    round.rate = rate_;
+    round.assigned = adc_assigned_;
+    round.tone = round.assigned && options_.signal == Signal::Tone;
+    if (!round.tone)
+        return round;
+    for (int r = 0; r < 2; ++r) {
+        round.amplitude[r] = options_.amplitude * signal_gain(r) * kFullScale;
+        const double turn = 2.0 * M_PI * options_.tone_offset_hz[r] / round.rate;
+        round.step[r][0] = std::cos(turn);
+        round.step[r][1] = std::sin(turn);
+    }
+    round.noise_sigma = std::sqrt(std::pow(10.0, options_.noise_dbfs_per_hz / 10.0) * round.rate / 2.0) * kFullScale;
+    return round;
 }
 
-void Radio::send_frame(uint32_t sequence, uint64_t first_sample, int length, bool bad_sync)
+void Radio::fill_samples(uint8_t *frame, uint64_t first_sample, const Round &round)
 {
-    uint8_t frame[1100] = {0xEF, 0xFE, 0x01, 0x06};
+    if (round.tone) {
+        // Each pair is Q first: a tone above the receiver frequency goes out
+        // as cos, then -sin of its phase, which turns by a rotation from the
+        // frame's first sample on.
+        double c[2], s[2];
+        for (int r = 0; r < 2; ++r) {
+            const double cycles = std::fmod(options_.tone_offset_hz[r] * double(first_sample) / round.rate, 1.0);
+            c[r] = std::cos(2.0 * M_PI * cycles);
+            s[r] = std::sin(2.0 * M_PI * cycles);
+        }
+        const float *noise = noise_table().data() + noise_source_() % kNoiseTable;
+        const double sigma = round.noise_sigma;
+        for (int k = 0; k < kSamplesPerFrame; ++k, noise += 4) {
+            uint8_t *group = frame + kAreas[k / 36] + kGroupBytes * (k % 36);
+            for (int r = 0; r < 2; ++r) {
+                const double a = round.amplitude[r];
+                put24(group + 6 * r, quantized(a * c[r] + sigma * noise[2 * r]));
+                put24(group + 6 * r + 3, quantized(-a * s[r] + sigma * noise[2 * r + 1]));
+                const double next_c = c[r] * round.step[r][0] - s[r] * round.step[r][1];
+                s[r] = s[r] * round.step[r][0] + c[r] * round.step[r][1];
+                c[r] = next_c;
+            }
+        }
+    } else if (round.assigned) {
+        for (int k = 0; k < kSamplesPerFrame; ++k) {
+            const uint64_t n = first_sample + uint64_t(k);
+            uint8_t *group = frame + kAreas[k / 36] + kGroupBytes * (k % 36);
+            for (int r = 0; r < 2; ++r) {
+                put24(group + 6 * r, count_value(n, r, true));
+                put24(group + 6 * r + 3, count_value(n, r, false));
+            }
+        }
+    }
+    // Zeros until the ADCs are assigned.
+}
+
+void Radio::build_frame(uint8_t *frame, uint32_t sequence, uint64_t first_sample, bool bad_sync, const Round &round)
+{
+    frame[0] = 0xEF;
+    frame[1] = 0xFE;
+    frame[2] = 0x01;
+    frame[3] = 0x06;
     put32(frame + 4, sequence);
     for (int at : {8, 520})
         frame[at] = frame[at + 1] = frame[at + 2] = 0x7F;
@@ -304,19 +417,50 @@ void Radio::send_frame(uint32_t sequence, uint64_t first_sample, int length, boo
     frame[12] = uint8_t(options_.ain5 >> 8);
     frame[13] = uint8_t(options_.ain5);
     frame[523] = 0x10;  // AIN2, AIN3; no PTT, DASH or DOT
-    fill_samples(frame, first_sample);
+    fill_samples(frame, first_sample, round);
     if (bad_sync)
         frame[520] = 0x00;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(host_port_);
-    to.sin_addr.s_addr = host_ip_;
-    ::sendto(socket_, frame, size_t(length), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+}
+
+// Builds the `owed` frames of the stream, with the faults switched on, into
+// the wake-up's batch.
+void Radio::send_owed(uint64_t owed, uint32_t &sequence, uint64_t &sample, Outgoing &out)
+{
+    const Fault fault = fault_;
+    const Round round = round_signal();
+    uint64_t built = 0;  // counted as sent once they went
+    for (uint64_t k = 0; k < owed && running_ && streaming_; ++k) {
+        if (!out.has_room()) {
+            out.flush(*this);
+            frames_sent_ += std::exchange(built, 0);
+        }
+        const uint32_t every = uint32_t(fault_every_.load());
+        const bool inject = fault != Fault::None && sequence % every == every - 1;
+        // Injected datagrams carry samples far from the stream's own, so
+        // a host that used one would show it.
+        if (inject && fault == Fault::Short)
+            build_frame(out.add(kFrame - 1), sequence, sample + 500000, false, round);
+        else if (inject && fault == Fault::Long)
+            build_frame(out.add(kFrame + 68), sequence, sample + 500000, false, round);
+        else if (inject && fault == Fault::BadSync)
+            build_frame(out.add(kFrame), sequence, sample + 500000, true, round);
+        const bool jump = inject && fault == Fault::SequenceJump && sequence > 10;
+        if (inject && fault == Fault::Gap)
+            ++frames_skipped_;
+        else
+            build_frame(out.add(kFrame), jump ? sequence - 10 : sequence, sample, false, round);
+        sample += kSamplesPerFrame;
+        ++sequence;
+        ++built;
+    }
+    out.flush(*this);
+    frames_sent_ += built;
 }
 
 void Radio::stream_loop()
 {
     pthread_setname_np(pthread_self(), "sim_stream");
+    const auto out = std::make_unique<Outgoing>();
     using clock = std::chrono::steady_clock;
     uint64_t epoch = 0;
     uint64_t sample = 0;
@@ -363,26 +507,9 @@ void Radio::stream_loop()
             frames_given_up_ += due - sent - max_burst;
             due = sent + max_burst;
         }
-        while (sent < due && running_ && streaming_) {
-            const uint32_t every = uint32_t(fault_every_.load());
-            const bool inject = fault != Fault::None && sequence % every == every - 1;
-            // Injected datagrams carry samples far from the stream's own, so
-            // a host that used one would show it.
-            if (inject && fault == Fault::Short)
-                send_frame(sequence, sample + 500000, kFrame - 1, false);
-            else if (inject && fault == Fault::Long)
-                send_frame(sequence, sample + 500000, kFrame + 68, false);
-            else if (inject && fault == Fault::BadSync)
-                send_frame(sequence, sample + 500000, kFrame, true);
-            const bool jump = inject && fault == Fault::SequenceJump && sequence > 10;
-            if (inject && fault == Fault::Gap)
-                ++frames_skipped_;
-            else
-                send_frame(jump ? sequence - 10 : sequence, sample, kFrame, false);
-            sample += kSamplesPerFrame;
-            ++sequence;
-            ++sent;
-            ++frames_sent_;
+        if (due > sent) {
+            send_owed(due - sent, sequence, sample, *out);
+            sent = due;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }

@@ -24,6 +24,9 @@ namespace hermes_sim {
 
 enum class Signal { Tone, Count };
 
+// Options::catch_up_frames for a radio that never gives up its clock.
+constexpr int kKeepClock = 1 << 30;
+
 // Faults: extra datagrams between the good frames (short, long, bad sync),
 // a sequence number that goes backwards, a frame lost on the way (its
 // sequence number and samples skipped), or no frames at all.
@@ -44,8 +47,9 @@ struct Options {
     int rate = 48000;       // until the host's SET_CONFIG says otherwise
     double speed = 1.0;     // >1 streams faster than real time
     // After a hold-up of the stream thread, at most this many frames go out
-    // at once; the rest of the time lost is given up (counted). A radio's
-    // clock never stops, so a test of real time lets it catch up further.
+    // at once; the rest of the time lost is given up (counted). kKeepClock
+    // sends all the time owes, as a radio's clock never stops: the host sees
+    // the burst it would find queued after a stall of its own.
     int catch_up_frames = 16;
     uint8_t board_type = 1;
     uint8_t code_version = 33;
@@ -134,11 +138,15 @@ public:
     void send_raw(const std::vector<uint8_t> &bytes);
 
 private:
+    struct Round;     // what the frames sent at one wake-up share
+    class Outgoing;   // the datagrams of one wake-up, sent in one call
     void receive_loop();
     void stream_loop();
+    void send_owed(uint64_t owed, uint32_t &sequence, uint64_t &sample, Outgoing &out);
     void handle(const uint8_t *data, int length, const sockaddr_in &from);
-    void send_frame(uint32_t sequence, uint64_t first_sample, int length, bool bad_sync);
-    void fill_samples(uint8_t *frame, uint64_t first_sample);
+    void build_frame(uint8_t *frame, uint32_t sequence, uint64_t first_sample, bool bad_sync, const Round &round);
+    void fill_samples(uint8_t *frame, uint64_t first_sample, const Round &round);
+    Round round_signal() const;
     // What the front end does to the signal of receiver 0 or 1 (its ADC's
     // attenuators and preamp), as a factor.
     double signal_gain(int receiver) const;
@@ -162,7 +170,7 @@ private:
     mutable std::mutex records_mutex_;
     std::vector<Received> received_;
     std::vector<TxFrame> tx_frames_;
-    std::mt19937 noise_source_;  // the stream thread's
+    std::mt19937 noise_source_;  // the stream thread's: where each frame's noise starts
     std::thread receiver_, streamer_;
 };
 
