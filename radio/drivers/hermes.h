@@ -26,6 +26,7 @@ struct hermes_statistics {
 };
 
 struct HermesLink;
+struct NetBackend;
 
 // Where a device looks for its radio besides the address its arguments name.
 struct HermesNetwork {
@@ -34,6 +35,9 @@ struct HermesNetwork {
     // The simulated radios on loopback are found this way, without a
     // datagram leaving the computer.
     std::string discovery_addresses;
+    // The socket calls the device makes: a test's stand-in, or nullptr for
+    // the system's.
+    const NetBackend *sockets = nullptr;
 };
 
 // One opened radio. Its link (sockets, rings, control image, the receive

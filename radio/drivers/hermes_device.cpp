@@ -74,13 +74,16 @@ Worker *HermesLink::start_worker(int kind, void (HermesLink::*body)(Worker *))
     return worker;
 }
 
-HermesLink::HermesLink(HermesNetwork network) : network(std::move(network)) {}
+HermesLink::HermesLink(HermesNetwork network)
+    : network(std::move(network)), sockets(this->network.sockets ? *this->network.sockets : net_system_backend())
+{
+}
 
 // Only the last body a close detached still held this link.
 HermesLink::~HermesLink()
 {
     if (kept_socket >= 0)
-        net_close(kept_socket);
+        sockets.close(kept_socket);
 }
 
 // False, with nothing reset, while a detached thread of the last open still
@@ -215,7 +218,7 @@ int HermesLink::open(int channel, const char *args)
 
     if (debug_enabled)
         qDebug("Enabling Discovery Announcment Service");
-    NetSocket discovery(net_init_client(local_address, kPortText, "udp"));
+    NetSocket discovery(sockets.init_client(local_address, kPortText, "udp"), sockets);
     if (!discovery.valid()) {
         sdrio_set_open_error(std::string("No UDP socket on ") + local_address + " for finding the Hermes radio");
         return open_failed();
@@ -223,19 +226,19 @@ int HermesLink::open(int channel, const char *args)
     if (debug_enabled)
         qDebug("Starting discovery Service (host:%s:%s port:%s prot:%s)", local_address, subnet_mask, kPortText,
                "udp");
-    if (net_set_option(discovery.get(), SOL_SOCKET, SO_REUSEADDR, 1) != 0)
+    if (sockets.set_option(discovery.get(), SOL_SOCKET, SO_REUSEADDR, 1) != 0)
         qDebug("Could not set socket REUSE option, status=%d", -1);
-    if (net_set_option(discovery.get(), IPPROTO_IP, IP_MULTICAST_LOOP, 0) != 0)
+    if (sockets.set_option(discovery.get(), IPPROTO_IP, IP_MULTICAST_LOOP, 0) != 0)
         qDebug("Could not disable socket loopback, status=%d", -1);
-    if (net_set_option(discovery.get(), SOL_SOCKET, SO_BROADCAST, 1) != 0)
+    if (sockets.set_option(discovery.get(), SOL_SOCKET, SO_BROADCAST, 1) != 0)
         qDebug("Could not set socket broadcast option, status=%d", -1);
     HermesFound found{};
     const HermesDiscoveryPlan plan = discovery_plan();
     std::string busy;
-    const bool answered = hermes_discover(discovery.get(), plan, &found, &busy);
+    const bool answered = hermes_discover(sockets, discovery.get(), plan, &found, &busy);
     if (debug_enabled)
         qDebug("Disabling discovery Service");
-    net_close(discovery.release());
+    sockets.close(discovery.release());
     if (!answered) {
         sdrio_set_open_error(busy.empty() ? "No Hermes radio answered at " + hermes_targets_text(plan) +
                                                 ": is it switched on and cabled? (addr= in DeviceArgs names it)"
@@ -244,7 +247,7 @@ int HermesLink::open(int channel, const char *args)
     }
     take_radio(found);
 
-    const int socket = net_init_server(radio.address, kPortText, "udp");
+    const int socket = sockets.init_server(radio.address, kPortText, "udp");
     if (socket < 0) {
         sdrio_set_open_error(std::string("No data socket to the Hermes radio at ") + radio.address);
         return open_failed();
@@ -274,13 +277,13 @@ int HermesLink::close(int channel)
     // Shut the socket down first: a waiting receive returns and the threads
     // see their stop; the descriptor is closed only once they have ended.
     const int socket = data_socket.load();
-    net_shutdown(socket);
+    sockets.shutdown(socket);
     // A detached thread keeps a socket that is never closed under it; the
     // next open makes a new one.
     const bool ended = end_workers();
     data_socket = -1;
     if (ended)
-        net_close(socket);
+        sockets.close(socket);
     else
         kept_socket = socket;
     rx1_streaming = rx2_enabled = false;

@@ -24,7 +24,7 @@ std::string address_text(uint32_t host_order)
     return text;
 }
 
-void send_requests(int socket, const HermesDiscoveryPlan &plan)
+void send_requests(const NetBackend &sockets, int socket, const HermesDiscoveryPlan &plan)
 {
     uint8_t request[kHermesDiscoveryRequestSize];
     hermes_build_discovery_request(request);
@@ -40,7 +40,7 @@ void send_requests(int socket, const HermesDiscoveryPlan &plan)
         to.sin_family = AF_INET;
         to.sin_port = htons(kHermesPort);
         to.sin_addr.s_addr = htonl(target);
-        if (net_sendto(socket, request, sizeof request, &to) < 0 && debug_enabled)
+        if (sockets.sendto(socket, request, sizeof request, &to) < 0 && debug_enabled)
             qDebug("Discovery request failed errno=%d", errno);
     }
 }
@@ -60,17 +60,17 @@ void log_found(const HermesFound &found)
 
 // Takes every datagram that arrives until the window closes; a flood of
 // anything ends with the window, never earlier.
-void collect_replies(int socket, int wait_ms, std::vector<HermesFound> &found, SdrioLogLimit &ignored)
+void collect_replies(const NetBackend &sockets, int socket, int wait_ms, std::vector<HermesFound> &found, SdrioLogLimit &ignored)
 {
     QElapsedTimer window;
     window.start();
     for (;;) {
         const int remaining = wait_ms - int(window.elapsed());
-        if (remaining <= 0 || net_wait_readable(socket, remaining) <= 0)
+        if (remaining <= 0 || sockets.wait_readable(socket, remaining) <= 0)
             return;
         uint8_t datagram[kHermesFrameSize];
         HermesFound reply{};
-        const int n = net_readfrom(socket, datagram, sizeof datagram, &reply.from, false);
+        const int n = sockets.readfrom(socket, datagram, sizeof datagram, &reply.from, false);
         if (n <= 0)
             continue;
         if (n > int(sizeof datagram) || !hermes_parse_discovery_reply(datagram, n, &reply.reply)) {
@@ -101,13 +101,13 @@ std::string hermes_targets_text(const HermesDiscoveryPlan &plan)
     return text;
 }
 
-bool hermes_discover(int socket, const HermesDiscoveryPlan &plan, HermesFound *chosen, std::string *busy)
+bool hermes_discover(const NetBackend &sockets, int socket, const HermesDiscoveryPlan &plan, HermesFound *chosen, std::string *busy)
 {
     SdrioLogLimit ignored;
     for (int round = 0; round < plan.rounds; ++round) {
         std::vector<HermesFound> found;
-        send_requests(socket, plan);
-        collect_replies(socket, plan.wait_ms, found, ignored);
+        send_requests(sockets, socket, plan);
+        collect_replies(sockets, socket, plan.wait_ms, found, ignored);
         const HermesFound *free_radio = nullptr;
         for (const HermesFound &f : found) {
             if (f.reply.busy) {

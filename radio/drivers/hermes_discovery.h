@@ -24,11 +24,13 @@ struct HermesDiscoveryPlan {
     int wait_ms = 200;
 };
 
-// Runs the rounds on `socket` until a round found a free radio; that radio
+struct NetBackend;
+
+// Runs the rounds on `socket` (one of `sockets`) until a round found a free radio; that radio
 // goes to `chosen`. Every radio found is logged. False when none was free;
 // `busy`, when given, then names a radio that answered busy (empty when none
 // answered at all).
-bool hermes_discover(int socket, const HermesDiscoveryPlan &plan, HermesFound *chosen,
+bool hermes_discover(const NetBackend &sockets, int socket, const HermesDiscoveryPlan &plan, HermesFound *chosen,
                      std::string *busy = nullptr);
 // The plan's targets for the operator: "10.0.0.255 / 255.255.255.255".
 std::string hermes_targets_text(const HermesDiscoveryPlan &plan);

@@ -9,6 +9,7 @@
 #include "radio/drivers/hermes_discovery.h"
 #include "radio/drivers/hermes_frames.h"
 #include "radio/drivers/hermes_ring.h"
+#include "radio/net/net.h"
 #include "radio/sdrio_log_limit.h"
 
 #include <QElapsedTimer>
@@ -257,8 +258,10 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     std::atomic<int64_t> last_rx_ns{0};
     std::atomic<bool> rx_sequence_restart{true};
 
-    // Where discovery looks besides the device arguments' address.
+    // Where discovery looks besides the device arguments' address, and the
+    // sockets the link uses (the system's unless a test gave its own).
     const HermesNetwork network;
+    const NetBackend &sockets;
 
     // The local address discovery goes out from, and the device
     // arguments' "addr=" (both written only by open).

@@ -302,9 +302,9 @@ void HermesLink::rx_body(Worker *self)
     while (self->body_keep_running()) {
         // Waits for a datagram, unless they were let gather, then takes what
         // is queued in one call.
-        if (!std::exchange(gathered, false) && net_wait_readable(socket, kRxPollMs) <= 0)
+        if (!std::exchange(gathered, false) && sockets.wait_readable(socket, kRxPollMs) <= 0)
             continue;
-        const int count = net_read_batch(socket, batch->datagrams, RxBatch::kDatagrams);
+        const int count = net_read_batch(sockets, socket, batch->datagrams, RxBatch::kDatagrams);
         if (count <= 0)
             continue;
         take_batch(*batch, count, clock, log);

@@ -117,7 +117,7 @@ int HermesLink::send_frame(int socket, uint8_t command, uint32_t value, bool wit
     const int count = with_samples && tx_stream_on && control.mox ? take_tx_samples(samples) : 0;
     hermes_build_frame(out_frame, tx_sequence++, control, command, value, samples, count);
     const sockaddr_in to = radio_port_address();
-    const bool sent = net_sendto(socket, out_frame, kHermesFrameSize, &to) > 0;
+    const bool sent = sockets.sendto(socket, out_frame, kHermesFrameSize, &to) > 0;
     const int error = errno;
     log_command(out_frame + 11);
     log_command(out_frame + 523);
@@ -179,7 +179,7 @@ int HermesLink::send_start_stop(bool start)
     uint8_t datagram[kHermesStartStopSize];
     hermes_build_start_stop(datagram, start);
     const sockaddr_in to = radio_port_address();
-    return net_sendto(data_socket.load(), datagram, sizeof datagram, &to) < 0 ? -1 : 0;
+    return sockets.sendto(data_socket.load(), datagram, sizeof datagram, &to) < 0 ? -1 : 0;
 }
 
 // ---- transmit thread: the host stream -----------------------------------

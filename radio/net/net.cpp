@@ -14,21 +14,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 int net_debug = 0;
 
-namespace {
-
-std::atomic<const NetBackend *> backend{nullptr};
-
-int system_set_option(int socket, int level, int name, int value)
+int net_set_option(int socket, int level, int name, int value)
 {
     return ::setsockopt(socket, level, name, &value, sizeof value);
 }
+
+namespace {
 
 constexpr int kSocketBufferBytes = 1024000;
 constexpr int kLocalAddressSize = 32;
@@ -116,8 +113,8 @@ int open_socket(SetUp kind, const char *host, const char *service, const char *p
         return -1;
     if (net_debug)
         qDebug("successful, socket=%d", fd);
-    system_set_option(fd, SOL_SOCKET, SO_SNDBUF, kSocketBufferBytes);
-    system_set_option(fd, SOL_SOCKET, SO_RCVBUF, kSocketBufferBytes);
+    net_set_option(fd, SOL_SOCKET, SO_SNDBUF, kSocketBufferBytes);
+    net_set_option(fd, SOL_SOCKET, SO_RCVBUF, kSocketBufferBytes);
     return fd;
 }
 
@@ -136,19 +133,19 @@ const uint8_t *address_bytes(const sockaddr_in &peer)
 
 }  // namespace
 
-static int system_close(int socket)
+int net_close(int socket)
 {
     if (socket != -1)
         ::close(socket);
     return 0;
 }
 
-static int system_shutdown(int socket)
+int net_shutdown(int socket)
 {
     return socket == -1 ? 0 : ::shutdown(socket, SHUT_RDWR);
 }
 
-static int system_init_client(const char *host, const char *service, const char *protocol)
+int net_init_client(const char *host, const char *service, const char *protocol)
 {
     sockaddr_in address;
     // A socket that cannot be bound or put to listening is closed again here.
@@ -157,7 +154,7 @@ static int system_init_client(const char *host, const char *service, const char 
         return -1;
     const int type = socket_type(fd.get());
     if (type == SOCK_RAW) {
-        system_set_option(fd.get(), IPPROTO_IP, IP_HDRINCL, 1);
+        net_set_option(fd.get(), IPPROTO_IP, IP_HDRINCL, 1);
         return fd.release();
     }
     if (net_debug)
@@ -183,7 +180,7 @@ static int system_init_client(const char *host, const char *service, const char 
     return fd.release();
 }
 
-static int system_init_server(const char *host, const char *service, const char *protocol)
+int net_init_server(const char *host, const char *service, const char *protocol)
 {
     sockaddr_in address;
     NetSocket fd(open_socket(SetUp::Server, host, service, protocol, address));
@@ -201,7 +198,7 @@ static int system_init_server(const char *host, const char *service, const char 
     return fd.release();
 }
 
-static int system_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait)
+int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait)
 {
     socklen_t length = sizeof *from;
     // MSG_TRUNC reports the datagram's real length, so a cut one is seen.
@@ -217,7 +214,7 @@ static int system_readfrom(int socket, void *buffer, int size, sockaddr_in *from
     return int(n);
 }
 
-static int system_read_batch(int socket, NetDatagram *datagrams, int max)
+int net_read_batch(int socket, NetDatagram *datagrams, int max)
 {
     constexpr int kMaxBatch = 64;
     mmsghdr headers[kMaxBatch] = {};
@@ -239,7 +236,7 @@ static int system_read_batch(int socket, NetDatagram *datagrams, int max)
     return n;
 }
 
-static int system_sendto(int socket, const void *data, int length, const sockaddr_in *to)
+int net_sendto(int socket, const void *data, int length, const sockaddr_in *to)
 {
     const ssize_t n = ::sendto(socket, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(to),
                                sizeof *to);
@@ -301,13 +298,13 @@ int net_get_local_address(char *text, char *mask)
     return 0;
 }
 
-static int system_set_receive_timeout(int socket, long seconds, long microseconds)
+int net_set_receive_timeout(int socket, long seconds, long microseconds)
 {
     timeval tv{seconds, microseconds};
     return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
-static int system_wait_readable(int socket, int timeout_ms)
+int net_wait_readable(int socket, int timeout_ms)
 {
     pollfd p{socket, POLLIN, 0};
     const int n = ::poll(&p, 1, timeout_ms);
@@ -317,27 +314,19 @@ static int system_wait_readable(int socket, int timeout_ms)
 namespace {
 
 const NetBackend system_backend = {
-    .init_client = system_init_client,
-    .init_server = system_init_server,
-    .readfrom = system_readfrom,
-    .sendto = system_sendto,
-    .wait_readable = system_wait_readable,
-    .shutdown = system_shutdown,
-    .close = system_close,
-    .set_option = system_set_option,
-    .set_receive_timeout = system_set_receive_timeout,
-    .read_batch = system_read_batch,
+    .init_client = net_init_client,
+    .init_server = net_init_server,
+    .readfrom = net_readfrom,
+    .sendto = net_sendto,
+    .wait_readable = net_wait_readable,
+    .shutdown = net_shutdown,
+    .close = net_close,
+    .set_option = net_set_option,
+    .set_receive_timeout = net_set_receive_timeout,
+    .read_batch = net_read_batch,
 };
 
-const NetBackend &sockets()
-{
-    const NetBackend *b = backend.load(std::memory_order_acquire);
-    return b ? *b : system_backend;
-}
-
 }  // namespace
-
-void net_set_backend(const NetBackend *replacement) { backend.store(replacement, std::memory_order_release); }
 
 const NetBackend &net_system_backend() { return system_backend; }
 
@@ -345,54 +334,17 @@ int net_startup() { return 0; }  // the POSIX sockets need no start-up
 
 int net_cleanup() { return 0; }
 
-int net_close(int socket) { return sockets().close(socket); }
-
-int net_shutdown(int socket) { return sockets().shutdown(socket); }
-
-int net_init_client(const char *host, const char *service, const char *protocol)
+int net_read_batch(const NetBackend &sockets, int socket, NetDatagram *datagrams, int max)
 {
-    return sockets().init_client(host, service, protocol);
-}
-
-int net_init_server(const char *host, const char *service, const char *protocol)
-{
-    return sockets().init_server(host, service, protocol);
-}
-
-int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait)
-{
-    return sockets().readfrom(socket, buffer, size, from, wait);
-}
-
-int net_sendto(int socket, const void *data, int length, const sockaddr_in *to)
-{
-    return sockets().sendto(socket, data, length, to);
-}
-
-int net_read_batch(int socket, NetDatagram *datagrams, int max)
-{
-    const NetBackend &b = sockets();
-    if (b.read_batch)
-        return b.read_batch(socket, datagrams, max);
+    if (sockets.read_batch)
+        return sockets.read_batch(socket, datagrams, max);
     int n = 0;
     while (n < max) {
         NetDatagram &d = datagrams[n];
-        d.length = b.readfrom(socket, d.buffer, d.size, &d.from, false);
+        d.length = sockets.readfrom(socket, d.buffer, d.size, &d.from, false);
         if (d.length <= 0)
             break;
         ++n;
     }
     return n;
-}
-
-int net_wait_readable(int socket, int timeout_ms) { return sockets().wait_readable(socket, timeout_ms); }
-
-int net_set_option(int socket, int level, int name, int value)
-{
-    return sockets().set_option(socket, level, name, value);
-}
-
-int net_set_receive_timeout(int socket, long seconds, long microseconds)
-{
-    return sockets().set_receive_timeout(socket, seconds, microseconds);
 }

@@ -54,8 +54,9 @@ int net_set_receive_timeout(int socket, long seconds, long microseconds);
 // the socket was shut down), 0 on time-out, -1 on error.
 int net_wait_readable(int socket, int timeout_ms);
 
-// The socket calls the driver makes, replaceable by a stand-in (a fuzz
-// target's or a test's) that serves them without a network.
+// The socket calls a driver makes, so it can be handed a stand-in (a fuzz
+// target's or a test's) that serves them without a network. The net_* calls
+// above are the system's.
 struct NetBackend {
     int (*init_client)(const char *host, const char *service, const char *protocol);
     int (*init_server)(const char *host, const char *service, const char *protocol);
@@ -69,16 +70,20 @@ struct NetBackend {
     // Optional: a stand-in without it is read one datagram at a time.
     int (*read_batch)(int socket, NetDatagram *datagrams, int max) = nullptr;
 };
-// Replaces the system's sockets by `backend` (nullptr restores them).
-void net_set_backend(const NetBackend *backend);
 // The system's sockets, for a stand-in that changes only some of the calls.
 const NetBackend &net_system_backend();
+// net_read_batch through `sockets`; one without a batch read is read one
+// datagram at a time.
+int net_read_batch(const NetBackend &sockets, int socket, NetDatagram *datagrams, int max);
 
-// Owns one descriptor and closes it when it goes out of scope.
+// Owns one descriptor of `sockets` (the system's unless given) and closes it
+// there when it goes out of scope.
 class NetSocket {
 public:
-    explicit NetSocket(int fd = -1) : fd_(fd) {}
-    ~NetSocket() { net_close(fd_); }
+    explicit NetSocket(int fd = -1, const NetBackend &sockets = net_system_backend()) : sockets_(&sockets), fd_(fd)
+    {
+    }
+    ~NetSocket() { sockets_->close(fd_); }
     NetSocket(const NetSocket &) = delete;
     NetSocket &operator=(const NetSocket &) = delete;
     int get() const { return fd_; }
@@ -91,5 +96,6 @@ public:
     }
 
 private:
+    const NetBackend *sockets_;
     int fd_;
 };

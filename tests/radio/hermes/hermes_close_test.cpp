@@ -72,18 +72,20 @@ NetBackend stuck_backend()
     return backend;
 }
 
+const NetBackend kStuckSockets = stuck_backend();
+const HermesNetwork kStuckNetwork{"127.0.0.2", &kStuckSockets};
+
 class HermesClose : public HermesLinkTest {
 protected:
     void SetUp() override
     {
         HermesLinkTest::SetUp();
-        net_set_backend(&backend);
+        hermes_discovery::ask_at<kStuckNetwork>();
     }
     void TearDown() override
     {
         stuck.release();
         HermesLinkTest::TearDown();
-        net_set_backend(nullptr);
     }
 
     // Waits (bounded) until the detached thread has ended and been freed.
@@ -91,8 +93,6 @@ protected:
     {
         return wait_until([] { return worker_detached_count() == 0; }, 60000);
     }
-
-    const NetBackend backend = stuck_backend();
 };
 
 TEST_F(HermesClose, StuckTransmitThreadIsDetachedAndOnlyItsOwnDeviceWaitsForIt)

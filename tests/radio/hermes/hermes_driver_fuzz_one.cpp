@@ -150,7 +150,6 @@ HermesDevice &hermes_fuzzed_device()
     static HermesDevice *const device = [] {
         qInstallMessageHandler(silent);
         debug_enabled = 0;
-        net_set_backend(&stand_in);
         adapter_set_provider([](std::vector<AdapterInfo> &out) {
             out = {{"Ethernet", {{AF_INET, "127.0.0.1", 8}}}};
             return true;
@@ -161,7 +160,7 @@ HermesDevice &hermes_fuzzed_device()
             std::lock_guard lock(net.mutex);
             net.queue[0].push_back({reply, source(0)});
         }
-        auto *opened = new HermesDevice(HermesNetwork{"127.0.0.2"});
+        auto *opened = new HermesDevice(HermesNetwork{"127.0.0.2", &stand_in});
         if (opened->open(0, "") != 0 || opened->start_rx_stream(0, 0) != 0 || opened->start_rx_stream(1, 0) != 0)
             std::abort();
         return opened;
@@ -177,7 +176,7 @@ void hermes_driver_fuzz_one(const uint8_t *data, size_t size)
     plan.targets = {0x7F000002u};
     plan.preferred = size > 0 && data[0] & 0x80 ? "127.0.0.3" : "";
     HermesFound found{};
-    hermes_discover(kDiscoverySocket, plan, &found);
+    hermes_discover(stand_in, kDiscoverySocket, plan, &found);
 
     const double rates[] = {48000, 96000, 192000, 384000};
     device.set_rx_sample_rate(0, size > 0 ? rates[data[0] % 4] : 48000);

@@ -76,10 +76,13 @@ TEST_F(HermesStream, ALongReceiveRunAt384kKeepsEverySampleAndTheRadioStreaming)
 // and the radio's frames queue in the socket meanwhile.
 class HeldReceive {
 public:
-    HeldReceive()
+    HeldReceive() { held = this; }
+    ~HeldReceive() { held = nullptr; }
+
+    static NetBackend sockets()
     {
-        backend_ = net_system_backend();
-        backend_.read_batch = [](int socket, NetDatagram *datagrams, int max) {
+        NetBackend backend = net_system_backend();
+        backend.read_batch = [](int socket, NetDatagram *datagrams, int max) {
             if (held->pending_.load() > 0) {
                 std::this_thread::sleep_for(kHold);
                 --held->pending_;
@@ -87,13 +90,7 @@ public:
             }
             return net_system_backend().read_batch(socket, datagrams, max);
         };
-        held = this;
-        net_set_backend(&backend_);
-    }
-    ~HeldReceive()
-    {
-        net_set_backend(nullptr);
-        held = nullptr;
+        return backend;
     }
     HeldReceive(const HeldReceive &) = delete;
     HeldReceive &operator=(const HeldReceive &) = delete;
@@ -105,12 +102,20 @@ public:
 
 private:
     static inline HeldReceive *held = nullptr;
-    NetBackend backend_{};
     std::atomic<int> pending_{0}, done_{0};
 };
 
+const NetBackend kHeldSockets = HeldReceive::sockets();
+const HermesNetwork kHeldNetwork{"127.0.0.2", &kHeldSockets};
+
+// The radio is opened on the held sockets.
 class HermesHeldReceive : public HermesStream {
 protected:
+    void SetUp() override
+    {
+        HermesStream::SetUp();
+        hermes_discovery::ask_at<kHeldNetwork>();
+    }
     void TearDown() override
     {
         HermesStream::TearDown();
