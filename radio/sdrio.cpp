@@ -64,7 +64,7 @@ int open_device(int channel, const char *args)
     const SdrioFactory factory = sdrio_registry().factory(type);
     if (factory == nullptr) {
         qDebug("sdrio: the %s driver is not built", sdrio_family_names[type]);
-        sdrio_set_open_error(std::string("This build has no driver for the ") + sdrio_family_names[type] +
+        sdrio_registry().set_open_error(std::string("This build has no driver for the ") + sdrio_family_names[type] +
                              " radio");
         return SDRIO_ERROR;
     }
@@ -77,6 +77,8 @@ int open_device(int channel, const char *args)
         return SDRIO_ERROR;
     if (opened.status == SDRIO_OK)
         sdrio_registry().exchange(channel, std::move(opened.device));
+    else
+        sdrio_registry().set_open_error(std::move(opened.error));
     return opened.status;
 }
 
@@ -114,17 +116,19 @@ void sdrio_choose_device(const char *device_name, const char *args)
 int sdrio_open(int channel, const char *device_name, const char *args)
 {
     sdrio_choose_device(device_name, args);
-    sdrio_set_open_error({});
+    sdrio_registry().set_open_error({});
     const int status = open_device(channel, args);
     log_config("sdrio open status=%d", status);
-    if (status != 0 && sdrio_open_error().empty()) {
+    if (status != 0 && sdrio_registry().open_error().empty()) {
         const int type = sdr_settings.SdrDevice;
         const char *family = type >= 0 && type < kSdrioFamilyCount ? sdrio_family_names[type] : "unknown";
-        sdrio_set_open_error(std::string("The ") + family + " radio did not open (status " +
+        sdrio_registry().set_open_error(std::string("The ") + family + " radio did not open (status " +
                              std::to_string(status) + ")");
     }
     return status;
 }
+
+std::string sdrio_open_error() { return sdrio_registry().open_error(); }
 
 int sdrio_close(int channel)
 {

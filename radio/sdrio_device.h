@@ -60,15 +60,12 @@ public:
     virtual bool serves(int) const { return false; }
 };
 
-// A driver whose open fails names the reason here, in words for the
-// operator; the last reason set before the open returns stands.
-void sdrio_set_open_error(const std::string &why);
-
 // What a family's factory answers: the open's status and, when it is 0, the
-// open device.
+// open device; a failed open may name its reason, in words for the operator.
 struct SdrioOpened {
     int status = SDRIO_ERROR;
     std::unique_ptr<SdrioDevice> device;
+    std::string error;
 };
 
 // Opens the family's radio for a channel with the device arguments.
@@ -85,10 +82,13 @@ SdrioOpened open_mchf_device(int channel, const char *args);
 SdrioOpened open_sdrplay_device(int channel, const char *args);
 
 // The factory's answer for an open that gave the status: the device only
-// when the open succeeded, so a failed open is destroyed at once.
-inline SdrioOpened sdrio_opened(int status, std::unique_ptr<SdrioDevice> device)
+// when the open succeeded, so a failed open is destroyed at once, and the
+// reason only when it failed.
+inline SdrioOpened sdrio_opened(int status, std::unique_ptr<SdrioDevice> device, std::string error = {})
 {
     if (status != SDRIO_OK)
         device.reset();
-    return {status, std::move(device)};
+    else
+        error.clear();
+    return {status, std::move(device), std::move(error)};
 }

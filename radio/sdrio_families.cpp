@@ -1,6 +1,7 @@
 #include "radio/sdrio_families.h"
 
 #include <algorithm>
+#include <utility>
 
 const char *const sdrio_family_names[kSdrioFamilyCount] = {
     "demo", "bladerf", "ettus", "hackrf", "hermes", "lime", "mchf", "sdrplay",
@@ -84,6 +85,18 @@ std::shared_ptr<SdrioDevice> SdrioRegistry::exchange(int channel, std::shared_pt
         return device;
     devices_[channel].swap(device);
     return device;
+}
+
+std::string SdrioRegistry::open_error() const
+{
+    std::lock_guard hold(mutex_);
+    return open_error_;
+}
+
+void SdrioRegistry::set_open_error(std::string why)
+{
+    std::lock_guard hold(mutex_);
+    open_error_ = std::move(why);
 }
 
 SdrioRegistry &sdrio_registry()

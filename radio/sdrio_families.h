@@ -1,5 +1,6 @@
 // The families behind the device types and the radios open now, one per
-// channel: the state of the procedural front sdrio.
+// channel: the state of the procedural front sdrio, and the only state of
+// the device layer that belongs to the process rather than to one device.
 #pragma once
 
 #include "radio/sdrio_device.h"
@@ -7,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <string>
 
 constexpr int kSdrioFamilyCount = 8;
 // Channels 0 to 7 may each hold an open radio.
@@ -36,13 +38,20 @@ public:
     // Takes out the device that device(channel) answers.
     std::shared_ptr<SdrioDevice> take(int channel);
 
+    // Why the last open failed, in words for the operator; empty after one
+    // that succeeded.
+    std::string open_error() const;
+    void set_open_error(std::string why);
+
 private:
     int place_of(int channel) const;
 
     mutable std::mutex mutex_;
     std::array<SdrioFactory, kSdrioFamilyCount> factories_{};
     std::array<std::shared_ptr<SdrioDevice>, kSdrioChannels> devices_{};
+    std::string open_error_;
 };
 
-// The program's one registry, behind every sdrio_* call.
+// The program's one registry, behind every sdrio_* call: the procedural
+// front has no device handle to carry it.
 SdrioRegistry &sdrio_registry();

@@ -235,7 +235,7 @@ int bladerf_board_gain(double gain)
 SdrioOpened open_bladerf_device(int channel, const char *)
 {
     if (channel < 0 || channel >= kChannels)
-        return {-1, nullptr};
+        return {-1, nullptr, {}};
     bladerf_devinfo info{};
     bladerf_init_devinfo(&info);
     if (debug_enabled) {
@@ -248,17 +248,18 @@ SdrioOpened open_bladerf_device(int channel, const char *)
     bladerf *opened = nullptr;
     const int status = bladerf_open_with_devinfo(&opened, &info);
     std::unique_ptr<BladerfDevice> device;
+    std::string why;
     if (status == 0) {
         device = std::make_unique<BladerfDevice>(opened, channel);
         if (debug_enabled)
             device->print_info(channel);
     } else {
         qDebug("BladeRF open failed: %s", bladerf_strerror(status));
-        sdrio_set_open_error(std::string("The bladeRF did not open: ") + bladerf_strerror(status));
+        why = std::string("The bladeRF did not open: ") + bladerf_strerror(status);
     }
     if (debug_enabled)
         qDebug("BladeRF open status=%d", status);
-    return sdrio_opened(status, std::move(device));
+    return sdrio_opened(status, std::move(device), why);
 }
 
 int BladerfDevice::print_info(int channel)

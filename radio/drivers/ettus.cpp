@@ -171,22 +171,23 @@ int EttusDevice::set_antenna(int channel, const char *antenna,
 SdrioOpened open_ettus_device(int channel, const char *args)
 {
     if (channel < 0 || channel >= kChannels)
-        return {-1, nullptr};
+        return {-1, nullptr, {}};
     uhd_set_thread_priority(0.5f, true);
     uhd_usrp_handle made = nullptr;
     const int status = uhd_usrp_make(&made, args ? args : "");
     log_config("Creating USRP, status=%d", status);
     std::unique_ptr<EttusDevice> device;
+    std::string why;
     if (status == UHD_ERROR_NONE) {
         device = std::make_unique<EttusDevice>(made);
     } else {
         qDebug("Ettus open failed: %s", last_error().constData());
-        sdrio_set_open_error("The Ettus radio did not open: " + last_error().toStdString());
+        why = "The Ettus radio did not open: " + last_error().toStdString();
         if (made)
             uhd_usrp_free(&made);
     }
     log_config("Ettus open status=%d", status);
-    return sdrio_opened(status, std::move(device));
+    return sdrio_opened(status, std::move(device), why);
 }
 
 int EttusDevice::close()

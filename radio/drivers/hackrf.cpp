@@ -77,17 +77,17 @@ SdrioOpened open_hackrf_device(int, const char *)
     int status = hackrf_init();
     if (status != HACKRF_SUCCESS) {
         qDebug("Could not initialze HackRF library, status=%d", status);
-        sdrio_set_open_error(std::string("The HackRF library did not start: ") + error_name(status));
-        return {status, nullptr};
+        return {status, nullptr, std::string("The HackRF library did not start: ") + error_name(status)};
     }
     qDebug("HackRF Library version: %s", hackrf_library_version());
     qDebug("HackRF Library release: %s", hackrf_library_release());
     hackrf_device *opened = nullptr;
     status = hackrf_open(&opened);
     std::unique_ptr<HackrfDevice> device;
+    std::string why;
     if (status != HACKRF_SUCCESS) {
         qDebug("hackrf_open failed, status=%s", error_name(status));
-        sdrio_set_open_error(std::string("The HackRF did not open: ") + error_name(status));
+        why = std::string("The HackRF did not open: ") + error_name(status);
         hackrf_exit();  // nothing stays open after a failed open
     } else {
         device = std::make_unique<HackrfDevice>(opened);
@@ -95,7 +95,7 @@ SdrioOpened open_hackrf_device(int, const char *)
     }
     if (debug_enabled)
         qDebug("HackRF Open status=%d", status);
-    return sdrio_opened(status, std::move(device));
+    return sdrio_opened(status, std::move(device), why);
 }
 
 int HackrfDevice::print_info()

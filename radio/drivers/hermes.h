@@ -83,6 +83,9 @@ public:
     bool serves(int) const override { return true; }
 
     hermes_statistics statistics() const;
+    // Why the last open failed, in words for the operator (empty when it
+    // named no reason).
+    std::string open_error() const;
     // True while the open's receive, or transmit, thread exists.
     bool has_rx_worker() const;
     bool has_tx_worker() const;

@@ -171,8 +171,9 @@ void HermesLink::take_radio(const HermesFound &found)
     control.board_type = radio.board_type;
 }
 
-int HermesLink::open_failed()
+int HermesLink::open_failed(std::string why)
 {
+    open_error = std::move(why);
     qDebug("Hermes Open status=%d", -1);
     net_cleanup();
     return -1;
@@ -198,6 +199,7 @@ int HermesLink::open(int channel, const char *args)
     }
     if (channel != 0)
         return 0;
+    open_error.clear();
     if (data_socket.load() != -1 || rx_worker || tx_worker) {
         qDebug("Hermes: closing the radio that is still open before opening again");
         close(0);
@@ -211,17 +213,15 @@ int HermesLink::open(int channel, const char *args)
     if (net_get_local_address(local_address, subnet_mask) != 0)
         std::snprintf(local_address, sizeof local_address, "localhost");
     if (!take_direct_address(args)) {
-        sdrio_set_open_error(std::string("The radio address in DeviceArgs (\"") + (args ? args : "") +
-                             "\") is not an IPv4 address");
-        return open_failed();
+        return open_failed(std::string("The radio address in DeviceArgs (\"") + (args ? args : "") +
+                           "\") is not an IPv4 address");
     }
 
     if (debug_enabled)
         qDebug("Enabling Discovery Announcment Service");
     NetSocket discovery(sockets.init_client(local_address, kPortText, "udp"), sockets);
     if (!discovery.valid()) {
-        sdrio_set_open_error(std::string("No UDP socket on ") + local_address + " for finding the Hermes radio");
-        return open_failed();
+        return open_failed(std::string("No UDP socket on ") + local_address + " for finding the Hermes radio");
     }
     if (debug_enabled)
         qDebug("Starting discovery Service (host:%s:%s port:%s prot:%s)", local_address, subnet_mask, kPortText,
@@ -240,17 +240,15 @@ int HermesLink::open(int channel, const char *args)
         qDebug("Disabling discovery Service");
     sockets.close(discovery.release());
     if (!answered) {
-        sdrio_set_open_error(busy.empty() ? "No Hermes radio answered at " + hermes_targets_text(plan) +
-                                                ": is it switched on and cabled? (addr= in DeviceArgs names it)"
-                                          : "The radio at " + busy + " is in use by another program");
-        return open_failed();
+        return open_failed(busy.empty() ? "No Hermes radio answered at " + hermes_targets_text(plan) +
+                                              ": is it switched on and cabled? (addr= in DeviceArgs names it)"
+                                        : "The radio at " + busy + " is in use by another program");
     }
     take_radio(found);
 
     const int socket = sockets.init_server(radio.address, kPortText, "udp");
     if (socket < 0) {
-        sdrio_set_open_error(std::string("No data socket to the Hermes radio at ") + radio.address);
-        return open_failed();
+        return open_failed(std::string("No data socket to the Hermes radio at ") + radio.address);
     }
     data_socket = socket;
     if (debug_enabled)
@@ -367,6 +365,8 @@ hermes_statistics HermesDevice::statistics() const
     return out;
 }
 
+std::string HermesDevice::open_error() const { return link_->open_error; }
+
 bool HermesDevice::has_rx_worker() const { return link_->rx_worker != nullptr; }
 bool HermesDevice::has_tx_worker() const { return link_->tx_worker != nullptr; }
 
@@ -376,5 +376,6 @@ SdrioOpened open_hermes_device(int channel, const char *args, const HermesNetwor
 {
     auto device = std::make_unique<HermesDevice>(network);
     const int status = device->open(channel, args);
-    return sdrio_opened(status, std::move(device));
+    std::string why = device->open_error();
+    return sdrio_opened(status, std::move(device), std::move(why));
 }

@@ -176,7 +176,7 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     bool take_direct_address(const char *args);
     HermesDiscoveryPlan discovery_plan();
     void take_radio(const HermesFound &found);
-    int open_failed();
+    int open_failed(std::string why);
     void log_statistics();
     void update_drive_level();
 
@@ -268,6 +268,8 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     char local_address[kTextSize] = "";
     char subnet_mask[kTextSize] = "";
     std::string direct_address;
+    // Why the last open failed, for the operator (written only by open).
+    std::string open_error;
 
     // Made by open, ended by close (both on the caller's thread). A socket
     // a detached thread may still use is closed with the last of this.

@@ -317,20 +317,21 @@ size_t lime_tx_antenna_port(const char *name)
 SdrioOpened open_lime_device(int channel, const char *)
 {
     if (channel < 0 || channel >= kChannels)
-        return {-1, nullptr};
+        return {-1, nullptr, {}};
     lms_device_t *board = nullptr;
     int status = open_first_board(&board);
     std::unique_ptr<LimeDevice> device;
+    std::string why;
     if (status == 0) {
         device = std::make_unique<LimeDevice>(channel, board);
         status = device->init();
     }
     if (status != 0) {
         qDebug("LMS_Open error: %s", LMS_GetLastErrorMessage());
-        sdrio_set_open_error(std::string("The LimeSDR did not open: ") + LMS_GetLastErrorMessage());
+        why = std::string("The LimeSDR did not open: ") + LMS_GetLastErrorMessage();
     }
     log_config("Lime Open status=%d", status);
-    return sdrio_opened(status, std::move(device));
+    return sdrio_opened(status, std::move(device), why);
 }
 
 int LimeDevice::init()

@@ -111,13 +111,14 @@ const char *sdrplay_hardware_name(int hw_version)
 SdrioOpened open_sdrplay_device(int channel, const char *)
 {
     if (channel < 0 || channel >= kChannels)
-        return {-1, nullptr};
+        return {-1, nullptr, {}};
     auto device = std::make_unique<SdrplayDevice>();
-    const int status = device->open(channel);
-    return sdrio_opened(status, std::move(device));
+    std::string why;
+    const int status = device->open(channel, &why);
+    return sdrio_opened(status, std::move(device), why);
 }
 
-int SdrplayDevice::open(int channel)
+int SdrplayDevice::open(int channel, std::string *why)
 {
     channel_ = channel;
     SdrplayChannel &rec = channels_[channel];
@@ -134,7 +135,7 @@ int SdrplayDevice::open(int channel)
     if (status != MIR_SDR_OK) {
         qDebug("No SdrPlay devices found");
         qDebug("mir_sdr_GetDevices failed %s", sdrplay_error_name(status));
-        sdrio_set_open_error(std::string("No SDRplay radio was found: ") + sdrplay_error_name(status));
+        *why = std::string("No SDRplay radio was found: ") + sdrplay_error_name(status);
         return status;
     }
     device_count = std::min(device_count, kMaxDevices);
@@ -155,7 +156,7 @@ int SdrplayDevice::open(int channel)
     status = mir_sdr_SetDeviceIdx(kDeviceIndex);
     if (status != MIR_SDR_OK) {
         qDebug("mir_sdr_SetDeviceIdx failed %s", sdrplay_error_name(status));
-        sdrio_set_open_error(std::string("The SDRplay radio did not open: ") + sdrplay_error_name(status));
+        *why = std::string("The SDRplay radio did not open: ") + sdrplay_error_name(status);
     } else if (kDeviceIndex < device_count) {
         selected_ = true;
     }

@@ -79,8 +79,9 @@ class SdrplayDevice final : public SdrioDevice {
 public:
     ~SdrplayDevice() override;
 
-    // Lists the interface's devices and selects the first for the channel.
-    int open(int channel);
+    // Lists the interface's devices and selects the first for the channel;
+    // a failed open names its reason in `why`.
+    int open(int channel, std::string *why);
     int close() override;
     bool serves(int channel) const override;
 

@@ -1,7 +1,7 @@
 // Every USB family's device opened, streaming, closed, opened and streaming
 // again, then destroyed without a close: each library handle and stream the
 // opens made is released once, and the sanitizer build's leak check finds
-// nothing left behind.
+// nothing left behind. A failed open gives no device and says why.
 #include "radio/drivers/hackrf.h"
 #include "radio/sdrio_device.h"
 
@@ -29,6 +29,9 @@ struct Family {
     int (*count)(const std::string &call);
     // What each open or stream start makes and what releases it.
     std::vector<std::pair<std::string, std::string>> balanced;
+    // Makes the next open fail, and how its reason begins.
+    void (*fail_open)();
+    const char *reason;
 };
 
 void PrintTo(const Family &family, std::ostream *os)
@@ -53,25 +56,30 @@ const Family kFamilies[] = {
          resample_double() = {};
      },
      count_hackrf,
-     {{"hackrf_init", "hackrf_exit"}, {"hackrf_open", "hackrf_close"}, {"resampler made", "resampler destroyed"}}},
+     {{"hackrf_init", "hackrf_exit"}, {"hackrf_open", "hackrf_close"}, {"resampler made", "resampler destroyed"}},
+     [] { fake_hackrf_set_present(false); }, "The HackRF did not open: "},
     {"lime", open_lime_device, "", fake_lime_reset,
      [](const std::string &call) { return static_cast<int>(fake_lime_calls().args_of(call).size()); },
-     {{"LMS_Open", "LMS_Close"}, {"LMS_SetupStream", "LMS_DestroyStream"}}},
+     {{"LMS_Open", "LMS_Close"}, {"LMS_SetupStream", "LMS_DestroyStream"}},
+     [] { fake_lime_calls().fail("LMS_Open", -1); }, "The LimeSDR did not open: "},
     {"ettus", open_ettus_device, "type=b200", fake_uhd_reset,
      [](const std::string &call) { return static_cast<int>(fake_uhd_calls().args_of(call).size()); },
      {{"uhd_usrp_make", "uhd_usrp_free"},
       {"uhd_rx_streamer_make", "uhd_rx_streamer_free"},
-      {"uhd_rx_metadata_make", "uhd_rx_metadata_free"}}},
+      {"uhd_rx_metadata_make", "uhd_rx_metadata_free"}},
+     [] { fake_uhd().present = false; }, "The Ettus radio did not open: "},
     {"bladerf", open_bladerf_device, "", fake_bladerf_reset,
      [](const std::string &call) { return static_cast<int>(fake_bladerf_calls().args_of(call).size()); },
-     {{"bladerf_open_with_devinfo", "bladerf_close"}}},
+     {{"bladerf_open_with_devinfo", "bladerf_close"}},
+     [] { fake_bladerf_calls().fail("bladerf_open_with_devinfo", -1); }, "The bladeRF did not open: "},
     {"sdrplay", open_sdrplay_device, "",
      [] {
          mir_sdr_script_reset();
          mir_sdr_script_set_devices({{"1234", "0", 2, 1}});
      },
      [](const std::string &call) { return static_cast<int>(mir_sdr_script_args_of(call).size()); },
-     {{"mir_sdr_SetDeviceIdx", "mir_sdr_ReleaseDeviceIdx"}, {"mir_sdr_StreamInit", "mir_sdr_StreamUninit"}}},
+     {{"mir_sdr_SetDeviceIdx", "mir_sdr_ReleaseDeviceIdx"}, {"mir_sdr_StreamInit", "mir_sdr_StreamUninit"}},
+     [] { mir_sdr_script_fail("mir_sdr_GetDevices", 1); }, "No SDRplay radio was found: "},
 };
 
 class DeviceCycle : public testing::TestWithParam<Family> {
@@ -102,6 +110,17 @@ TEST_P(DeviceCycle, OpenCloseOpenReleasesEverythingTheOpensMade)
         EXPECT_EQ(GetParam().count(made), 2) << made;
         EXPECT_EQ(GetParam().count(released), 2) << released;
     }
+}
+
+// A failed open answers no device, and its reason for the operator.
+TEST_P(DeviceCycle, AFailedOpenAnswersNoDeviceAndItsReason)
+{
+    GetParam().reset();
+    GetParam().fail_open();
+    const SdrioOpened opened = GetParam().open(0, GetParam().args);
+    EXPECT_NE(opened.status, 0);
+    EXPECT_EQ(opened.device, nullptr);
+    EXPECT_EQ(opened.error.rfind(GetParam().reason, 0), 0u) << opened.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fakes, DeviceCycle, testing::ValuesIn(kFamilies),
