@@ -98,7 +98,7 @@ int LoadOmniRigFile(const QString &file_name, int debug)
     clear_table(omnirig_status_commands);
     clear_table(omnirig_set_commands);
     omnirig_debug = debug;
-    OmniRigTraceScope trace(true);
+    omnirig_trace_begin();
     omnirig_trace("LoadOmniRigFile: %s\n", file_name.toLocal8Bit().constData());
 
     if (!is_bare_file_name(file_name)) {
@@ -130,7 +130,6 @@ int IssueOmniRigCommand(const OmniRigCommand &command, uint8_t *reply)
         return -1;
     std::memset(reply, 0, kOmniRigReplySize);
     omnirig_port_flush();
-    OmniRigTraceScope trace;
     omnirig_trace("Command(%2d)  :", command.command_length);
     omnirig_trace_bytes(command.is_binary, command.command, command.command_length);
     omnirig_trace("\n");

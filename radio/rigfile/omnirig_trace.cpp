@@ -5,35 +5,33 @@
 #include <QFile>
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<QFile> trace_file;
+QString trace_name()
+{
+    return QStringLiteral("OmniRigDebug.log");
+}
+
+void append_trace(const char *bytes, qint64 length)
+{
+    QFile file(trace_name());
+    if (omnirig_debug && length > 0 && file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(bytes, length);
+}
 
 } // namespace
 
-OmniRigTraceScope::OmniRigTraceScope(bool fresh)
+void omnirig_trace_begin()
 {
-    if (!omnirig_debug || trace_file)
-        return;
-    owner_ = true;
-    auto file = std::make_unique<QFile>(QStringLiteral("OmniRigDebug.log"));
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | (fresh ? QIODevice::Truncate : QIODevice::Append);
-    if (file->open(mode))
-        trace_file = std::move(file);
-}
-
-OmniRigTraceScope::~OmniRigTraceScope()
-{
-    if (owner_)
-        trace_file.reset();
+    QFile file(trace_name());
+    if (omnirig_debug)
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
 void omnirig_trace(const char *format, ...)
 {
-    if (!trace_file)
+    if (!omnirig_debug)
         return;
     char line[512];
     va_list args;
@@ -41,19 +39,20 @@ void omnirig_trace(const char *format, ...)
     const int length = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     if (length > 0)
-        trace_file->write(line, qMin<int>(length, sizeof line - 1));
+        append_trace(line, qMin<int>(length, sizeof line - 1));
 }
 
 void omnirig_trace_text(const uint8_t *bytes, int length)
 {
-    if (trace_file && length > 0)
-        trace_file->write(reinterpret_cast<const char *>(bytes), length);
+    append_trace(reinterpret_cast<const char *>(bytes), length);
 }
 
 void omnirig_trace_hex(const uint8_t *bytes, int length)
 {
-    for (int i = 0; i < length; ++i)
-        omnirig_trace("%02X", bytes[i]);
+    if (!omnirig_debug || length <= 0)
+        return;
+    const QByteArray hex = QByteArray(reinterpret_cast<const char *>(bytes), length).toHex().toUpper();
+    append_trace(hex.constData(), hex.size());
 }
 
 void omnirig_trace_bytes(bool binary, const uint8_t *bytes, int length)
