@@ -36,7 +36,9 @@ void analyzer_geometry(AnalyzerBlock &block, int width_px, double pan, double zo
     if (block.fps > 0) {
         const int step = transmit ? int(std::ceil(double(block.display_sample_rate) / block.fps))
                                   : block.display_sample_rate / block.fps;
-        block.ovlp = std::max(0, block.fft - step);
+        // Frames at the display's rate: sharing pairs when they come faster
+        // than one FFT, and with a gap (a negative overlap) when slower.
+        block.ovlp = block.fft - step;
     } else {
         block.ovlp = 0;
     }

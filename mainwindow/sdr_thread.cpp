@@ -150,8 +150,10 @@ void SdrThreadState::receive_block(Worker *self)
                    stream_watch_.failures_in_a_row());
         return;
     }
-    sdr_convert_block(iq_raw_.data(), rx1.RxNumSamples, swap, div_in1_.data(), rx_dsp_in_.data());
-    if (diversity_on) {
+    // The first receiver's own copy is kept only for the diversity mixer.
+    const bool diversity = diversity_on;
+    sdr_convert_block(iq_raw_.data(), rx1.RxNumSamples, swap, rx_dsp_in_.data(), diversity ? div_in1_.data() : nullptr);
+    if (diversity) {
         int status2;
         {
             QMutexLocker lock(&self->mutex);

@@ -11,6 +11,7 @@ namespace wdsp {
 
 namespace {
 constexpr int kMaxTimeFrames = 64;
+constexpr int kMaxFrameGap = 1 << 26;  // pairs between frames: minutes at any rate
 constexpr double kFloorPower = 1e-20;  // -200 dB, below anything the display shows
 
 double window_value(int type, int i, int n, double kaiser_beta)
@@ -51,7 +52,7 @@ bool Analyzer::configure(const AnalyzerSetup &wanted)
     AnalyzerSetup s = wanted;
     if (s.fft_size < 2 || s.fft_size > max_fft_ || s.samples < 1 || s.pixels < 1)
         return false;
-    if (s.overlap < 0 || s.overlap >= s.fft_size)
+    if (s.overlap >= s.fft_size || s.overlap < -kMaxFrameGap)
         s.overlap = 0;
     if (s.clip_low < 0 || s.clip_high < 0 || s.clip_low + s.clip_high >= s.fft_size)
         s.clip_low = s.clip_high = 0;
@@ -129,17 +130,34 @@ void Analyzer::feed(const double *qi)
     if (plan_ == nullptr)
         return;
     const size_t ring_pairs = ring_.size() / 2;
-    // Wrapped by a compare: a division per sample costs more than the copy.
-    for (int k = 0; k < setup_.samples; ++k) {
-        ring_[2 * ring_pos_] = qi[2 * k + 1];  // I
-        ring_[2 * ring_pos_ + 1] = qi[2 * k];  // Q
-        if (++ring_pos_ == ring_pairs)
-            ring_pos_ = 0;
-    }
-    ring_filled_ = std::min(ring_pairs, ring_filled_ + static_cast<size_t>(setup_.samples));
-    since_frame_ += static_cast<size_t>(setup_.samples);
     const size_t step = static_cast<size_t>(setup_.fft_size - setup_.overlap);
     const size_t fft = static_cast<size_t>(setup_.fft_size);
+    // Only the pairs a frame will read are stored: with frames further apart
+    // than their length, the ones in between are passed over.
+    const size_t unread = step > fft ? step - fft : 0;
+    const size_t samples = static_cast<size_t>(setup_.samples);
+    size_t phase = since_frame_ % step;
+    for (size_t k = 0; k < samples;) {
+        size_t run = samples - k;
+        if (phase < unread) {
+            run = std::min(run, unread - phase);
+        } else {
+            if (unread > 0)
+                run = std::min(run, step - phase);
+            run = std::min(run, ring_pairs - ring_pos_);
+            double *to = &ring_[2 * ring_pos_];
+            const double *from = qi + 2 * k;
+            for (size_t j = 0; j < run; ++j) {
+                to[2 * j] = from[2 * j + 1];  // I
+                to[2 * j + 1] = from[2 * j];  // Q
+            }
+        }
+        k += run;
+        phase = (phase + run) % step;
+        ring_pos_ = (ring_pos_ + run) % ring_pairs;
+    }
+    ring_filled_ = std::min(ring_pairs, ring_filled_ + static_cast<size_t>(setup_.samples));
+    since_frame_ += samples;
     // Frames whose data the ring no longer holds are skipped.
     while (since_frame_ >= step) {
         const size_t back = since_frame_ - step;  // pairs after this frame's end

@@ -30,6 +30,8 @@ struct AnalyzerSetup {
     int samples = 4096;  // pairs per feed
     int window = kWinHarris4;
     double kaiser_beta = 14.0;
+    // Pairs successive frames share; a negative overlap leaves that many
+    // pairs between them, which are not even stored.
     int overlap = 0;
     int clip_low = 0, clip_high = 0;  // bins dropped at each end
     int pixels = 4096;

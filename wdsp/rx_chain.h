@@ -9,6 +9,7 @@
 #ifndef ORVEX_WDSP_RX_CHAIN_H
 #define ORVEX_WDSP_RX_CHAIN_H
 
+#include "wdsp/common/block_rate_converter.h"
 #include "wdsp/common/fft_convolver.h"
 #include "wdsp/common/phase_shifter.h"
 #include "wdsp/common/rate_converter.h"
@@ -50,7 +51,7 @@ private:
     bool first_apply_ = true;
 
     PhaseShifter shift_;
-    RateConverterDouble to_dsp_, to_audio_;
+    BlockRateConverter to_dsp_, to_audio_;
     TestGenerator generator_;
     SpectralBlanker snb_;
     FftConvolverDouble bandpass_, audio_filter_, equalizer_;

@@ -249,6 +249,33 @@ TEST_F(AnalyzerTest, ReadyOncePerNewFrameWithOverlap)
     EXPECT_EQ(peak_pixel(px), 562);
 }
 
+// Frames further apart than their length (a negative overlap, as the display
+// rate asks of a fast radio): one frame every step, made of the last FFT's
+// worth of pairs before its end, with nothing of the pairs in between.
+TEST_F(AnalyzerTest, FramesWithAGapSeeOnlyTheirOwnPairs)
+{
+    Geometry g;
+    g.samples = 1024;
+    g.overlap = -2048;  // a frame every 6144 pairs, of the last 4096
+    set(g);
+    const std::vector<double> between = tone(100, 0), inside = tone(200, -20);
+    std::vector<float> px(kPixels);
+    std::vector<int> readies;
+    for (int b = 0; b < 12; ++b) {
+        std::vector<double> block = b % 6 < 2 ? between : inside;
+        Spectrum0(1, kDisplay, 0, 0, block.data());
+        int ready = -1;
+        GetPixels(kDisplay, 0, px.data(), &ready);
+        readies.push_back(ready);
+        if (ready == 1) {
+            EXPECT_EQ(peak_pixel(px), 562) << "block " << b;
+            EXPECT_NEAR(px[562], -20.0, 0.5) << "block " << b;
+            EXPECT_LT(px[537], -100.0) << "block " << b;
+        }
+    }
+    EXPECT_EQ(readies, (std::vector<int>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
+}
+
 TEST_F(AnalyzerTest, BadDisplaysAndSetUpsAreRefused)
 {
     int status = 0;

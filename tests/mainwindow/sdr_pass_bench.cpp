@@ -1,0 +1,92 @@
+// sdr_pass_bench: the SDR thread's receive pass without a radio or a window:
+// blocks of generated I/Q (a tone 10 kHz up in noise, at the simulated
+// radio's level) converted as the thread converts them and exchanged through
+// the receive channel with the settings' defaults (USB, the default filter,
+// AGC, the panadapter's analyzer at the display's rate), the speaker open
+// when the machine has one. Prints the thread's processor time per second of
+// signal. Deterministic, so it also serves an instruction counter:
+// valgrind --tool=callgrind sdr_pass_bench 384000 2 nr2.
+// Run by hand: sdr_pass_bench [rate] [seconds] [nr2].
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "dsp/dsprx.h"
+#include "mainwindow/filter_table.h"
+#include "mainwindow/sdr_thread.h"
+#include "tests/support/test_home.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const int rate = argc > 1 ? std::atoi(argv[1]) : 384000;
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
+    const bool nr2 = argc > 3 && std::string(argv[3]) == "nr2";
+    ScopedHome home;
+    QCoreApplication app(argc, argv);
+    settings_folder_create();
+    settings_load("orvex.ini", sdr_settings);
+    RxSettings &rx = sdr_settings.Rx[0];
+    rx.RxSampleRate = rate;
+    rx.RxDspRate = rate;
+    settings_derive_block_sizes(sdr_settings);
+    const int ch = rx.RxChannel;
+    const int block = rx.RxNumSamples;
+    dsprx_init(block, rate, rx.RxDspSamples, rate, rx.RxAudioSamples, int(rx.RxAudioRate), sdr_settings.FPS);
+    dsprx_open(ch);
+    dsprx_create_analyzer(ch);
+    dsprx_set_analyzer(ch, 1000, 200, 0.5, 0.0, rx.RxWindowType);
+    dsprx_reconfig_analyzer(ch, rx.RxDetectorMode, rx.RxAverageMode, rx.RxAverageNum, rx.RxAverageMult);
+    const int mode = 1;  // USB
+    const FilterEntry &preset = filter_preset(mode, sdr_settings.FilterSelect);
+    dsprx_set_mode(ch, mode);
+    dsprx_set_passband(ch, preset.low_hz, preset.high_hz);
+    dsprx_start(ch);
+    dsprx_set_panel_gain(ch, sdr_settings.Volume);
+    if (nr2)
+        dsprx_set_nr2(ch, 1);
+
+    // One second of signal, played round.
+    std::vector<sdrio_sample> signal(static_cast<size_t>(rate / block + 1) * block);
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0.0f, 1e-4f);
+    for (size_t k = 0; k < signal.size(); ++k) {
+        const double phase = 2.0 * M_PI * 10000.0 * double(k) / rate;
+        signal[k].i = float(0.01 * std::cos(phase)) + noise(random);
+        signal[k].q = float(0.01 * std::sin(phase)) + noise(random);
+    }
+    std::vector<double> in(2 * static_cast<size_t>(block)), copy(in.size()), out(2 * static_cast<size_t>(kSdrThreadMaxBlock));
+    const long blocks = long(seconds * rate / block);
+    const size_t rounds = signal.size() / static_cast<size_t>(block);
+    const double start = thread_seconds();
+    for (long b = 0; b < blocks; ++b) {
+        const sdrio_sample *from = signal.data() + static_cast<size_t>(b) % rounds * static_cast<size_t>(block);
+        sdr_convert_block(from, block, sdr_settings.SwapIQ, copy.data(), in.data());
+        dsprx_exchange(ch, in.data(), out.data());
+    }
+    const double used = thread_seconds() - start;
+    const double signal_s = double(blocks) * block / rate;
+    std::printf("rate: %d S/s%s, blocks of %d, %.1f s of signal: %.2f %% of a core\n", rate, nr2 ? " with NR2" : "",
+                block, signal_s, 100.0 * used / signal_s);
+    dsprx_stop(ch);
+    dsprx_close(ch);
+    return 0;
+}
