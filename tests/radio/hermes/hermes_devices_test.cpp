@@ -1,14 +1,17 @@
 // Hermes devices as objects: two simulated radios on two loopback addresses,
 // each opened by a device of its own in this one process, deliver their own
-// tones side by side; and one device opened, streaming, closed and opened
-// again, then destroyed without a close (the sanitizer build's leak check
-// runs this one: nothing an open made may be left behind).
+// tones side by side, each device sending through its own sockets; and one
+// device opened, streaming, closed and opened again, then destroyed without
+// a close (the sanitizer build's leak check runs this one: nothing an open
+// made may be left behind).
 #include "tests/radio/hermes/hermes_link.h"
 
 #include "core/worker.h"
+#include "radio/net/net.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <complex>
 #include <string>
 #include <vector>
@@ -107,6 +110,42 @@ TEST_F(HermesDevices, TwoRadiosOpenedAtOnceEachDeliverTheirOwnTone)
     EXPECT_FALSE(device_a.has_rx_worker());
     EXPECT_GT(tone_at(settled_block(device_b), kToneB), 30.0 * b_other);
     EXPECT_EQ(device_b.close(), SDRIO_OK);
+}
+
+// Sockets handed to one device serve that device alone: its datagrams go
+// through them, the other device's through the system's.
+std::atomic<int> counted_sends{0};
+
+NetBackend counting_sockets()
+{
+    NetBackend sockets = net_system_backend();
+    sockets.sendto = [](int socket, const void *data, int length, const sockaddr_in *to) {
+        ++counted_sends;
+        return net_system_backend().sendto(socket, data, length, to);
+    };
+    return sockets;
+}
+
+TEST_F(HermesDevices, SocketsGivenToOneDeviceServeThatDeviceAlone)
+{
+    hermes_sim::Radio radio_a(radio_at("127.0.0.2", 1500.0, 0x01));
+    hermes_sim::Radio radio_b(radio_at("127.0.0.3", -4500.0, 0x02));
+    start(radio_a);
+    start(radio_b);
+    const NetBackend counting = counting_sockets();
+    HermesDevice on_system;
+    HermesDevice on_counting(HermesNetwork{"", &counting});
+    open_streaming(on_system, "127.0.0.2");
+    open_streaming(on_counting, "127.0.0.3");
+    settled_block(on_counting);
+    EXPECT_GT(counted_sends.load(), 0);
+
+    EXPECT_EQ(on_counting.close(), SDRIO_OK);
+    const int after_close = counted_sends.load();
+    const uint64_t sent_before = on_system.statistics().frames_sent;
+    EXPECT_TRUE(hermes_link::wait_until([&] { return on_system.statistics().frames_sent > sent_before + 100; }));
+    EXPECT_EQ(counted_sends.load(), after_close);
+    EXPECT_EQ(on_system.close(), SDRIO_OK);
 }
 
 TEST_F(HermesDevices, OpenCloseOpenLeavesNothingBehind)
