@@ -1,5 +1,7 @@
 #include "mainwindow/smeter_display.h"
 
+#include "mainwindow/smeter_needle.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
@@ -34,7 +36,13 @@ bool SMeterDisplay::LoadSMeter1(const QString &file)
         return false;
     const QSize size = meter1->size();
     smeter_background = smeter_image.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);
-    smeter_canvas = smeter_background.copy(0, 0, size.width(), size.height());
+    smeter_face = smeter_background.copy(0, 0, size.width(), size.height());
+    for (int i = 0; i < 2; i++) {
+        needle_canvas[i] = smeter_face.copy();
+        needle_box[i] = QRect();
+    }
+    shown_canvas = 0;
+    drawn_angle = std::nan("");
     meter1->setPixmap(smeter_background);
     meter1->setVisible(true);
     return true;
@@ -74,6 +82,7 @@ void SMeterDisplay::LoadSMeter2()
     }
     painter.end();
     bar_scale = scale.copy(0, 0, w, h);
+    drawn_bar.reset();
     meter2->setPixmap(bar_scale);
 }
 
@@ -82,19 +91,37 @@ std::optional<int> SMeterDisplay::UpdateSMeter(double level)
     if (!smeter_loaded || !std::isfinite(level))
         return std::nullopt;
     const SMeterReading reading = smeter_reading(level);
-    const int w = meter1->width();
-    const int h = meter1->height();
-    smeter_canvas = smeter_background.copy(0, 0, w, h);
-    QPainter painter(&smeter_canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(meter_pen(Qt::red, 2, Qt::FlatCap));
-    painter.setBrush(Qt::red);
-    const QPointF needle[2] = {smeter_needle_pivot(w, h), smeter_needle_tip(reading.angle, w, h)};
-    painter.drawPolygon(needle, 2);
-    painter.end();
-    meter1->setPixmap(smeter_canvas);
+    if (reading.angle != drawn_angle)
+        DrawNeedle(reading.angle);
     UpdateSMeter2(level);
     return reading.value;
+}
+
+void SMeterDisplay::DrawNeedle(double angle)
+{
+    const int w = meter1->width();
+    const int h = meter1->height();
+    if (smeter_face.size() != QSize(w, h)) {
+        smeter_face = smeter_background.copy(0, 0, w, h);
+        for (int i = 0; i < 2; i++) {
+            needle_canvas[i] = smeter_face.copy();
+            needle_box[i] = QRect();
+        }
+    }
+    const int next = 1 - shown_canvas;
+    QPixmap &canvas = needle_canvas[next];
+    const SMeterNeedleSprite needle =
+        smeter_needle_sprite(smeter_needle_pivot(w, h), smeter_needle_tip(angle, w, h), QSize(w, h), Qt::red);
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(needle_box[next], smeter_face, needle_box[next]);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(needle.origin, needle.image);
+    painter.end();
+    needle_box[next] = QRect(needle.origin, needle.image.size());
+    meter1->setPixmap(canvas);
+    shown_canvas = next;
+    drawn_angle = angle;
 }
 
 void SMeterDisplay::UpdateSMeter2(double level)
@@ -104,12 +131,16 @@ void SMeterDisplay::UpdateSMeter2(double level)
     bar_hold.add(level);
     const int w = meter2->width();
     const int m = meter2->height() / 2;
+    const BarLook bar{smeter_bar_x(level, w), bar_hold.valid, bar_hold.valid ? smeter_bar_x(bar_hold.hold, w) : 0};
+    if (drawn_bar == bar && bar_canvas.size() == meter2->size())
+        return;
+    drawn_bar = bar;
     bar_canvas = bar_scale.copy(0, 0, w, meter2->height());
     QPainter painter(&bar_canvas);
     painter.setPen(meter_pen(Qt::white, 3, Qt::SquareCap));
-    painter.drawLine(0, m, smeter_bar_x(level, w), m);
-    if (bar_hold.valid) {
-        const int x = smeter_bar_x(bar_hold.hold, w);
+    painter.drawLine(0, m, bar.end, m);
+    if (bar.held) {
+        const int x = bar.hold;
         painter.setPen(meter_pen(Qt::blue, 7, Qt::SquareCap));
         painter.drawLine(x - 1, m, x + 1, m);
     }

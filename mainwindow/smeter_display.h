@@ -5,8 +5,10 @@
 #include "mainwindow/smeter.h"
 
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 class QLabel;
@@ -30,18 +32,34 @@ public:
     void ClearHold() { bar_hold = SMeterHold{}; }
 
     bool loaded() const { return smeter_loaded; }
-    const QPixmap &needleCanvas() const { return smeter_canvas; }
+    const QPixmap &needleCanvas() const { return needle_canvas[shown_canvas]; }
     const QPixmap &barCanvas() const { return bar_canvas; }
     const SMeterHold &hold() const { return bar_hold; }
 
 private:
+    void DrawNeedle(double angle);
+
     QLabel *meter1;
     QLabel *meter2;
     bool smeter_loaded = false;
     QPixmap smeter_image;
     QPixmap smeter_background;
-    QPixmap smeter_canvas;
+    // Two faces drawn in turn: the label keeps the one it shows, so the
+    // other is drawn on without a copy, restored only where its needle was.
+    QPixmap smeter_face;
+    QPixmap needle_canvas[2];
+    QRect needle_box[2];
+    int shown_canvas = 0;
+    double drawn_angle = std::nan("");
     QPixmap bar_scale;
     QPixmap bar_canvas;
     SMeterHold bar_hold;
+    // What the bar shows: its end and the hold marker's column, if held.
+    struct BarLook {
+        int end;
+        bool held;
+        int hold;
+        bool operator==(const BarLook &) const = default;
+    };
+    std::optional<BarLook> drawn_bar;
 };

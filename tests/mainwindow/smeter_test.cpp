@@ -6,10 +6,13 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -141,6 +144,67 @@ TEST_F(SMeterDisplayTest, HoldMarkerFromTheFifthUpdateShowsThePreviousPeriodsHig
     }
     meters->UpdateSMeter2(-125.0);
     EXPECT_DOUBLE_EQ(meters->hold().hold, -118.0);
+}
+
+// The needle as the painter stroked its closed two-point outline over the
+// face: the drawing the meter's own needle stands in for.
+QImage painted_needle(const QPixmap &face, double angle)
+{
+    const int w = face.width(), h = face.height();
+    QImage image = face.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QBrush(Qt::red), 2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    painter.setBrush(Qt::red);
+    const QPointF needle[2] = {smeter_needle_pivot(w, h), smeter_needle_tip(angle, w, h)};
+    painter.drawPolygon(needle, 2);
+    return image;
+}
+
+// The largest difference of any channel between two pictures, and how many
+// pixels differ at all.
+struct PictureDifference {
+    int largest = 0;
+    int pixels = 0;
+};
+
+PictureDifference difference(const QImage &a, const QImage &b)
+{
+    PictureDifference d;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < x.height(); row++)
+        for (int col = 0; col < x.width(); col++) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            const int channel = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            d.largest = std::max(d.largest, channel);
+            d.pixels += channel > 0;
+        }
+    return d;
+}
+
+// Every needle the meter draws, from S0 to past S9+60 and in the middle of
+// a frame's run of readings, looks as the painter drew it on a fresh face:
+// within a few levels on its anti-aliased edges (a needle moved by a pixel
+// differs by well over a hundred), and with nothing left of the needles
+// drawn before it.
+TEST_F(SMeterDisplayTest, NeedleLooksAsThePainterDrewItAndLeavesNothingBehind)
+{
+    load();
+    const QPixmap face = meters->needleCanvas();
+    const double levels[] = {-127.0, -110.5, -97.3, -85.0, -73.0, -66.6, -43.2, -23.0, -13.0, -73.4, -127.0};
+    for (double level : levels) {
+        meters->UpdateSMeter(level);
+        const QImage expected = painted_needle(face, smeter_reading(level).angle);
+        const PictureDifference d = difference(meters->needleCanvas().toImage(), expected);
+        EXPECT_LE(d.largest, 16) << level << " dBm";
+        EXPECT_LT(d.pixels, 400) << level << " dBm";
+    }
+    // Moved by a fraction of a degree the needle is another picture.
+    const PictureDifference moved =
+        difference(painted_needle(face, 180.0), painted_needle(face, 180.0 - 0.7));
+    EXPECT_GT(moved.largest, 100);
 }
 
 TEST_F(SMeterDisplayTest, ClosedDeviceShowsS0)
