@@ -397,6 +397,11 @@ void SpectrumPlot::DrawHoverLabel(QPainter &painter)
 void SpectrumPlot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Each pane under a clip of its own rectangle: a frame's update region
+    // holds two (the trace's rows and the waterfall), and under a clip of
+    // more than one rectangle the painter copies an image through its
+    // general span path, handed to its helper threads, not row by row.
+    painter.setClipRect(trace_frame.image.rect());
     painter.drawImage(0, 0, trace_frame.image);
     // The ring from its newest line down, then the older lines from its start.
     const int y = height() * kSpectrumSplitPercent / 100;

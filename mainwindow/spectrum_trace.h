@@ -29,10 +29,16 @@ SpectrumTraceLayers spectrum_trace_layers(const QImage &background, const QColor
 struct SpectrumTraceFrame {
     QImage image;
     QImage mask;  // scratch for the line's pixels
-    // Scratch: each column's filled rows, from the top, and how many.
-    std::vector<int> column_top, column_bottom;
+    // Each column's filled rows as its first row and how many (none: 0, 0),
+    // for the frame shown and the one being composed.
+    std::vector<int> column_top, column_length;
+    std::vector<int> next_top, next_length;
+    // Where the frame shown has its line's pixels (offsets into the image),
+    // the base line left out: the next frame puts back what lies under them.
+    std::vector<qsizetype> line_pixels;
     int dirty_first = 0;
     int dirty_last = std::numeric_limits<int>::max();
+    bool restore_all = true;  // the next frame composes every row anew
     qint64 background_key = 0;  // the background the frame was composed on
 
     // Something else drew on the image: the next frame restores all of it.
@@ -40,6 +46,7 @@ struct SpectrumTraceFrame {
     {
         dirty_first = 0;
         dirty_last = std::numeric_limits<int>::max();
+        restore_all = true;
     }
 };
 

@@ -165,3 +165,45 @@ TEST(SpectrumTrace, EachFrameStartsFromTheBackground)
     EXPECT_EQ(rows.first, 0);
     EXPECT_EQ(rows.last, kHeight - 1);
 }
+
+// Frame after frame, each set only where its line or its fill moved from the
+// frame before, the picture equals the same trace composed afresh, whatever
+// the trace did in between: noise, a carrier coming and going, a trace
+// under the base or above the top, fewer levels than columns, a flat line.
+TEST(SpectrumTrace, AFrameBuiltOnTheLastEqualsOneComposedAfresh)
+{
+    ensure_application();
+    const QImage background = make_background();
+    const SpectrumTraceLayers layers = spectrum_trace_layers(background, kFill, kOpacity);
+    std::vector<std::vector<QPointF>> frames;
+    for (int k = 0; k < 6; k++)
+        frames.push_back(trace(kWidth, [k](int i) { return 28 + int(9 * std::sin(i * 1.3 + k)); }));
+    frames.push_back(trace(kWidth, [](int i) { return i == 60 ? 2 : 33; }));
+    frames.push_back(trace(kWidth, [](int i) { return i == 61 ? 4 : 31 + i % 2; }));
+    frames.push_back(trace(kWidth, [](int i) { return kBase + 3 + i % 20; }));
+    frames.push_back(trace(kWidth, [](int i) { return -4 + i % 7; }));
+    frames.push_back(trace(37, [](int i) { return 12 + 5 * i % 23; }));
+    frames.push_back(trace(kWidth, [](int) { return kBase; }));
+    frames.push_back(trace(kWidth, [](int i) { return 20 + i % 5; }));
+    frames.push_back(trace(1, [](int) { return 15; }));
+    frames.push_back(trace(kWidth, [](int i) { return 30 - i % 4; }));
+
+    SpectrumTraceFrame frame;
+    for (size_t k = 0; k < frames.size(); k++) {
+        const std::vector<QPointF> &points = frames[k];
+        const int n = int(points.size()) - 2;
+        const QImage before = frame.image.copy();
+        const SpectrumTraceRows rows = spectrum_compose_trace(layers, points.data(), n, kBase, frame);
+        SpectrumTraceFrame fresh;
+        spectrum_compose_trace(layers, points.data(), n, kBase, fresh);
+        EXPECT_EQ(frame.image, fresh.image) << "frame " << k;
+        if (k == 0)
+            continue;
+        for (int y = 0; y < kHeight; y++) {
+            if (y < rows.first || y > rows.last) {
+                EXPECT_EQ(frame.image.copy(0, y, kWidth, 1), before.copy(0, y, kWidth, 1))
+                    << "frame " << k << " row " << y;
+            }
+        }
+    }
+}
