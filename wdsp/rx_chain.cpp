@@ -128,11 +128,11 @@ bool RxChain::audio_is_mono() const
     return params_.anf_run || params_.anr_run || (params_.emnr_run && (params_.emnr_position == 1 || is_am(params_.mode) || is_fm(params_.mode)));
 }
 
-void RxChain::update_squelch_level()
+void RxChain::update_squelch_level(const cdouble *z)
 {
     double sum = 0.0;
     for (int n = 0; n < sizes_.dsp_size; ++n)
-        sum += std::sqrt(std::norm(dsp_buf_[static_cast<size_t>(n)]));
+        sum += std::sqrt(std::norm(z[n]));
     const float block_level = static_cast<float>(sum / std::max(sizes_.dsp_size, 1));
     level_ += 0.3f * (block_level - level_);
 }
@@ -164,14 +164,17 @@ void RxChain::process(const double *in, double *out)
         snb_.process(in_buf_.data(), sizes_.in_size);
     if (params_.shift_run)
         shift_.process(in_buf_.data(), sizes_.in_size);
-    to_dsp_.process(in_buf_.data(), dsp_buf_.data());
     cdouble *z = dsp_buf_.data();
+    if (to_dsp_.identity())
+        z = in_buf_.data();  // the DSP rate is the input's: the block is worked on where it is
+    else
+        to_dsp_.process(in_buf_.data(), z);
     const int n_dsp = sizes_.dsp_size;
     if (params_.pregen_run)
         generator_.generate(z, n_dsp);
     bandpass_.process(z);
     if (mode == kModeAm && params_.am_sq_run)
-        update_squelch_level();
+        update_squelch_level(z);
     const bool nr2_before = params_.emnr_run && params_.emnr_position == 0 && !is_am(mode) && !is_fm(mode);
     if (nr2_before)
         nr2_pre_.process(z, n_dsp);

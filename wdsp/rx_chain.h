@@ -42,7 +42,7 @@ public:
 
 private:
     void design_passband();
-    void update_squelch_level();
+    void update_squelch_level(const cdouble *z);
     float squelch_target();
     bool audio_is_mono() const;
 

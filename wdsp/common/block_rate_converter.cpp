@@ -171,7 +171,7 @@ void HalfBandStage::reset()
     std::fill(odd_.begin(), odd_.end(), 0.0);
 }
 
-BlockRateConverter::BlockRateConverter(int in_count, int out_count)
+BlockRateConverter::BlockRateConverter(int in_count, int out_count) : identity_(in_count == out_count)
 {
     const int stages = halvings(in_count, out_count);
     if (stages == 0) {

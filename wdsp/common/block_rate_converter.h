@@ -42,6 +42,9 @@ public:
     BlockRateConverter(int in_count, int out_count);
     // Whether the blocks go through half-band stages.
     bool half_band() const { return !stages_.empty(); }
+    // Whether the blocks keep their size: process() copies, which a caller
+    // may skip.
+    bool identity() const { return identity_; }
     // in: in_count samples; out: out_count (may not alias in).
     void process(const cdouble *in, cdouble *out);
     void reset();
@@ -50,6 +53,7 @@ private:
     std::vector<HalfBandStage> stages_;
     std::vector<cdouble> between_[2];  // the outputs of one stage, the next one's input
     std::unique_ptr<RateConverterDouble> polyphase_;
+    bool identity_;
 };
 
 }  // namespace wdsp

@@ -21,6 +21,12 @@ template <> struct Fftw<float> {
                                  FFTW_ESTIMATE);
     }
     static void execute(void *plan) { fftwf_execute(static_cast<fftwf_plan>(plan)); }
+    // The plan on other arrays of the same alignment.
+    static void execute_on(void *plan, void *in, void *out)
+    {
+        fftwf_execute_dft(static_cast<fftwf_plan>(plan), static_cast<fftwf_complex *>(in),
+                          static_cast<fftwf_complex *>(out));
+    }
     static void destroy(void *plan) { fftwf_destroy_plan(static_cast<fftwf_plan>(plan)); }
 };
 
@@ -33,6 +39,11 @@ template <> struct Fftw<double> {
                                 FFTW_ESTIMATE);
     }
     static void execute(void *plan) { fftw_execute(static_cast<fftw_plan>(plan)); }
+    static void execute_on(void *plan, void *in, void *out)
+    {
+        fftw_execute_dft(static_cast<fftw_plan>(plan), static_cast<fftw_complex *>(in),
+                         static_cast<fftw_complex *>(out));
+    }
     static void destroy(void *plan) { fftw_destroy_plan(static_cast<fftw_plan>(plan)); }
 };
 
@@ -43,15 +54,16 @@ FftConvolverOf<Real>::FftConvolverOf(int block)
     : block_(std::max(block, 1)), fft_size_(2 * block_),
       time_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))),
       freq_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))),
-      response_(fft_size_), history_(block_)
+      out_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))), response_(fft_size_)
 {
     {
         std::lock_guard<std::mutex> lock(fftw_planner_mutex());
         forward_ = Fftw<Real>::plan(fft_size_, time_, freq_, FFTW_FORWARD);
-        backward_ = Fftw<Real>::plan(fft_size_, freq_, time_, FFTW_BACKWARD);
+        backward_ = Fftw<Real>::plan(fft_size_, freq_, out_, FFTW_BACKWARD);
     }
     const cfloat pass(1.0f, 0.0f);
     set_taps(&pass, 1);
+    reset();
 }
 
 template <typename Real> FftConvolverOf<Real>::~FftConvolverOf()
@@ -61,25 +73,28 @@ template <typename Real> FftConvolverOf<Real>::~FftConvolverOf()
     Fftw<Real>::destroy(backward_);
     Fftw<Real>::free(time_);
     Fftw<Real>::free(freq_);
+    Fftw<Real>::free(out_);
 }
 
 template <typename Real> void FftConvolverOf<Real>::set_taps(const cfloat *taps, int count)
 {
     const int n = std::min(count, block_);
-    std::fill(time_, time_ + fft_size_, Sample());
+    // The taps are transformed in the output buffer, which holds nothing
+    // between blocks, so the input's history survives a change of taps.
+    std::fill(out_, out_ + fft_size_, Sample());
     // The inverse transform is unnormalised, so the scale is folded in here.
     const Real scale = Real(1) / static_cast<Real>(fft_size_);
     for (int k = 0; k < n; ++k)
-        time_[k] = Sample(taps[k]) * scale;
-    Fftw<Real>::execute(forward_);
+        out_[k] = Sample(taps[k]) * scale;
+    Fftw<Real>::execute_on(forward_, out_, freq_);
     std::copy(freq_, freq_ + fft_size_, response_.begin());
 }
 
 template <typename Real> void FftConvolverOf<Real>::process(Sample *samples)
 {
-    std::copy(history_.begin(), history_.end(), time_);
-    std::copy(samples, samples + block_, time_ + block_);
-    std::copy(samples, samples + block_, history_.begin());
+    newest_first_ = !newest_first_;
+    Sample *half = newest_first_ ? time_ : time_ + block_;
+    std::copy(samples, samples + block_, half);
     Fftw<Real>::execute(forward_);
     // Written out: std::complex products check for NaNs on every bin and do
     // not vectorise.
@@ -92,13 +107,15 @@ template <typename Real> void FftConvolverOf<Real>::process(Sample *samples)
         f[k + 1] = im;
     }
     Fftw<Real>::execute(backward_);
-    // Circular wrap spoils the first half; the second half is the linear result.
-    std::copy(time_ + block_, time_ + fft_size_, samples);
+    // Circular wrap spoils the half of the older block; the new block's half
+    // is the linear result.
+    const Sample *result = out_ + (half - time_);
+    std::copy(result, result + block_, samples);
 }
 
 template <typename Real> void FftConvolverOf<Real>::reset()
 {
-    std::fill(history_.begin(), history_.end(), Sample());
+    std::fill(time_, time_ + fft_size_, Sample());
 }
 
 template class FftConvolverOf<float>;

@@ -33,10 +33,15 @@ public:
 private:
     int block_;
     int fft_size_;
+    // The input: the previous block in one half, the new one in the other.
+    // Each new block goes over the older half, which leaves the input turned
+    // by a block every other time; the filtered block then comes out in the
+    // half it went in, so no block is moved in between.
     Sample *time_;
     Sample *freq_;
+    Sample *out_;
+    bool newest_first_ = false;  // the newest block fills the first half
     std::vector<Sample> response_;
-    std::vector<Sample> history_;
     void *forward_;   // the FFTW plan of this precision
     void *backward_;
 };
