@@ -77,9 +77,8 @@ using Vec [[gnu::vector_size(32), gnu::aligned(alignof(double))]] = double;
         Vec a, b;
         load(a, x + 4 * j);
         load(b, x + 4 * j + 4);
-        using Mask [[gnu::vector_size(32)]] = long long;
-        const Vec evens = __builtin_shuffle(a, b, Mask{0, 1, 4, 5});
-        const Vec odds = __builtin_shuffle(a, b, Mask{2, 3, 6, 7});
+        const Vec evens = __builtin_shufflevector(a, b, 0, 1, 4, 5);
+        const Vec odds = __builtin_shufflevector(a, b, 2, 3, 6, 7);
         store(e + 2 * j, evens);
         store(o + 2 * j, odds);
     }
