@@ -17,6 +17,7 @@
 #include "tests/mainwindow/window_run_figures.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/paced_speaker.h"
+#include "tests/support/private_loopback.h"
 #include "tests/support/test_home.h"
 
 #include <QApplication>
@@ -66,6 +67,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    std::string network_why;
+    const bool private_network = enter_private_loopback(&network_why);  // before any thread
     const int rate = argc > 1 ? std::atoi(argv[1]) : 384000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
     const bool nr2 = argc > 3 && std::string(argv[3]) == "nr2";
@@ -155,6 +158,7 @@ int main(int argc, char **argv)
 
         std::printf("rate: %d S/s%s, %.2f s of signal, display every %d ms (after %.1f s of FFT planning)\n",
                     rate, nr2 ? " with NR2" : "", wall, sdr_settings.SpectrumInterval, planning_seconds);
+        std::printf("%s\n", private_loopback_line(private_network, network_why).c_str());
         std::printf("processor time per second of signal: %.3f s (the program), %.3f s (the process "
                     "with the simulated radio and the paced card)\n",
                     (cpu - peers) / wall, cpu / wall);

@@ -7,6 +7,7 @@
 // processor time. Exits 1 when any of those went wrong. Run by hand:
 //   steady_audio_bench [rate] [seconds]     (384000 and 20 s by default)
 #include "tests/mainwindow/steady_run.h"
+#include "tests/support/private_loopback.h"
 #include "tests/support/test_home.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ constexpr int kAudioRate = 48000;
 
 int main(int argc, char **argv)
 {
+    std::string network_why;
+    const bool private_network = enter_private_loopback(&network_why);  // before any thread
     const int rate = argc > 1 ? std::atoi(argv[1]) : 384000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
     ScopedHome home;
@@ -50,6 +53,7 @@ int main(int argc, char **argv)
                 static_cast<unsigned long long>(f.given_up_frames), f.radio_starts, f.watchdog_stops,
                 f.lost_frame_lines, f.ring_full ? "receive ring full" : "ring never full",
                 f.radio_lost ? "radio lost" : "radio kept");
+    std::printf("%s\n", private_loopback_line(private_network, network_why).c_str());
     std::printf("speaker given %lld frames, at least %.0f expected\n", f.played_frames, least);
     std::printf("processor time per second of signal: %.3f s (machine load %.1f %.1f %.1f)\n",
                 f.cpu_seconds / f.wall_seconds, loads[0], loads[1], loads[2]);

@@ -3,6 +3,7 @@
 // stopped it, the host stream's frame rate against the radio's clock, and
 // the processor time and wake-ups of the driver's threads per second.
 #include "tests/radio/hermes/hermes_link.h"
+#include "tests/support/private_loopback.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -68,6 +69,8 @@ void usage()
 
 int main(int argc, char **argv)
 {
+    std::string network_why;
+    const bool private_network = enter_private_loopback(&network_why);  // before any thread
     QCoreApplication app(argc, argv);
     double seconds = 60.0, speed = 1.0;
     int rate = 384000, block = 4096;
@@ -148,6 +151,7 @@ int main(int argc, char **argv)
 
     const double signal_seconds = double(read) / rate;
     std::printf("signal %.1f s at %d S/s in %.1f s\n", signal_seconds, rate, wall);
+    std::printf("%s\n", private_loopback_line(private_network, network_why).c_str());
     std::printf("samples lost: %lld (driver: %llu frames lost, %llu + %llu ring drops)\n", lost,
                 static_cast<unsigned long long>(stats.frames_lost),
                 static_cast<unsigned long long>(stats.rx_dropped[0]), static_cast<unsigned long long>(stats.rx_dropped[1]));
