@@ -1,5 +1,7 @@
 #include "mainwindow/spectrum_trace.h"
 
+#include "mainwindow/spectrum_trace_line.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -81,10 +83,6 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
     if (out.size() != background.size() || out.format() != background.format()) {
         out = QImage(background.size(), background.format());
         frame.touch_all();
-    }
-    if (frame.mask.size() != background.size()) {
-        frame.mask = QImage(background.size(), QImage::Format_ARGB32_Premultiplied);
-        frame.mask.fill(0);
     }
     if (frame.background_key != background.cacheKey()) {
         frame.background_key = background.cacheKey();
@@ -168,36 +166,11 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
     if (first > last)
         return changed;
 
-    // The line's pixels, drawn opaque (which the painter does in place) on
-    // the clear mask, then blended as the line's opacity would; the mask is
-    // left clear again for the next frame.
-    QPainter painter(&frame.mask);
-    painter.setPen(Qt::white);
-    painter.drawPolyline(points, n + 2);
-    painter.end();
-    auto *line = reinterpret_cast<QRgb *>(frame.mask.bits());
-    const qsizetype mask_stride = frame.mask.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // The line's pixels, each blended once as the line's opacity would.
+    spectrum_line_pixels(points, n + 2, w, h, stride, frame.line_seen, frame.line_pixels);
     const std::array<uint8_t, 256> &channel = layers.line_channel;
-    // A segment's pixels lie in the box its ends span (with a pixel to spare
-    // for the painter's rounding): only those boxes are looked at, and each
-    // line pixel is blended once and cleared.
-    for (int k = 0; k + 1 < n + 2; k++) {
-        const int xa = int(points[k].x()), xb = int(points[k + 1].x());
-        const int ya = int(points[k].y()), yb = int(points[k + 1].y());
-        const int x0 = std::max(std::min(xa, xb) - 1, 0), x1 = std::min(std::max(xa, xb) + 1, w - 1);
-        const int y0 = std::max(std::min(ya, yb) - 1, 0), y1 = std::min(std::max(ya, yb) + 1, h - 1);
-        for (int y = y0; y <= y1; y++) {
-            QRgb *from = line + y * mask_stride;
-            QRgb *to = pixels + y * stride;
-            for (int x = x0; x <= x1; x++) {
-                if (from[x] != 0) {
-                    to[x] = blend_line(to[x], channel);
-                    from[x] = 0;
-                    frame.line_pixels.push_back(y * stride + x);
-                }
-            }
-        }
-    }
+    for (const qsizetype at : frame.line_pixels)
+        pixels[at] = blend_line(pixels[at], channel);
     // The closing line along the base goes over the trace's line.
     if (base >= 0 && base < h)
         for (int x = 0; x < w; x++)

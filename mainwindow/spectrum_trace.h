@@ -28,7 +28,7 @@ SpectrumTraceLayers spectrum_trace_layers(const QImage &background, const QColor
 // the next frame restores only those.
 struct SpectrumTraceFrame {
     QImage image;
-    QImage mask;  // scratch for the line's pixels
+    std::vector<uint8_t> line_seen;  // scratch for the line's pixels
     // Each column's filled rows as its first row and how many (none: 0, 0),
     // for the frame shown and the one being composed.
     std::vector<int> column_top, column_length;

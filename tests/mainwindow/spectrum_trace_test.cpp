@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "mainwindow/spectrum_trace.h"
+#include "mainwindow/spectrum_trace_line.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -206,4 +209,56 @@ TEST(SpectrumTrace, AFrameBuiltOnTheLastEqualsOneComposedAfresh)
             }
         }
     }
+}
+
+// The trace's own line walker sets exactly the pixels the painter sets for
+// the same polyline with a one-pixel pen: over generated traces of every
+// kind the panadapter meets (noise of any depth, a lone carrier, flat runs
+// with one-pixel steps, levels far above and below the image, more levels
+// than columns and fewer), on small panes and panadapter-sized ones.
+TEST(SpectrumTrace, LineHasThePaintersPixels)
+{
+    ensure_application();
+    std::mt19937 random(7);
+    auto below = [&random](int n) { return int(random() % unsigned(n)); };
+    std::vector<uint8_t> seen;
+    std::vector<qsizetype> pixels;
+    int differing_traces = 0;
+    for (int t = 0; t < 2000; t++) {
+        const bool large = t % 16 == 0;
+        const int w = large ? 800 + below(900) : 3 + below(120);
+        const int h = large ? 100 + below(300) : 3 + below(60);
+        const int n = 1 + below(2 * w);
+        const int depth = 1 + below(h), offset = below(h + 20) - 10;
+        const int base = h - 1 - below(5);
+        const int kind = t % 5;
+        std::vector<QPointF> points{QPointF(0, base)};
+        for (int i = 0; i < n; i++) {
+            const int y = kind == 0   ? offset + below(depth)
+                          : kind == 1 ? (i == n / 2 ? 1 : offset + below(3))
+                          : kind == 2 ? below(h + 10) - 5
+                          : kind == 3 ? below(4 * h) - 2 * h
+                                      : (i % 7 < 3 ? offset : offset + below(2));
+            points.push_back(QPointF(int(qint64(i) * w / n), y));
+        }
+        points.push_back(QPointF(w, base));
+
+        QImage painted(w, h, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(0);
+        QPainter painter(&painted);
+        painter.setPen(Qt::white);
+        painter.drawPolyline(points.data(), int(points.size()));
+        painter.end();
+        QImage walked(w, h, QImage::Format_ARGB32_Premultiplied);
+        walked.fill(0);
+        pixels.clear();
+        const qsizetype stride = walked.bytesPerLine() / qsizetype(sizeof(QRgb));
+        spectrum_line_pixels(points.data(), int(points.size()), w, h, stride, seen, pixels);
+        for (const qsizetype at : pixels)
+            reinterpret_cast<QRgb *>(walked.bits())[at] = 0xffffffffu;
+        differing_traces += painted != walked;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 0) << "trace " << t;
+        EXPECT_EQ(std::set<qsizetype>(pixels.begin(), pixels.end()).size(), pixels.size()) << "trace " << t;
+    }
+    EXPECT_EQ(differing_traces, 0);
 }
