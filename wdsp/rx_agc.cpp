@@ -34,7 +34,8 @@ void Agc::configure(const AgcSettings &settings)
         reset();
 }
 
-float Agc::target_gain(float envelope)
+// Inlined into the per-sample loop, as is push_peak.
+[[gnu::always_inline]] inline float Agc::target_gain(float envelope)
 {
     if (envelope <= 0.0f)
         return max_gain_;
@@ -56,7 +57,7 @@ int next(int i, int size) { return i + 1 == size ? 0 : i + 1; }
 }  // namespace
 
 // The window's peak after `magnitude` joins it at time_ (then advanced).
-float Agc::push_peak(float magnitude)
+[[gnu::always_inline]] inline float Agc::push_peak(float magnitude)
 {
     const int capacity = static_cast<int>(peak_value_.size());
     // Window peak over the look-ahead span, kept in a monotonic queue.
@@ -114,29 +115,43 @@ void Agc::process(cdouble *samples, int count, float *gains)
     }
     if (!warm_)
         warm_up();
+    // The loop's state in locals: a store through `gains` might otherwise
+    // change the float members, which would be read back after every sample.
+    float envelope = envelope_;
+    int hang_left = hang_left_;
+    int write = write_;
+    float gain = gain_;
+    const int window = window_;
+    const int hang_samples = hang_samples_;
+    const float attack = attack_coef_, decay = decay_coef_, hang_level = hang_level_;
+    cdouble *delay = delay_.data();
     for (int n = 0; n < count; ++n) {
         const cdouble in = samples[n];
         // sqrt of the norm: std::abs goes through hypotf, several times slower.
         const float peak = push_peak(static_cast<float>(std::sqrt(std::norm(in))));
 
-        if (peak >= envelope_) {
-            envelope_ += attack_coef_ * (peak - envelope_);
-            hang_left_ = envelope_ > hang_level_ ? hang_samples_ : 0;
-        } else if (hang_left_ > 0) {
-            --hang_left_;
+        if (peak >= envelope) {
+            envelope += attack * (peak - envelope);
+            hang_left = envelope > hang_level ? hang_samples : 0;
+        } else if (hang_left > 0) {
+            --hang_left;
         } else {
-            envelope_ += decay_coef_ * (peak - envelope_);
+            envelope += decay * (peak - envelope);
         }
 
-        const int read = write_ >= window_ ? write_ - window_ : write_ + size - window_;
-        const cdouble out = delay_[static_cast<size_t>(read)];
-        delay_[static_cast<size_t>(write_)] = in;
-        write_ = next(write_, size);
-        const float gain = gain_ = target_gain(envelope_);
+        const int read = write >= window ? write - window : write + size - window;
+        const cdouble out = delay[read];
+        delay[write] = in;
+        write = next(write, size);
+        gain = target_gain(envelope);
         samples[n] = out * static_cast<double>(gain);
         if (gains != nullptr)
             gains[n] = gain;
     }
+    envelope_ = envelope;
+    hang_left_ = hang_left;
+    write_ = write;
+    gain_ = gain;
 }
 
 void Agc::reset()

@@ -179,7 +179,7 @@ void RxChain::process(const double *in, double *out)
     if (nr2_before)
         nr2_pre_.process(z, n_dsp);
     if (!is_fm(mode))
-        agc_.process(z, n_dsp, agc_gain_.data());
+        agc_.process(z, n_dsp, params_.emnr_run && !nr2_before ? agc_gain_.data() : nullptr);  // NR2 after it takes the gains out
 
     switch (mode) {
     case kModeAm:

@@ -73,13 +73,13 @@ int main(int argc, char **argv)
         signal[k].i = float(0.01 * std::cos(phase)) + noise(random);
         signal[k].q = float(0.01 * std::sin(phase)) + noise(random);
     }
-    std::vector<double> in(2 * static_cast<size_t>(block)), copy(in.size()), out(2 * static_cast<size_t>(kSdrThreadMaxBlock));
+    std::vector<double> in(2 * static_cast<size_t>(block)), out(2 * static_cast<size_t>(kSdrThreadMaxBlock));
     const long blocks = long(seconds * rate / block);
     const size_t rounds = signal.size() / static_cast<size_t>(block);
     const double start = thread_seconds();
     for (long b = 0; b < blocks; ++b) {
         const sdrio_sample *from = signal.data() + static_cast<size_t>(b) % rounds * static_cast<size_t>(block);
-        sdr_convert_block(from, block, sdr_settings.SwapIQ, copy.data(), in.data());
+        sdr_convert_block(from, block, sdr_settings.SwapIQ, in.data(), nullptr);  // no diversity
         dsprx_exchange(ch, in.data(), out.data());
     }
     const double used = thread_seconds() - start;
