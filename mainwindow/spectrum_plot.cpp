@@ -56,7 +56,7 @@ SpectrumPlot::SpectrumPlot(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAttribute(Qt::WA_NoSystemBackground, true);
     for (int i = 0; i < 256; i++)
-        waterfall_palette[i] = QColor(spectrum_waterfall_colour(i));
+        waterfall_palette[i] = QColor(spectrum_waterfall_colour(i)).rgb();
     ruler_rect = geometry();
     tuning_area = geometry();
 }
@@ -335,7 +335,7 @@ void SpectrumPlot::ScrollWaterfall(int n)
     auto *out = reinterpret_cast<QRgb *>(waterfall_line.scanLine(0));
     for (int i = 0; i < n; i++) {
         const QRgb colour =
-            waterfall_palette[spectrum_waterfall_index(LevelAt(i, n), waterfall_level)].rgb();
+            waterfall_palette[spectrum_waterfall_index(LevelAt(i, n), waterfall_level)];
         const int from = int(qint64(i) * ww / n);
         const int to = std::max(from + 1, int(qint64(i + 1) * ww / n));
         std::fill(out + std::min(from, ww), out + std::min(to, ww), colour);

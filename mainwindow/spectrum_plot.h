@@ -118,7 +118,7 @@ private:
     QRect spectrum_rect;
     QRect ruler_rect;
     QRect tuning_area;
-    QColor waterfall_palette[256];
+    QRgb waterfall_palette[256];
     QImage background_image;
     SpectrumTraceLayers trace_layers;  // made from the background when it changes
     SpectrumTraceFrame trace_frame;  // the trace pane as shown

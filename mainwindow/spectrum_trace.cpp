@@ -1,7 +1,5 @@
 #include "mainwindow/spectrum_trace.h"
 
-#include "mainwindow/spectrum_trace_line.h"
-
 #include <QPainter>
 
 #include <algorithm>
@@ -119,8 +117,8 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
         auto put = [&](qsizetype at, int x, int y) {
             pixels[at] = in_run(y, tops[x], lengths[x]) ? filled[at] : plain[at];
         };
-        for (const qsizetype at : frame.line_pixels)
-            put(at, int(at % stride), int(at / stride));
+        for (const SpectrumPixel &p : frame.line_pixels)
+            put(p.y * stride + p.x, p.x, p.y);
         if (base >= 0 && base < h)
             for (int x = 0; x < w; x++)
                 put(base * stride + x, x, base);
@@ -167,10 +165,10 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
         return changed;
 
     // The line's pixels, each blended once as the line's opacity would.
-    spectrum_line_pixels(points, n + 2, w, h, stride, frame.line_seen, frame.line_pixels);
+    spectrum_line_pixels(points, n + 2, w, h, frame.line_seen, frame.line_pixels);
     const std::array<uint8_t, 256> &channel = layers.line_channel;
-    for (const qsizetype at : frame.line_pixels)
-        pixels[at] = blend_line(pixels[at], channel);
+    for (const SpectrumPixel &p : frame.line_pixels)
+        pixels[p.y * stride + p.x] = blend_line(pixels[p.y * stride + p.x], channel);
     // The closing line along the base goes over the trace's line.
     if (base >= 0 && base < h)
         for (int x = 0; x < w; x++)

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPointF>
 
+#include "mainwindow/spectrum_trace_line.h"
+
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -33,9 +35,9 @@ struct SpectrumTraceFrame {
     // for the frame shown and the one being composed.
     std::vector<int> column_top, column_length;
     std::vector<int> next_top, next_length;
-    // Where the frame shown has its line's pixels (offsets into the image),
-    // the base line left out: the next frame puts back what lies under them.
-    std::vector<qsizetype> line_pixels;
+    // Where the frame shown has its line's pixels, the base line left out:
+    // the next frame puts back what lies under them.
+    std::vector<SpectrumPixel> line_pixels;
     int dirty_first = 0;
     int dirty_last = std::numeric_limits<int>::max();
     bool restore_all = true;  // the next frame composes every row anew

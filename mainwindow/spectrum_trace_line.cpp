@@ -28,14 +28,12 @@ int ratio(int a, int b)
 
 int swap_ends(int ends) { return ((ends & kStartEnd) << 1) | ((ends & kFinishEnd) >> 1); }
 
-struct Pixel {
-    int x, y;
-};
+using Pixel = SpectrumPixel;
 
 class LineWalker {
 public:
-    LineWalker(int w, int h, qsizetype stride, std::vector<uint8_t> &seen, std::vector<qsizetype> &pixels)
-        : w(w), h(h), stride(stride), seen(seen), pixels(pixels),
+    LineWalker(int w, int h, std::vector<uint8_t> &seen, std::vector<SpectrumPixel> &pixels)
+        : w(w), h(h), seen(seen), pixels(pixels),
           x_min(-1), x_max(w + 1), y_min(-1), y_max(h + 1)
     {
     }
@@ -60,7 +58,7 @@ private:
         uint8_t &mark = seen[size_t(y) * size_t(w) + size_t(x)];
         if (!mark) {
             mark = 1;
-            pixels.push_back(y * stride + x);
+            pixels.push_back({x, y});
         }
     }
 
@@ -182,9 +180,8 @@ private:
     }
 
     const int w, h;
-    const qsizetype stride;
     std::vector<uint8_t> &seen;
-    std::vector<qsizetype> &pixels;
+    std::vector<SpectrumPixel> &pixels;
     const double x_min, x_max, y_min, y_max;
     Pixel last_pixel{INT_MIN, INT_MIN};
     int last_dir = kNone;
@@ -193,18 +190,18 @@ private:
 
 }  // namespace
 
-void spectrum_line_pixels(const QPointF *points, int count, int w, int h, qsizetype stride,
-                          std::vector<uint8_t> &seen, std::vector<qsizetype> &pixels)
+void spectrum_line_pixels(const QPointF *points, int count, int w, int h, std::vector<uint8_t> &seen,
+                          std::vector<SpectrumPixel> &pixels)
 {
     if (w <= 0 || h <= 0 || count < 2)
         return;
     seen.resize(size_t(w) * size_t(h));
     const size_t from = pixels.size();
-    LineWalker walker(w, h, stride, seen, pixels);
+    LineWalker walker(w, h, seen, pixels);
     for (int i = 1; i < count; i++) {
         const int ends = (i == 1 ? kStartEnd : kNoEnds) | (i == count - 1 ? kFinishEnd : kNoEnds);
         walker.segment(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), ends);
     }
     for (size_t k = from; k < pixels.size(); k++)
-        seen[size_t(pixels[k] / stride) * size_t(w) + size_t(pixels[k] % stride)] = 0;
+        seen[size_t(pixels[k].y) * size_t(w) + size_t(pixels[k].x)] = 0;
 }

@@ -12,8 +12,12 @@
 #include <cstdint>
 #include <vector>
 
-// Appends to `pixels` the offset y * stride + x of every pixel of the
-// polyline through `points` (count of them) on a w x h image, each pixel
-// once; `seen` is scratch the size of the image, left clear.
-void spectrum_line_pixels(const QPointF *points, int count, int w, int h, qsizetype stride,
-                          std::vector<uint8_t> &seen, std::vector<qsizetype> &pixels);
+struct SpectrumPixel {
+    int x, y;
+};
+
+// Appends to `pixels` every pixel of the polyline through `points` (count
+// of them) on a w x h image, each pixel once; `seen` is scratch the size of
+// the image, left clear.
+void spectrum_line_pixels(const QPointF *points, int count, int w, int h, std::vector<uint8_t> &seen,
+                          std::vector<SpectrumPixel> &pixels);

@@ -222,7 +222,7 @@ TEST(SpectrumTrace, LineHasThePaintersPixels)
     std::mt19937 random(7);
     auto below = [&random](int n) { return int(random() % unsigned(n)); };
     std::vector<uint8_t> seen;
-    std::vector<qsizetype> pixels;
+    std::vector<SpectrumPixel> pixels;
     int differing_traces = 0;
     for (int t = 0; t < 2000; t++) {
         const bool large = t % 16 == 0;
@@ -252,13 +252,15 @@ TEST(SpectrumTrace, LineHasThePaintersPixels)
         QImage walked(w, h, QImage::Format_ARGB32_Premultiplied);
         walked.fill(0);
         pixels.clear();
-        const qsizetype stride = walked.bytesPerLine() / qsizetype(sizeof(QRgb));
-        spectrum_line_pixels(points.data(), int(points.size()), w, h, stride, seen, pixels);
-        for (const qsizetype at : pixels)
-            reinterpret_cast<QRgb *>(walked.bits())[at] = 0xffffffffu;
+        spectrum_line_pixels(points.data(), int(points.size()), w, h, seen, pixels);
+        for (const SpectrumPixel &p : pixels)
+            walked.setPixel(p.x, p.y, 0xffffffffu);
         differing_traces += painted != walked;
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 0) << "trace " << t;
-        EXPECT_EQ(std::set<qsizetype>(pixels.begin(), pixels.end()).size(), pixels.size()) << "trace " << t;
+        std::set<std::pair<int, int>> distinct;
+        for (const SpectrumPixel &p : pixels)
+            distinct.insert({p.x, p.y});
+        EXPECT_EQ(distinct.size(), pixels.size()) << "trace " << t;
     }
     EXPECT_EQ(differing_traces, 0);
 }
