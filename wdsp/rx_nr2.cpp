@@ -30,7 +30,7 @@ int frame_size(int rate)
 SpectralNr::SpectralNr(int rate)
     : rate_(std::max(rate, 1)), size_(frame_size(rate)), hop_(size_ / 2),
       fft_(reinterpret_cast<cfloat *>(fftwf_alloc_complex(size_))),
-      window_(size_), input_(size_), output_(size_), hop_in_(hop_), hop_out_(hop_),
+      window_(size_), input_(size_), output_(size_),
       power_(size_), smoothed_(size_), noise_(size_), prev_clean_(size_), gain_(size_),
       scratch_(size_), sub_min_(size_), past_min_(size_), spp_(size_), presence_(size_),
       history_min_(static_cast<size_t>(kSubWindows) * size_)
@@ -63,8 +63,8 @@ void SpectralNr::reset()
 {
     std::fill(input_.begin(), input_.end(), cfloat());
     std::fill(output_.begin(), output_.end(), cfloat());
-    std::fill(hop_in_.begin(), hop_in_.end(), cfloat());
-    std::fill(hop_out_.begin(), hop_out_.end(), cfloat());
+    filling_ = 1;
+    served_ = 0;
     std::fill(prev_clean_.begin(), prev_clean_.end(), 0.0f);
     std::fill(spp_.begin(), spp_.end(), 0.0f);
     std::fill(presence_.begin(), presence_.end(), 0.0f);
@@ -78,8 +78,8 @@ void SpectralNr::reset()
 void SpectralNr::process(cdouble *samples, int count)
 {
     for (int n = 0; n < count; ++n) {
-        hop_in_[static_cast<size_t>(fill_)] = cfloat(samples[n]);
-        samples[n] = cdouble(hop_out_[static_cast<size_t>(fill_)]);
+        input_[static_cast<size_t>(filling_ * hop_ + fill_)] = cfloat(samples[n]);
+        samples[n] = cdouble(output_[static_cast<size_t>(served_ * hop_ + fill_)]);
         if (++fill_ == hop_) {
             fill_ = 0;
             process_frame();
@@ -89,13 +89,23 @@ void SpectralNr::process(cdouble *samples, int count)
 
 void SpectralNr::process_frame()
 {
-    std::move(input_.begin() + hop_, input_.end(), input_.begin());
-    std::copy(hop_in_.begin(), hop_in_.end(), input_.end() - hop_);
-    for (int k = 0; k < size_; ++k)
-        fft_[k] = input_[static_cast<size_t>(k)] * window_[static_cast<size_t>(k)];
+    // The frame is the older hop, then the one just filled; the older one's
+    // half takes the next hop.
+    const cfloat *older = input_.data() + (1 - filling_) * hop_;
+    const cfloat *newer = input_.data() + filling_ * hop_;
+    for (int k = 0; k < hop_; ++k) {
+        fft_[k] = older[k] * window_[static_cast<size_t>(k)];
+        fft_[hop_ + k] = newer[k] * window_[static_cast<size_t>(hop_ + k)];
+    }
+    filling_ = 1 - filling_;
     fftwf_execute(forward_);
-    for (int k = 0; k < size_; ++k)
-        power_[static_cast<size_t>(k)] = std::norm(fft_[k]);
+    // After the first frame only the band's bins are read.
+    if (frames_seen_ == 0)
+        for (int k = 0; k < size_; ++k)
+            power_[static_cast<size_t>(k)] = std::norm(fft_[k]);
+    else
+        for (const int k : bins_)
+            power_[static_cast<size_t>(k)] = std::norm(fft_[k]);
 
     estimate_noise();
     compute_gains();
@@ -105,11 +115,17 @@ void SpectralNr::process_frame()
     for (int k = 0; k < size_; ++k)
         fft_[k] *= gain_[static_cast<size_t>(k)] * scale;
     fftwf_execute(backward_);
-    for (int k = 0; k < size_; ++k)
-        output_[static_cast<size_t>(k)] += fft_[k] * window_[static_cast<size_t>(k)];
-    std::copy(output_.begin(), output_.begin() + hop_, hop_out_.begin());
-    std::move(output_.begin() + hop_, output_.end(), output_.begin());
-    std::fill(output_.end() - hop_, output_.end(), cfloat());
+    // Overlap-add: the half served during the hop that just ended starts
+    // afresh as the frame's second half; the other, holding the last frame's
+    // second half, completes and is served next.
+    cfloat *first = output_.data() + (1 - served_) * hop_;
+    cfloat *second = output_.data() + served_ * hop_;
+    std::fill(second, second + hop_, cfloat());
+    for (int k = 0; k < hop_; ++k) {
+        first[k] += fft_[k] * window_[static_cast<size_t>(k)];
+        second[k] += fft_[hop_ + k] * window_[static_cast<size_t>(hop_ + k)];
+    }
+    served_ = 1 - served_;
 }
 
 void SpectralNr::estimate_noise()

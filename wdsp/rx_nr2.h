@@ -60,7 +60,11 @@ private:
     cfloat *fft_;
     fftwf_plan forward_, backward_;
     std::vector<float> window_;
-    std::vector<cfloat> input_, output_, hop_in_, hop_out_;
+    // Two hops each: the input's older hop and the one being filled
+    // (filling_), the output's hop being served (served_) and the last
+    // frame's second half.
+    std::vector<cfloat> input_, output_;
+    int filling_ = 1, served_ = 0;
     std::vector<float> power_, smoothed_, noise_, prev_clean_, gain_, scratch_;
     // minimum statistics: minimum of the current sub-window and of the past ones
     std::vector<float> sub_min_, past_min_;
