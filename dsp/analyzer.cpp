@@ -36,9 +36,11 @@ void analyzer_geometry(AnalyzerBlock &block, int width_px, double pan, double zo
     if (block.fps > 0) {
         const int step = transmit ? int(std::ceil(double(block.display_sample_rate) / block.fps))
                                   : block.display_sample_rate / block.fps;
-        // Frames at the display's rate: sharing pairs when they come faster
-        // than one FFT, and with a gap (a negative overlap) when slower.
-        block.ovlp = block.fft - step;
+        // The engine makes a frame only when the display took the last one,
+        // so the overlap only bounds how close frames may come: never with a
+        // gap, which would make the display's tick and the radio's blocks
+        // beat (a tick that finds no new frame, then one frame lost).
+        block.ovlp = std::max(0, block.fft - step);
     } else {
         block.ovlp = 0;
     }

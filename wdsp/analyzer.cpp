@@ -84,6 +84,7 @@ bool Analyzer::configure(const AnalyzerSetup &wanted)
     history_.assign(static_cast<size_t>(kMaxTimeFrames) * static_cast<size_t>(s.pixels), 0.0);
     history_frames_ = history_next_ = 0;
     have_average_ = ready_ = false;
+    wanted_ = true;
     return true;
 }
 
@@ -132,47 +133,41 @@ void Analyzer::feed(const double *qi)
     const size_t ring_pairs = ring_.size() / 2;
     const size_t step = static_cast<size_t>(setup_.fft_size - setup_.overlap);
     const size_t fft = static_cast<size_t>(setup_.fft_size);
-    // Only the pairs a frame will read are stored: with frames further apart
-    // than their length, the ones in between are passed over.
+    // Only the pairs a frame may read are stored: with frames further apart
+    // than their length, the first ones after a frame are passed over.
     const size_t unread = step > fft ? step - fft : 0;
     const size_t samples = static_cast<size_t>(setup_.samples);
-    size_t phase = since_frame_ % step;
-    for (size_t k = 0; k < samples;) {
-        size_t run = samples - k;
-        if (phase < unread) {
-            run = std::min(run, unread - phase);
-        } else {
-            if (unread > 0)
-                run = std::min(run, step - phase);
-            run = std::min(run, ring_pairs - ring_pos_);
-            double *to = &ring_[2 * ring_pos_];
-            const double *from = qi + 2 * k;
-            for (size_t j = 0; j < run; ++j) {
-                to[2 * j] = from[2 * j + 1];  // I
-                to[2 * j + 1] = from[2 * j];  // Q
-            }
+    size_t k = since_frame_ < unread ? std::min(samples, unread - since_frame_) : 0;
+    ring_pos_ = (ring_pos_ + k) % ring_pairs;
+    while (k < samples) {
+        const size_t run = std::min(samples - k, ring_pairs - ring_pos_);
+        double *to = &ring_[2 * ring_pos_];
+        const double *from = qi + 2 * k;
+        for (size_t j = 0; j < run; ++j) {
+            to[2 * j] = from[2 * j + 1];  // I
+            to[2 * j + 1] = from[2 * j];  // Q
         }
         k += run;
-        phase = (phase + run) % step;
         ring_pos_ = (ring_pos_ + run) % ring_pairs;
     }
-    ring_filled_ = std::min(ring_pairs, ring_filled_ + static_cast<size_t>(setup_.samples));
+    ring_filled_ = std::min(ring_pairs, ring_filled_ + samples);
     since_frame_ += samples;
-    // Frames whose data the ring no longer holds are skipped.
-    while (since_frame_ >= step) {
-        const size_t back = since_frame_ - step;  // pairs after this frame's end
-        since_frame_ -= step;
-        if (ring_filled_ < fft + back || fft + back > ring_pairs)
-            continue;
-        size_t r = (ring_pos_ + ring_pairs - back - fft) % ring_pairs;
-        for (size_t i = 0; i < fft; ++i) {
-            fft_in_[i][0] = window_[i] * ring_[2 * r];
-            fft_in_[i][1] = window_[i] * ring_[2 * r + 1];
-            if (++r == ring_pairs)
-                r = 0;
-        }
-        frame();
+    // One frame, of the newest pairs, once the reader took the last one and
+    // the frames' spacing has passed: frames come as fast as the display
+    // takes them, at most one a block, and nothing is transformed for a
+    // display that does not look.
+    if (!wanted_ || since_frame_ < step || ring_filled_ < fft)
+        return;
+    size_t r = (ring_pos_ + ring_pairs - fft) % ring_pairs;
+    for (size_t i = 0; i < fft; ++i) {
+        fft_in_[i][0] = window_[i] * ring_[2 * r];
+        fft_in_[i][1] = window_[i] * ring_[2 * r + 1];
+        if (++r == ring_pairs)
+            r = 0;
     }
+    frame();
+    since_frame_ = 0;
+    wanted_ = false;
 }
 
 void Analyzer::frame()
@@ -280,6 +275,7 @@ bool Analyzer::pixels(float *out)
     std::copy(out_db_.begin(), out_db_.end(), out);
     const bool ready = ready_;
     ready_ = false;
+    wanted_ = true;
     return ready;
 }
 

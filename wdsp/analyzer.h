@@ -30,8 +30,9 @@ struct AnalyzerSetup {
     int samples = 4096;  // pairs per feed
     int window = kWinHarris4;
     double kaiser_beta = 14.0;
-    // Pairs successive frames share; a negative overlap leaves that many
-    // pairs between them, which are not even stored.
+    // Pairs successive frames may share: a frame comes no sooner than
+    // fft_size - overlap pairs after the last. A negative overlap leaves at
+    // least that many pairs between them, which are not even stored.
     int overlap = 0;
     int clip_low = 0, clip_high = 0;  // bins dropped at each end
     int pixels = 4096;
@@ -52,8 +53,12 @@ public:
     void set_average_count(int count);
     void set_back_multiplier(double mult);
 
-    void feed(const double *qi);  // setup.samples (Q, I) pairs
-    // Writes setup.pixels values; returns whether a new frame came since the last call.
+    // setup.samples (Q, I) pairs; makes a frame of the newest pairs when one
+    // is wanted (see pixels) and the overlap's spacing has passed.
+    void feed(const double *qi);
+    // Writes setup.pixels values; returns whether a new frame came since the
+    // last call, and asks for the next, which the next feed makes. So the
+    // averaging steps once per frame the reader takes, whatever the rate.
     bool pixels(float *out);
 
 private:
@@ -88,6 +93,7 @@ private:
     std::vector<float> out_db_;       // what GetPixels hands out
     bool have_average_ = false;
     bool ready_ = false;
+    bool wanted_ = true;  // the reader took the last frame
 };
 
 }  // namespace wdsp

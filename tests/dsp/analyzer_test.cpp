@@ -45,11 +45,11 @@ TEST_P(AnalyzerGeometry, ZoomPanAndRateGiveTheClipsAndOverlap)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnalyzerGeometry,
     ::testing::Values(
-        GeometryCase{"HalfZoomCentred", 4096, 192000, 20, 0.5, 0.5, false, 1, 1024, 1024, -5504, 12288},
-        GeometryCase{"QuarterZoomLeft", 4096, 192000, 20, 0.0, 0.25, false, 1, 0, 1024, -5504, 12288},
-        GeometryCase{"NoZoom", 4096, 192000, 20, 0.7, 0.0, false, 0, 0, 0, -5504, 12288},
-        GeometryCase{"RxTruncatesBins", 1000, 48000, 10, 0.9, 0.3337, false, 1, 299, 34, -3800, 2000},
-        GeometryCase{"TxKeepsRealBins", 1000, 48000, 10, 0.9, 0.3337, true, 1, 300, 33, -3800, 2000},
+        GeometryCase{"HalfZoomCentred", 4096, 192000, 20, 0.5, 0.5, false, 1, 1024, 1024, 0, 12288},
+        GeometryCase{"QuarterZoomLeft", 4096, 192000, 20, 0.0, 0.25, false, 1, 0, 1024, 0, 12288},
+        GeometryCase{"NoZoom", 4096, 192000, 20, 0.7, 0.0, false, 0, 0, 0, 0, 12288},
+        GeometryCase{"RxTruncatesBins", 1000, 48000, 10, 0.9, 0.3337, false, 1, 299, 34, 0, 2000},
+        GeometryCase{"TxKeepsRealBins", 1000, 48000, 10, 0.9, 0.3337, true, 1, 300, 33, 0, 2000},
         GeometryCase{"OverlapWhenFramesAreDense", 8192, 48000, 20, 0.0, 0.0, false, 0, 0, 0, 5792, 8192 + 4800},
         GeometryCase{"TxOverlapRoundsUp", 8192, 48001, 20, 0.0, 0.0, true, 0, 0, 0, 5791, 8192 + 4800}),
     [](const ::testing::TestParamInfo<GeometryCase> &info) { return info.param.name; });
@@ -78,7 +78,7 @@ TEST_F(AnalyzerCalls, SecondReceiverUsesItsOwnDisplayNumber)
     for (const FakeWdspCall &c : calls)
         EXPECT_EQ(c.args[0], 1) << c.name;
     EXPECT_EQ(calls[0].args, (Args{1, 262144, 1, 1}));
-    EXPECT_EQ(calls[1].args, (Args{1, 1, 1, 1, 0, 4096, 4096, 2, 14.0, -5504, 1, 1024, 1024, 1000, 1,
+    EXPECT_EQ(calls[1].args, (Args{1, 1, 1, 1, 0, 4096, 4096, 2, 14.0, 0, 1, 1024, 1024, 1000, 1,
                                    0, 0.0, 0.0, 12288}));
     EXPECT_EQ(calls[2].name, "SetDisplaySampleRate");
     EXPECT_EQ(calls[2].args, (Args{1, 192000}));

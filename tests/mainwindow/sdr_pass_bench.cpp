@@ -2,7 +2,7 @@
 // blocks of generated I/Q (a tone 10 kHz up in noise, at the simulated
 // radio's level) converted as the thread converts them and exchanged through
 // the receive channel with the settings' defaults (USB, the default filter,
-// AGC, the panadapter's analyzer at the display's rate), the speaker open
+// AGC, the panadapter's analyzer read at the display's interval), the speaker open
 // when the machine has one. Prints the thread's processor time per second of
 // signal. Deterministic, so it also serves an instruction counter:
 // valgrind --tool=callgrind sdr_pass_bench 384000 2 nr2.
@@ -76,11 +76,20 @@ int main(int argc, char **argv)
     std::vector<double> in(2 * static_cast<size_t>(block)), out(2 * static_cast<size_t>(kSdrThreadMaxBlock));
     const long blocks = long(seconds * rate / block);
     const size_t rounds = signal.size() / static_cast<size_t>(block);
+    // The analyzer makes a frame when the display took the last one: the
+    // display's tick is played on the signal's clock.
+    std::vector<float> pixels(1000);
+    const double tick_pairs = rate * sdr_settings.SpectrumInterval / 1000.0;
+    double next_tick = tick_pairs;
     const double start = thread_seconds();
     for (long b = 0; b < blocks; ++b) {
         const sdrio_sample *from = signal.data() + static_cast<size_t>(b) % rounds * static_cast<size_t>(block);
         sdr_convert_block(from, block, sdr_settings.SwapIQ, in.data(), nullptr);  // no diversity
         dsprx_exchange(ch, in.data(), out.data());
+        for (; double(b + 1) * block >= next_tick; next_tick += tick_pairs) {
+            int ready = 0;
+            dsprx_get_pixels(ch, pixels.data(), &ready);
+        }
     }
     const double used = thread_seconds() - start;
     const double signal_s = double(blocks) * block / rate;
