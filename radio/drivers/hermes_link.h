@@ -36,6 +36,12 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     static constexpr int kCommandLogCodes = 0x30 / 2 + 1;
     // Frames owed after a stall beyond this many are skipped, not sent in a burst.
     static constexpr int kMaxOwedFrames = 32;
+    // Unkeyed, the host frames carry no samples the radio waits for: the
+    // transmit thread sends them this many at a time (21 ms of the radio's
+    // clock), or what is owed when its own wait ends. Keyed, every frame
+    // goes out as soon as it is owed.
+    static constexpr int kUnkeyedBatchFrames = 8;
+    int owed_wake_level() const { return mox ? 1 : kUnkeyedBatchFrames; }
 
     static int64_t now_ns()
     {

@@ -197,8 +197,9 @@ void HermesLink::advance_clock(uint32_t frames, RxClock &clock)
             ahead_frames = 0;
         const int paid = std::min(due, ahead_frames);
         ahead_frames -= paid;
-        wake = owed_frames == 0 && due > paid;
+        const int before = owed_frames;
         owed_frames = std::min(owed_frames + due - paid, kMaxOwedFrames);
+        wake = before < owed_wake_level() && owed_frames >= owed_wake_level();
     }
     if (wake)
         pace_wake.notify_one();

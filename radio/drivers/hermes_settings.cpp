@@ -204,6 +204,7 @@ int HermesLink::set_channel_mode(int channel, int mode)
             mark(HERMES_STEP_DRIVE);
         }
         wake_readers();
+        wake_tx_thread();  // keyed, each owed frame goes out at once
     } else {
         {
             std::lock_guard lock(send_mutex);

@@ -231,7 +231,8 @@ void HermesLink::tx_body(Worker *self)
                 continue;
             }
             const auto next = own_clock ? anchor + (own_sent + 1) * kFramePeriod : Clock::now() + kClockLapse;
-            pace_wake.wait_until(lock, next, [this] { return tx_quit || owed_frames > 0 || !host_stream; });
+            pace_wake.wait_until(lock, next,
+                                 [this] { return tx_quit || owed_frames >= owed_wake_level() || !host_stream; });
             if (tx_quit || !host_stream)
                 continue;
             const Clock::time_point now = Clock::now();
