@@ -218,13 +218,33 @@ void Radio::send_raw(const std::vector<uint8_t> &bytes)
 void Radio::receive_loop()
 {
     pthread_setname_np(pthread_self(), "sim_receive");
-    uint8_t data[2048];
+    constexpr int kBatch = 16;
+    constexpr int kRoom = 2048;
+    std::vector<uint8_t> data(size_t(kBatch) * kRoom);
+    sockaddr_in from[kBatch];
+    iovec parts[kBatch];
+    mmsghdr messages[kBatch];
     while (running_) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n = ::recvfrom(socket_, data, sizeof data, MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &length);
-        if (n > 0)
-            handle(data, int(std::min<ssize_t>(n, sizeof data)), from);
+        // Streaming, the host's frames are taken off the socket every 2 ms
+        // instead of waking this thread at each: a real radio takes them off
+        // the wire without the host's processor, which wakes the thread of
+        // a socket's waiting reader at its send.
+        const bool streaming = streaming_;
+        for (int k = 0; k < kBatch; ++k) {
+            parts[k] = {data.data() + size_t(k) * kRoom, size_t(kRoom)};
+            messages[k] = {};
+            messages[k].msg_hdr.msg_name = &from[k];
+            messages[k].msg_hdr.msg_namelen = sizeof from[k];
+            messages[k].msg_hdr.msg_iov = &parts[k];
+            messages[k].msg_hdr.msg_iovlen = 1;
+        }
+        // MSG_TRUNC: each length is the datagram's own, as recvfrom gives it.
+        const int n = ::recvmmsg(socket_, messages, streaming ? kBatch : 1,
+                                 MSG_TRUNC | (streaming ? MSG_DONTWAIT : 0), nullptr);
+        for (int k = 0; k < n; ++k)
+            handle(data.data() + size_t(k) * kRoom, int(std::min<unsigned>(messages[k].msg_len, kRoom)), from[k]);
+        if (streaming && n < kBatch)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
