@@ -37,10 +37,10 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     // Frames owed after a stall beyond this many are skipped, not sent in a burst.
     static constexpr int kMaxOwedFrames = 32;
     // Unkeyed, the host frames carry no samples the radio waits for: the
-    // transmit thread sends them this many at a time (21 ms of the radio's
-    // clock), or what is owed when its own wait ends. Keyed, every frame
-    // goes out as soon as it is owed.
-    static constexpr int kUnkeyedBatchFrames = 8;
+    // transmit thread sends what is owed when its own wait ends (every
+    // 20 ms), or as soon as this many are owed. Keyed, every frame goes out
+    // as soon as it is owed.
+    static constexpr int kUnkeyedBatchFrames = 16;
     int owed_wake_level() const { return mox ? 1 : kUnkeyedBatchFrames; }
 
     static int64_t now_ns()
@@ -226,9 +226,14 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     std::condition_variable rx_ready;
     HermesRxRing rx_ring[kHermesReceivers];
     int rx_wanted[kHermesReceivers] = {};
-    // A read that begins to wait wakes the receive thread from its gathering.
+    // A read that begins to wait wakes the receive thread from its gathering
+    // when that would end well after the read's block is complete; the
+    // receive thread gathers until rx_gather_until (the epoch while it does
+    // not), about one read's block (rx_block) while no read waits.
     std::condition_variable rx_gather;
     bool rx_hurry = false;
+    Clock::time_point rx_gather_until{};
+    int rx_block = 0;
     // Whether the reader reads each receiver (all under rx_mutex): read since
     // its stream started, reads of the other receiver since its last read,
     // and whether the reader has left it. A ring fills up unread while the

@@ -20,7 +20,10 @@ namespace {
 
 constexpr int kRxPollMs = 100;
 // The longest the receive thread lets datagrams gather between its passes.
-constexpr int kRxGatherMs = 10;
+constexpr int kRxGatherMs = 25;
+// A waiting read wakes the receive thread only when its gathering would end
+// more than this after the read's block is complete.
+constexpr auto kRxHurrySlack = std::chrono::microseconds(1000);
 constexpr int kMaxSequenceGap = 1 << 16;
 // A sequence number this far back is a stray or repeated frame; further
 // back the radio has started counting again.
@@ -276,16 +279,20 @@ void HermesLink::take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &lo
 // How long, under rx_mutex, the receive thread lets datagrams gather in the
 // socket before it takes them: not at all while keyed (each frame clocks
 // the host stream), else until a waiting read's block should be complete,
-// and at most kRxGatherMs. A read that begins to wait cuts it short.
+// or while no read waits for about the time of the last read's block (the
+// next read then finds it taken), and at most kRxGatherMs.
 std::chrono::microseconds HermesLink::gather_time()
 {
     if (mox)
         return {};
+    const int64_t rate = std::max(1, rx_rate.load());
     int64_t us = int64_t(kRxGatherMs) * 1000;
+    if (rx_block > 0)
+        us = std::min<int64_t>(us, int64_t(rx_block) * 1'000'000 / rate);
     for (int k = 0; k < kHermesReceivers; ++k) {
         if (rx_wanted[k] > 0) {
             const int missing = std::max(0, rx_wanted[k] - rx_ring[k].count());
-            us = std::min<int64_t>(us, int64_t(missing) * 1'000'000 / std::max(1, rx_rate.load()));
+            us = std::min<int64_t>(us, int64_t(missing) * 1'000'000 / rate);
         }
     }
     return std::chrono::microseconds(us);
@@ -315,8 +322,11 @@ void HermesLink::rx_body(Worker *self)
         // wake-up takes many of them.
         std::unique_lock lock(rx_mutex);
         const std::chrono::microseconds wait = gather_time();
-        if (wait.count() > 0 && !rx_hurry)
-            rx_gather.wait_for(lock, wait, [this] { return rx_hurry; });
+        if (wait.count() > 0 && !rx_hurry) {
+            rx_gather_until = Clock::now() + wait;
+            rx_gather.wait_until(lock, rx_gather_until, [this] { return rx_hurry; });
+            rx_gather_until = {};
+        }
         rx_hurry = false;
         gathered = true;
     }
@@ -335,6 +345,7 @@ int HermesLink::read(int channel, sdrio_sample *buffer, int count)
     {
         std::unique_lock lock(rx_mutex);
         note_read(channel);
+        rx_block = count;
         // Keyed, the driver keeps no receive samples: a read waiting then
         // ends at once instead of holding the SDR thread from transmitting.
         while (flag && !radio_lost && !mox && delivered < count) {
@@ -351,8 +362,13 @@ int HermesLink::read(int channel, sdrio_sample *buffer, int count)
                 break;
             }
             rx_wanted[channel] = count - delivered;
-            rx_hurry = true;
-            rx_gather.notify_one();
+            const auto complete =
+                Clock::now() + std::chrono::microseconds(int64_t(count - delivered) * 1'000'000 /
+                                                         std::max(1, rx_rate.load()));
+            if (rx_gather_until > complete + kRxHurrySlack) {
+                rx_hurry = true;
+                rx_gather.notify_one();
+            }
             rx_ready.wait_for(lock, std::chrono::milliseconds(left));
             rx_wanted[channel] = 0;
         }

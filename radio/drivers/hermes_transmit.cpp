@@ -20,9 +20,12 @@ namespace {
 
 constexpr int kTimingSamples = 48000;
 constexpr int kTxWriteMarginMs = 100;
-// The received stream is the clock while frames keep coming; after this
-// long without one the host stream keeps its pace by the computer's clock.
-constexpr auto kClockLapse = std::chrono::milliseconds(20);
+// The received stream is the clock while frames keep coming (the receive
+// thread takes them at least every 25 ms); after this long without one the
+// host stream keeps its pace by the computer's clock.
+constexpr auto kClockLapse = std::chrono::milliseconds(50);
+// Unkeyed, the transmit thread sends what is owed at least this often.
+constexpr auto kOwedWait = std::chrono::milliseconds(20);
 constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000LL * kHermesTxSamplesPerFrame / kHermesClockRate);
 
 }  // namespace
@@ -230,7 +233,7 @@ void HermesLink::tx_body(Worker *self)
                 streaming = false;
                 continue;
             }
-            const auto next = own_clock ? anchor + (own_sent + 1) * kFramePeriod : Clock::now() + kClockLapse;
+            const auto next = own_clock ? anchor + (own_sent + 1) * kFramePeriod : Clock::now() + kOwedWait;
             pace_wake.wait_until(lock, next,
                                  [this] { return tx_quit || owed_frames >= owed_wake_level() || !host_stream; });
             if (tx_quit || !host_stream)
