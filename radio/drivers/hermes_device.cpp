@@ -251,6 +251,7 @@ int HermesLink::open(int channel, const char *args)
         return open_failed(std::string("No data socket to the Hermes radio at ") + radio.address);
     }
     data_socket = socket;
+    size_receive_buffer(socket);
     if (debug_enabled)
         qDebug("Hermes transmit service (host:%s port:%s prot:%s)", radio.address, kPortText, "udp");
 

@@ -56,10 +56,13 @@ void put_tx_area(uint8_t *area, const sdrio_sample *samples, int count)
     }
 }
 
+// A 24-bit big-endian sample read as the top of four bytes (the fourth,
+// the next field's, is shifted out): one load instead of three.
 float rx_component(const uint8_t *p)
 {
-    int32_t v = int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8) >> 8;
-    return float(v) / kRxScale;
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return float(int32_t(__builtin_bswap32(word)) >> 8) / kRxScale;
 }
 
 void decode_status_block(const uint8_t *c, hermes_status &status, bool second)
@@ -403,6 +406,7 @@ int hermes_decode_rx_samples(const uint8_t *frame, sdrio_sample *rx1, sdrio_samp
         }
     }
     static_assert(kHermesRxGroupsPerArea * group_bytes <= kAreaBytes);
+    static_assert(9 + 4 <= group_bytes, "the last sample's fourth byte is still the group's");
     return n;
 }
 

@@ -172,6 +172,7 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log);
     void take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &log);
     std::chrono::microseconds gather_time();
+    void size_receive_buffer(int socket);
     void rx_body(Worker *self);
     void supervise(Supervision &s);
     void tx_body(Worker *self);

@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +33,15 @@ constexpr uint32_t kMaxSequenceBack = 1000;
 // A read of one receiver after this many reads of the other only means
 // nothing reads the first.
 constexpr int kUnreadAfterReads = 2;
+
+// The data socket is to hold half a second of the fastest stream, so a
+// receive thread held up that long loses no frame: 384 kS/s in frames of 72
+// samples, each frame taking about 2.3 kB of the kernel's count of the
+// socket's memory (which it doubles from what is asked for).
+constexpr int kFastestRate = 384000;
+constexpr int kHeldMs = 500;
+constexpr int kKernelBytesPerFrame = 2306;
+constexpr int kReceiveBufferAsked = 4 << 20;
 
 }  // namespace
 
@@ -296,6 +306,21 @@ std::chrono::microseconds HermesLink::gather_time()
         }
     }
     return std::chrono::microseconds(us);
+}
+
+void HermesLink::size_receive_buffer(int socket)
+{
+    sockets.set_option(socket, SOL_SOCKET, SO_RCVBUF, kReceiveBufferAsked);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    if (::getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0)
+        return;  // not a system socket
+    const int64_t frames_per_second = kFastestRate / kHermesRxSamplesPerFrame;
+    const int64_t held_ms = int64_t(granted) / kKernelBytesPerFrame * 1000 / frames_per_second;
+    if (held_ms < kHeldMs)
+        qDebug("Hermes: the data socket holds %lld ms of the radio's stream at %d S/s (the kernel gave %d bytes; "
+               "net.core.rmem_max limits it): a receive thread held up longer loses frames",
+               static_cast<long long>(held_ms), kFastestRate, granted);
 }
 
 void HermesLink::rx_body(Worker *self)
