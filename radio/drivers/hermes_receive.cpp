@@ -299,11 +299,11 @@ std::chrono::microseconds HermesLink::gather_time()
     int64_t us = int64_t(kRxGatherMs) * 1000;
     if (rx_block > 0)
         us = std::min<int64_t>(us, int64_t(rx_block) * 1'000'000 / rate);
+    // A read whose block is there was woken already.
     for (int k = 0; k < kHermesReceivers; ++k) {
-        if (rx_wanted[k] > 0) {
-            const int missing = std::max(0, rx_wanted[k] - rx_ring[k].count());
+        const int missing = rx_wanted[k] - rx_ring[k].count();
+        if (missing > 0)
             us = std::min<int64_t>(us, int64_t(missing) * 1'000'000 / rate);
-        }
     }
     return std::chrono::microseconds(us);
 }

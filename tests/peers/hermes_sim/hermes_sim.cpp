@@ -225,7 +225,7 @@ void Radio::receive_loop()
     iovec parts[kBatch];
     mmsghdr messages[kBatch];
     while (running_) {
-        // Streaming, the host's frames are taken off the socket every 2 ms
+        // Streaming, the host's frames are taken off the socket every 5 ms
         // instead of waking this thread at each: a real radio takes them off
         // the wire without the host's processor, which wakes the thread of
         // a socket's waiting reader at its send.
@@ -244,7 +244,7 @@ void Radio::receive_loop()
         for (int k = 0; k < n; ++k)
             handle(data.data() + size_t(k) * kRoom, int(std::min<unsigned>(messages[k].msg_len, kRoom)), from[k]);
         if (streaming && n < kBatch)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
