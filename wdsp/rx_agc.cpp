@@ -34,18 +34,19 @@ void Agc::configure(const AgcSettings &settings)
         reset();
 }
 
-// Inlined into the per-sample loop, as is push_peak.
-[[gnu::always_inline]] inline float Agc::target_gain(float envelope)
+// Inlined into the per-sample loop, as is push_peak, on the loop's copy of
+// the changing state.
+[[gnu::always_inline]] inline float Agc::target_gain(float envelope, Slope &slope) const
 {
     if (envelope <= 0.0f)
         return max_gain_;
     // The slope term envelope^exponent barely moves from sample to sample, so
     // it is worked out afresh only every few samples.
-    if (--slope_countdown_ <= 0) {
-        slope_countdown_ = kSlopeRefresh;
-        slope_term_ = std::exp(exponent_ * std::log(envelope));
+    if (--slope.countdown <= 0) {
+        slope.countdown = kSlopeRefresh;
+        slope.term = std::exp(exponent_ * std::log(envelope));
     }
-    return std::min(kTarget * slope_term_ / envelope, max_gain_);
+    return std::min(kTarget * slope.term / envelope, max_gain_);
 }
 
 namespace {
@@ -56,24 +57,26 @@ int next(int i, int size) { return i + 1 == size ? 0 : i + 1; }
 
 }  // namespace
 
-// The window's peak after `magnitude` joins it at time_ (then advanced).
-[[gnu::always_inline]] inline float Agc::push_peak(float magnitude)
+// The window's peak after `magnitude` joins it at queue.time (then advanced).
+[[gnu::always_inline]] inline float Agc::push_peak(float magnitude, PeakQueue &queue)
 {
     const int capacity = static_cast<int>(peak_value_.size());
+    float *value = peak_value_.data();
+    long *time = peak_time_.data();
     // Window peak over the look-ahead span, kept in a monotonic queue.
-    while (queue_head_ != queue_tail_) {
-        const int last = (queue_tail_ == 0 ? capacity : queue_tail_) - 1;
-        if (peak_value_[static_cast<size_t>(last)] > magnitude)
+    while (queue.head != queue.tail) {
+        const int last = (queue.tail == 0 ? capacity : queue.tail) - 1;
+        if (value[last] > magnitude)
             break;
-        queue_tail_ = last;
+        queue.tail = last;
     }
-    peak_value_[static_cast<size_t>(queue_tail_)] = magnitude;
-    peak_time_[static_cast<size_t>(queue_tail_)] = time_;
-    queue_tail_ = next(queue_tail_, capacity);
-    while (peak_time_[static_cast<size_t>(queue_head_)] <= time_ - window_)
-        queue_head_ = next(queue_head_, capacity);
-    ++time_;
-    return peak_value_[static_cast<size_t>(queue_head_)];
+    value[queue.tail] = magnitude;
+    time[queue.tail] = queue.time;
+    queue.tail = next(queue.tail, capacity);
+    while (time[queue.head] <= queue.time - window_)
+        queue.head = next(queue.head, capacity);
+    ++queue.time;
+    return value[queue.head];
 }
 
 // With the AGC off only the delay runs; when it comes on again, the window
@@ -82,13 +85,13 @@ int next(int i, int size) { return i + 1 == size ? 0 : i + 1; }
 void Agc::warm_up()
 {
     const int size = static_cast<int>(delay_.size());
-    queue_head_ = queue_tail_ = 0;
-    time_ -= window_;
+    PeakQueue queue{0, 0, queue_.time - window_};
     float peak = 0.0f;
     for (int d = window_; d > 0; --d) {
         const int at = write_ >= d ? write_ - d : write_ + size - d;
-        peak = push_peak(static_cast<float>(std::sqrt(std::norm(delay_[static_cast<size_t>(at)]))));
+        peak = push_peak(static_cast<float>(std::sqrt(std::norm(delay_[static_cast<size_t>(at)]))), queue);
     }
+    queue_ = queue;
     envelope_ = peak;
     hang_left_ = 0;
     warm_ = true;
@@ -109,7 +112,7 @@ void Agc::process(cdouble *samples, int count, float *gains)
         }
         if (gains != nullptr)
             std::fill(gains, gains + count, fixed_gain_);
-        time_ += count;
+        queue_.time += count;
         warm_ = false;
         return;
     }
@@ -124,11 +127,13 @@ void Agc::process(cdouble *samples, int count, float *gains)
     const int window = window_;
     const int hang_samples = hang_samples_;
     const float attack = attack_coef_, decay = decay_coef_, hang_level = hang_level_;
+    PeakQueue queue = queue_;
+    Slope slope = slope_;
     cdouble *delay = delay_.data();
     for (int n = 0; n < count; ++n) {
         const cdouble in = samples[n];
         // sqrt of the norm: std::abs goes through hypotf, several times slower.
-        const float peak = push_peak(static_cast<float>(std::sqrt(std::norm(in))));
+        const float peak = push_peak(static_cast<float>(std::sqrt(std::norm(in))), queue);
 
         if (peak >= envelope) {
             envelope += attack * (peak - envelope);
@@ -143,11 +148,13 @@ void Agc::process(cdouble *samples, int count, float *gains)
         const cdouble out = delay[read];
         delay[write] = in;
         write = next(write, size);
-        gain = target_gain(envelope);
+        gain = target_gain(envelope, slope);
         samples[n] = out * static_cast<double>(gain);
         if (gains != nullptr)
             gains[n] = gain;
     }
+    queue_ = queue;
+    slope_ = slope;
     envelope_ = envelope;
     hang_left_ = hang_left;
     write_ = write;
@@ -157,13 +164,12 @@ void Agc::process(cdouble *samples, int count, float *gains)
 void Agc::reset()
 {
     std::fill(delay_.begin(), delay_.end(), cdouble());
-    queue_head_ = queue_tail_ = 0;
+    queue_ = PeakQueue{};
     warm_ = true;  // an empty queue is the silent delay line's
     write_ = 0;
-    time_ = 0;
     envelope_ = 0.0f;
     hang_left_ = 0;
-    slope_countdown_ = 0;
+    slope_.countdown = 0;
 }
 
 float Agc::gain_db() const

@@ -37,8 +37,19 @@ public:
     float gain_db() const;
 
 private:
-    float target_gain(float envelope);
-    float push_peak(float magnitude);
+    // The state that changes with every sample, copied into the loop's
+    // locals: a store to a float or long array could otherwise alias the
+    // members and send them back to memory after every sample.
+    struct PeakQueue {
+        int head = 0, tail = 0;
+        long time = 0;  // of the next sample
+    };
+    struct Slope {
+        int countdown = 0;
+        float term = 1.0f;
+    };
+    float target_gain(float envelope, Slope &slope) const;
+    float push_peak(float magnitude, PeakQueue &queue);
     void warm_up();
 
     int rate_;
@@ -46,11 +57,10 @@ private:
     std::vector<cdouble> delay_;
     std::vector<float> peak_value_;  // monotonic queue of window peaks
     std::vector<long> peak_time_;
-    int queue_head_ = 0, queue_tail_ = 0;
+    PeakQueue queue_;  // over peak_value_ and peak_time_
     bool warm_ = false;  // the peak queue follows the input (it does not while the AGC is off)
     int window_ = 1;
     int write_ = 0;
-    long time_ = 0;
     float envelope_ = 0.0f;
     float attack_coef_ = 0.0f, decay_coef_ = 0.0f;
     int hang_samples_ = 0, hang_left_ = 0;
@@ -60,8 +70,7 @@ private:
     float exponent_ = 1.0f;  // gain = kTarget * envelope^exponent / envelope
     float gain_ = 1.0f;
     static constexpr int kSlopeRefresh = 16;
-    int slope_countdown_ = 0;
-    float slope_term_ = 1.0f;
+    Slope slope_;
 };
 
 }  // namespace wdsp
