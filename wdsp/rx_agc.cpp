@@ -123,8 +123,9 @@ void Agc::process(cdouble *samples, int count, float *gains)
     float envelope = envelope_;
     int hang_left = hang_left_;
     int write = write_;
+    // The delay's read end, a window behind the write end, steps with it.
+    int read = write >= window_ ? write - window_ : write + size - window_;
     float gain = gain_;
-    const int window = window_;
     const int hang_samples = hang_samples_;
     const float attack = attack_coef_, decay = decay_coef_, hang_level = hang_level_;
     PeakQueue queue = queue_;
@@ -144,9 +145,9 @@ void Agc::process(cdouble *samples, int count, float *gains)
             envelope += decay * (peak - envelope);
         }
 
-        const int read = write >= window ? write - window : write + size - window;
         const cdouble out = delay[read];
         delay[write] = in;
+        read = next(read, size);
         write = next(write, size);
         gain = target_gain(envelope, slope);
         samples[n] = out * static_cast<double>(gain);
