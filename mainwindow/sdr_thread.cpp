@@ -209,11 +209,17 @@ void SdrThreadState::run(Worker *self)
         if (receive != was_receiving)
             stream_watch_.reset();
         was_receiving = receive;
-        if (receive)
+        // A receive pass needs no yield: its read waits for the radio's next
+        // block, and one that is already there must be taken at once. A
+        // yield hands the processor to every other runnable task, so on a
+        // busy desktop each pass took as long as the radio's block interval
+        // and a reader that fell behind never caught up.
+        if (receive) {
             receive_block(self);
-        else
+        } else {
             transmit_block(self);
-        QThread::yieldCurrentThread();
+            QThread::yieldCurrentThread();
+        }
     }
     self->body_end();
 }
