@@ -14,6 +14,7 @@
 #include "radio/sdrio_types.h"
 
 #include <QStatusBar>
+#include <QThread>
 
 #include <cmath>
 #include <ctime>
@@ -62,12 +63,22 @@ void MainWindow::DisplayTick()
 }
 
 // The radio stopped sending: the stream is given up, the power button shows
-// the radio off, and the status line says why until the next power-on.
+// the radio off, and the status line says why until the next power-on. The
+// line says the power is off once it is: a stop that waits for the SDR
+// thread ends when that thread does, and a press before then would only
+// stop the radio again instead of starting it.
 void MainWindow::GiveUpLostRadio()
 {
     qWarning("Radio lost: no samples from the radio; the radio is switched off");
     RunButtonPressed();
-    show_status_note(QLatin1String(kRadioLostText));
+    const auto show_lost = [this] { show_status_note(QLatin1String(kRadioLostText)); };
+    if (!run_state.running || !sdr_thread_worker || !sdr_thread_worker->thread ||
+        sdr_thread_worker->thread->isFinished()) {
+        show_lost();
+        return;
+    }
+    connect(sdr_thread_worker->thread, &QThread::finished, this, show_lost,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void MainWindow::show_status_note(const QString &note)
