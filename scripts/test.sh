@@ -4,6 +4,9 @@
 # installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The builds and the tests' temporary files take a few gigabytes; a full disk
+# shows as tests that fail at random, so the figure goes first in the log.
+echo "== free disk: $(df -h --output=avail . | tail -1 | tr -d ' ') here, $(df -h --output=avail "${TMPDIR:-/tmp}" | tail -1 | tr -d ' ') in ${TMPDIR:-/tmp}"
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen

@@ -15,6 +15,7 @@ void write_file(const QString &path, const QByteArray &bytes)
 }  // namespace
 
 AlsaTestHome::AlsaTestHome(const QByteArray &mic_bytes, const QByteArray &vac_in_bytes)
+    : speaker_(home_.path() + "/speaker.raw"), vac_out_(home_.path() + "/vac_out.raw")
 {
     const QString dir = home_.path();
     write_file(dir + "/mic.raw", mic_bytes);
@@ -32,6 +33,10 @@ pcm.vac_in { type file; slave.pcm "null"; file "/dev/null"; infile "%1/vac_in.ra
 
 QByteArray AlsaTestHome::read(const char *name) const
 {
+    if (qstrcmp(name, "speaker.raw") == 0)
+        return speaker_.bytes();
+    if (qstrcmp(name, "vac_out.raw") == 0)
+        return vac_out_.bytes();
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

@@ -2,9 +2,12 @@
 // configuration in a fresh HOME whose devices are files. The default
 // device plays into "speaker.raw" and records from "mic.raw"; "vac_out"
 // and "vac_in" are the virtual-cable pair on "vac_out.raw" and "vac_in.raw".
-// None of them is paced, so tests count data, not time.
+// None of them is paced, so tests count data, not time. The two outputs are
+// pipes that keep only what sounds (tests/dsp/sounding_sink.h): read them
+// with read(), which gives what was played without the silence.
 #pragma once
 
+#include "tests/dsp/sounding_sink.h"
 #include "tests/support/test_home.h"
 
 #include <QByteArray>
@@ -26,6 +29,8 @@ public:
 
 private:
     ScopedHome home_;
+    mutable SoundingSink speaker_;
+    mutable SoundingSink vac_out_;
 };
 
 // An empty HOME: PortAudio finds no device at all.

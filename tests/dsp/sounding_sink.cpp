@@ -1,0 +1,97 @@
+#include "tests/dsp/sounding_sink.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// A whole number of frames for every format the tests play (16-bit mono or
+// stereo, 32-bit float stereo), counted from the start of the stream.
+constexpr int kStep = 8;
+}  // namespace
+
+SoundingSink::SoundingSink(const QString &path) : path_(path)
+{
+    const QByteArray name = path.toLocal8Bit();
+    ::mkfifo(name.constData(), 0600);
+    fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer_fd_ = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
+    if (fd_ >= 0)
+        ::fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
+    reader_ = std::thread([this] { run(); });
+}
+
+SoundingSink::~SoundingSink()
+{
+    const uint64_t one = 1;
+    if (::write(stop_fd_, &one, sizeof one) < 0) {
+    }
+    reader_.join();
+    for (int fd : {fd_, writer_fd_, stop_fd_})
+        if (fd >= 0)
+            ::close(fd);
+    ::unlink(path_.toLocal8Bit().constData());
+}
+
+QByteArray SoundingSink::bytes()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    take_available();
+    QByteArray all = kept_;
+    // The last frames of a stream that ends inside a step.
+    for (size_t k = 0; k < pending_size_; k++)
+        if (pending_[k] != 0)
+            return all.append(pending_.data(), qsizetype(pending_size_));
+    return all;
+}
+
+void SoundingSink::run()
+{
+    if (fd_ < 0)
+        return;
+    for (;;) {
+        std::array<pollfd, 2> p{{{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}}};
+        if (::poll(p.data(), p.size(), -1) < 0 && errno != EINTR)
+            return;
+        if (p[1].revents)
+            return;
+        if (p[0].revents & POLLIN) {
+            std::lock_guard<std::mutex> hold(lock_);
+            take_available();
+        }
+    }
+}
+
+void SoundingSink::take_available()
+{
+    const auto keep_unless_silent = [this](const char *step) {
+        for (int k = 0; k < kStep; k++)
+            if (step[k] != 0) {
+                kept_.append(step, kStep);
+                return;
+            }
+    };
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        if (n <= 0)
+            return;
+        const char *at = buffer_.data();
+        const char *end = at + n;
+        while (pending_size_ > 0 && at < end) {
+            pending_[pending_size_++] = *at++;
+            if (pending_size_ == size_t(kStep)) {
+                keep_unless_silent(pending_.data());
+                pending_size_ = 0;
+            }
+        }
+        for (; end - at >= kStep; at += kStep)
+            keep_unless_silent(at);
+        while (at < end)
+            pending_[pending_size_++] = *at++;
+    }
+}
