@@ -158,12 +158,13 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     void note_read(int channel);
     bool ring_is_read(int receiver, int n);
     void clear_tx_ring();
-    sockaddr_in radio_port_address();
     void log_command(const uint8_t *c);
     int take_tx_samples(sdrio_sample *samples);
     bool socket_gone(int socket, const char *what);
+    void build_frame(uint8_t *frame, uint8_t command, uint32_t value, bool with_samples);
+    int send_frames(int socket, int count);
     int send_frame(int socket, uint8_t command, uint32_t value, bool with_samples);
-    void send_stream_frame();
+    void send_stream_frames(int count);
     int publish(hermes_round_step step);
     void mark(hermes_round_step step);
     int send_start_stop(bool start);
@@ -197,7 +198,7 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     hermes_control control{};
     uint32_t tx_sequence = 0;
     uint8_t command_log[kCommandLogCodes][5] = {};
-    uint8_t out_frame[kHermesFrameSize] = {};
+    uint8_t out_frames[kMaxOwedFrames][kHermesFrameSize] = {};
     uint32_t pending_steps = 0;  // round steps a setter changed: they go out first
     int round_step = 0;
     bool rx2_frequency_set = false;

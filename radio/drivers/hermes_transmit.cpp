@@ -46,15 +46,6 @@ void HermesLink::clear_tx_ring()
     tx_room.notify_all();
 }
 
-sockaddr_in HermesLink::radio_port_address()
-{
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(kHermesPort);
-    to.sin_addr = radio.ip;
-    return to;
-}
-
 // ---- frame sending ------------------------------------------------------
 
 void HermesLink::log_command(const uint8_t *c)
@@ -111,46 +102,66 @@ bool HermesLink::socket_gone(int socket, const char *what)
     return true;
 }
 
-// Builds one frame and sends it; the caller holds send_mutex.
+// Builds the frame of `command` into `frame`; the caller holds send_mutex.
+void HermesLink::build_frame(uint8_t *frame, uint8_t command, uint32_t value, bool with_samples)
+{
+    sdrio_sample samples[kHermesTxSamplesPerFrame];
+    const int count = with_samples && tx_stream_on && control.mox ? take_tx_samples(samples) : 0;
+    hermes_build_frame(frame, tx_sequence++, control, command, value, samples, count);
+    log_command(frame + 11);
+    log_command(frame + 523);
+}
+
+// Sends the first `count` frames of out_frames to the radio; the caller holds
+// send_mutex. The data socket is connected to the radio's port, so the
+// frames name no address and go out in one call.
+int HermesLink::send_frames(int socket, int count)
+{
+    int error = 0;
+    const int failed = net_send_batch(sockets, socket, out_frames, kHermesFrameSize, count, &error);
+    if (failed == 0)
+        return 0;
+    // The stream sends hundreds of frames a second: a radio that refuses
+    // them gets a line a second, not one each.
+    if (debug_enabled && failed_log.allow())
+        qDebug("send_cntrl_cmd failed errno=%d (%d more failed sends held back)", error,
+               failed_log.take_held_back());
+    return -1;
+}
+
+// Builds one frame and sends it on its own; the caller holds send_mutex.
 int HermesLink::send_frame(int socket, uint8_t command, uint32_t value, bool with_samples)
 {
     if (socket_gone(socket, hermes_command_name(command)))
         return -1;
-    sdrio_sample samples[kHermesTxSamplesPerFrame];
-    const int count = with_samples && tx_stream_on && control.mox ? take_tx_samples(samples) : 0;
-    hermes_build_frame(out_frame, tx_sequence++, control, command, value, samples, count);
-    const sockaddr_in to = radio_port_address();
-    const bool sent = sockets.sendto(socket, out_frame, kHermesFrameSize, &to) > 0;
-    const int error = errno;
-    log_command(out_frame + 11);
-    log_command(out_frame + 523);
-    if (!sent) {
-        // The stream sends hundreds of frames a second: a radio that refuses
-        // them gets a line a second, not one each.
-        if (debug_enabled && failed_log.allow())
-            qDebug("send_cntrl_cmd failed errno=%d (%d more failed sends held back)", error,
-                   failed_log.take_held_back());
-        return -1;
-    }
-    return 0;
+    build_frame(out_frames[0], command, value, with_samples);
+    return send_frames(socket, 1);
 }
 
-// One frame of the host stream: a register a setter changed, else the next
-// step of the round.
-void HermesLink::send_stream_frame()
+// The next `count` frames of the host stream: each a register a setter
+// changed, else the next step of the round.
+void HermesLink::send_stream_frames(int count)
 {
     std::lock_guard lock(send_mutex);
-    int step;
-    if (pending_steps != 0) {
-        step = __builtin_ctz(pending_steps);
-        pending_steps &= pending_steps - 1;
-    } else {
-        step = round_step;
-        round_step = (round_step + 1) % kHermesRoundSteps;
+    const int socket = data_socket.load();
+    count = std::min(count, kMaxOwedFrames);
+    int built = 0;
+    for (int k = 0; k < count; ++k) {
+        int step;
+        if (pending_steps != 0) {
+            step = __builtin_ctz(pending_steps);
+            pending_steps &= pending_steps - 1;
+        } else {
+            step = round_step;
+            round_step = (round_step + 1) % kHermesRoundSteps;
+        }
+        const hermes_command command = hermes_round_command(step, control);
+        if (built == k && !socket_gone(socket, hermes_command_name(command.code)))
+            build_frame(out_frames[built++], command.code, command.value, true);
     }
-    const hermes_command command = hermes_round_command(step, control);
-    send_frame(data_socket.load(), command.code, command.value, true);
-    ++counters.frames_sent;
+    if (built > 0)
+        send_frames(socket, built);
+    counters.frames_sent += uint64_t(count);
 }
 
 // A setter's register: while the host stream runs it goes out in the next
@@ -181,8 +192,7 @@ int HermesLink::send_start_stop(bool start)
         return -1;
     uint8_t datagram[kHermesStartStopSize];
     hermes_build_start_stop(datagram, start);
-    const sockaddr_in to = radio_port_address();
-    return sockets.sendto(data_socket.load(), datagram, sizeof datagram, &to) < 0 ? -1 : 0;
+    return sockets.sendto(data_socket.load(), datagram, sizeof datagram, nullptr) < 0 ? -1 : 0;
 }
 
 // ---- transmit thread: the host stream -----------------------------------
@@ -263,8 +273,8 @@ void HermesLink::tx_body(Worker *self)
             }
             owed_frames = 0;
         }
-        for (int k = 0; k < frames; ++k)
-            send_stream_frame();
+        if (frames > 0)
+            send_stream_frames(frames);
         supervise(supervisor);
     }
     self->body_end();

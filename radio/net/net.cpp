@@ -238,16 +238,21 @@ int net_read_batch(int socket, NetDatagram *datagrams, int max)
 
 int net_sendto(int socket, const void *data, int length, const sockaddr_in *to)
 {
-    const ssize_t n = ::sendto(socket, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(to),
-                               sizeof *to);
+    const ssize_t n = to ? ::sendto(socket, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(to),
+                                    sizeof *to)
+                         : ::send(socket, data, size_t(length), MSG_NOSIGNAL);
     if (n < 1) {
         if (net_debug)
             qDebug("net_sendto(%d) %d bytes : failed", socket, int(n));
         return -1;
     }
     if (net_debug) {
-        const uint8_t *a = address_bytes(*to);
-        qDebug("net_sendto(%d) %d bytes to %d.%d.%d.%d", socket, int(n), a[0], a[1], a[2], a[3]);
+        if (to) {
+            const uint8_t *a = address_bytes(*to);
+            qDebug("net_sendto(%d) %d bytes to %d.%d.%d.%d", socket, int(n), a[0], a[1], a[2], a[3]);
+        } else {
+            qDebug("net_sendto(%d) %d bytes to the connected peer", socket, int(n));
+        }
         net_hex_dump(0, data, int(n));
     }
     return int(n);
@@ -347,4 +352,53 @@ int net_read_batch(const NetBackend &sockets, int socket, NetDatagram *datagrams
         ++n;
     }
     return n;
+}
+
+namespace {
+
+// The system's batch send: a call takes the datagrams up to the first that
+// fails; that one's error comes back from the next call, which then starts
+// at it, so it is counted and passed over.
+int system_send_batch(int socket, const uint8_t *data, int length, int count, int *error)
+{
+    constexpr int kMaxBatch = 64;
+    mmsghdr headers[kMaxBatch] = {};
+    iovec parts[kMaxBatch];
+    int failed = 0;
+    int at = 0;
+    while (at < count) {
+        const int wanted = std::min(count - at, kMaxBatch);
+        for (int k = 0; k < wanted; ++k) {
+            parts[k] = {const_cast<uint8_t *>(data + size_t(at + k) * size_t(length)), size_t(length)};
+            headers[k] = {};
+            headers[k].msg_hdr.msg_iov = &parts[k];
+            headers[k].msg_hdr.msg_iovlen = 1;
+        }
+        const int n = ::sendmmsg(socket, headers, unsigned(wanted), MSG_NOSIGNAL);
+        if (n > 0) {
+            at += n;
+            continue;
+        }
+        *error = errno;
+        ++failed;
+        ++at;
+    }
+    return failed;
+}
+
+}  // namespace
+
+int net_send_batch(const NetBackend &sockets, int socket, const void *data, int length, int count, int *error)
+{
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    if (sockets.sendto == net_sendto && !net_debug)
+        return system_send_batch(socket, bytes, length, count, error);
+    int failed = 0;
+    for (int k = 0; k < count; ++k) {
+        if (sockets.sendto(socket, bytes + size_t(k) * size_t(length), length, nullptr) < 1) {
+            *error = errno;
+            ++failed;
+        }
+    }
+    return failed;
 }

@@ -23,6 +23,9 @@ int net_init_server(const char *host, const char *service, const char *protocol)
 // error or for an empty datagram. With `wait` false it returns -1 at once
 // when no datagram is queued.
 int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wait = true);
+// Sends one datagram to `to`, or with `to` null to the peer the socket is
+// connected to: the kernel then keeps that peer's route instead of looking it
+// up for every datagram.
 int net_sendto(int socket, const void *data, int length, const sockaddr_in *to);
 
 // One datagram of a batch read: the caller's buffer and its size; the read
@@ -75,6 +78,12 @@ const NetBackend &net_system_backend();
 // net_read_batch through `sockets`; one without a batch read is read one
 // datagram at a time.
 int net_read_batch(const NetBackend &sockets, int socket, NetDatagram *datagrams, int max);
+// Sends `count` datagrams of `length` bytes each, laid end to end from
+// `data`, to the socket's connected peer: through the system's sockets in as
+// few calls as the system takes, through a stand-in's own send one by one. A
+// datagram that fails is passed over as a lone send would be; returns how
+// many failed, and the last failure's errno in `error`.
+int net_send_batch(const NetBackend &sockets, int socket, const void *data, int length, int count, int *error);
 
 // Owns one descriptor of `sockets` (the system's unless given) and closes it
 // there when it goes out of scope.

@@ -5,11 +5,13 @@
 #include "tests/support/log_capture.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +136,83 @@ TEST(Net, ShutdownWakesAWaitingReceive)
     EXPECT_EQ(net_shutdown(a.get()), 0);
     waiter.join();  // would hang if the receive stayed blocked
 }
+
+// A stand-in that changes only the single send, counting its calls: a batch
+// sent through it must take every datagram through that call.
+int relayed_sends = 0;
+
+NetBackend relaying_sockets()
+{
+    NetBackend sockets = net_system_backend();
+    sockets.sendto = [](int socket, const void *data, int length, const sockaddr_in *to) {
+        ++relayed_sends;
+        return net_system_backend().sendto(socket, data, length, to);
+    };
+    return sockets;
+}
+
+struct BatchCase {
+    const char *name;
+    bool relayed;
+};
+
+class NetBatchSend : public ::testing::TestWithParam<BatchCase> {
+protected:
+    void SetUp() override { relayed_sends = 0; }
+    const NetBackend &sockets() const { return GetParam().relayed ? relaying : net_system_backend(); }
+    NetBackend relaying = relaying_sockets();
+};
+
+TEST_P(NetBatchSend, DatagramsGoToTheConnectedPeerWholeAndInOrder)
+{
+    NetSocket a(net_init_client("127.0.0.1", "15009", "udp"));
+    NetSocket b(net_init_server("127.0.0.1", "15009", "udp"));
+    ASSERT_TRUE(a.valid() && b.valid());
+    constexpr int kLength = 1032;
+    constexpr int kCount = 70;  // more than one system call takes
+    std::vector<uint8_t> data(size_t(kLength) * kCount);
+    for (int k = 0; k < kCount; ++k) {
+        data[size_t(k) * kLength] = uint8_t(k);
+        data[size_t(k + 1) * kLength - 1] = uint8_t(0xFF - k);
+    }
+    int error = 0;
+    EXPECT_EQ(net_send_batch(sockets(), b.get(), data.data(), kLength, kCount, &error), 0);
+    EXPECT_EQ(relayed_sends, GetParam().relayed ? kCount : 0);
+
+    const sockaddr_in from_b = local_name(b.get());
+    uint8_t buffer[kLength + 1];
+    for (int k = 0; k < kCount; ++k) {
+        sockaddr_in source{};
+        ASSERT_EQ(net_readfrom(a.get(), buffer, sizeof buffer, &source, false), kLength) << "datagram " << k;
+        EXPECT_EQ(source.sin_port, from_b.sin_port);
+        EXPECT_EQ(buffer[0], uint8_t(k));
+        EXPECT_EQ(buffer[kLength - 1], uint8_t(0xFF - k));
+    }
+    sockaddr_in source{};
+    EXPECT_EQ(net_readfrom(a.get(), buffer, sizeof buffer, &source, false), -1);  // nothing more came
+}
+
+// A peer whose port refuses: the refusal of one datagram comes back at the
+// next send, which fails, and is counted; the datagram after it still goes.
+TEST_P(NetBatchSend, ARefusedDatagramIsCountedAndTheNextStillGoes)
+{
+    NetSocket b(net_init_server("127.0.0.1", "15010", "udp"));
+    ASSERT_TRUE(b.valid());
+    const uint8_t data[2 * 8] = {};
+    ASSERT_EQ(net_sendto(b.get(), data, 8, nullptr), 8);
+    pollfd p{b.get(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);  // the refusal is pending
+    ASSERT_NE(p.revents & POLLERR, 0);
+
+    int error = 0;
+    EXPECT_EQ(net_send_batch(sockets(), b.get(), data, 8, 2, &error), 1);
+    EXPECT_EQ(error, ECONNREFUSED);
+    EXPECT_EQ(relayed_sends, GetParam().relayed ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, NetBatchSend,
+                         ::testing::Values(BatchCase{"system", false}, BatchCase{"stand_in", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NetDebug, HexDumpLines)
 {
