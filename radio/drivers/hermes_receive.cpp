@@ -225,18 +225,22 @@ void HermesLink::push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, 
     // not kept.
     const bool keep[kHermesReceivers] = {rx1_streaming && !mox, rx2_enabled && !mox};
     const sdrio_sample *from[kHermesReceivers] = {rx1, rx2};
-    std::lock_guard lock(rx_mutex);
     bool ready = false;
-    for (int k = 0; k < kHermesReceivers; ++k) {
-        if (!keep[k] || !ring_is_read(k, n))
-            continue;
-        const int taken = rx_ring[k].push(from[k], n);
-        if (taken < n) {
-            counters.rx_dropped[k] += uint64_t(n - taken);
-            log.dropped(k, n - taken, counters.rx_dropped[k].load());
+    {
+        std::lock_guard lock(rx_mutex);
+        for (int k = 0; k < kHermesReceivers; ++k) {
+            if (!keep[k] || !ring_is_read(k, n))
+                continue;
+            const int taken = rx_ring[k].push(from[k], n);
+            if (taken < n) {
+                counters.rx_dropped[k] += uint64_t(n - taken);
+                log.dropped(k, n - taken, counters.rx_dropped[k].load());
+            }
+            ready = ready || (rx_wanted[k] > 0 && rx_ring[k].count() >= rx_wanted[k]);
         }
-        ready = ready || (rx_wanted[k] > 0 && rx_ring[k].count() >= rx_wanted[k]);
     }
+    // Woken after the lock is free, the read takes it at once instead of
+    // waking only to wait for it a second time.
     if (ready)
         rx_ready.notify_all();
 }
