@@ -35,8 +35,21 @@ QRgb blend_line(QRgb pixel, const std::array<uint8_t, 256> &channel)
     return qRgb(channel[size_t(qRed(pixel))], channel[size_t(qGreen(pixel))], channel[size_t(qBlue(pixel))]);
 }
 
-// Whether row y lies in a column's run (an empty run holds none).
-bool in_run(int y, int top, int length) { return unsigned(y - top) < unsigned(length); }
+// A frame is restored in blocks of this many columns.
+constexpr int kBlock = 32;
+int block_count(int w) { return (w + kBlock - 1) / kBlock; }
+
+// `count` pixels of row y composed anew: each from the filled layer inside
+// its column's run, else from the background. Both read, then masked: a
+// select of loads in one or the other branch would stay a branch per pixel.
+void compose_pixels(QRgb *__restrict to, const QRgb *__restrict under, const QRgb *__restrict over,
+                    const int *__restrict tops, const int *__restrict lengths, int y, int count)
+{
+    for (int x = 0; x < count; x++) {
+        const QRgb inside = 0u - QRgb(unsigned(y - tops[x]) < unsigned(lengths[x]));
+        to[x] = (under[x] & inside) | (over[x] & ~inside);
+    }
+}
 
 // Each column's run under the levels, from its point to `base`, spanning to
 // the next level's column (one at least). Every column reaches the base, so
@@ -108,67 +121,97 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
     auto *pixels = reinterpret_cast<QRgb *>(out.bits());
     const auto *filled = reinterpret_cast<const QRgb *>(layers.filled.constBits());
     const auto *plain = reinterpret_cast<const QRgb *>(background.constBits());
-    const bool incremental = !frame.restore_all && frame.column_top.size() == size_t(w);
+    // Rows [y0, y1) of block b composed anew.
+    auto compose = [&](int y0, int y1, int b) {
+        const int x0 = b * kBlock;
+        const int count = std::min(kBlock, w - x0);
+        for (int y = y0; y < y1; y++) {
+            const qsizetype at = y * stride + x0;
+            // A whole block as a count the compiler knows, so it sets the
+            // pixels a vector at a time.
+            if (count == kBlock)
+                compose_pixels(pixels + at, filled + at, plain + at, tops + x0, lengths + x0, y, kBlock);
+            else
+                compose_pixels(pixels + at, filled + at, plain + at, tops + x0, lengths + x0, y, count);
+        }
+    };
+    const int blocks = block_count(w);
+    const bool incremental = !frame.restore_all && frame.column_top.size() == size_t(w) &&
+                             frame.line_block_top.size() == size_t(blocks);
     if (incremental) {
         // The frame shown differs from this one's fill only where its line
-        // was and where a column's run moved: those pixels alone are set.
+        // was and where a column's run moved. Those rows are composed anew a
+        // block of columns at a time, row by row: every pixel of a row in a
+        // block shares its cache lines, where a walk down each column alone
+        // would load a line of each layer for every pixel. A pixel that did
+        // not change gets the value it holds.
         const int *was_top = frame.column_top.data();
         const int *was_length = frame.column_length.data();
-        auto put = [&](qsizetype at, int x, int y) {
-            pixels[at] = in_run(y, tops[x], lengths[x]) ? filled[at] : plain[at];
-        };
-        for (const SpectrumPixel &p : frame.line_pixels)
-            put(p.y * stride + p.x, p.x, p.y);
-        if (base >= 0 && base < h)
-            for (int x = 0; x < w; x++)
-                put(base * stride + x, x, base);
-        for (int x = 0; x < w; x++) {
-            const int a0 = was_top[x], a1 = a0 + was_length[x];
-            const int b0 = tops[x], b1 = b0 + lengths[x];
-            if (a0 == b0 && a1 == b1)
-                continue;
-            // The rows in one run and not the other: between the two tops
-            // and between the two bottoms (a whole run where one is empty).
-            const bool none_was = a1 == a0, none_is = b1 == b0;
-            const int spans[2][2] = {{none_was ? b0 : none_is ? a0 : std::min(a0, b0),
-                                      none_was ? b1 : none_is ? a1 : std::max(a0, b0)},
-                                     {none_was || none_is ? 0 : std::min(a1, b1),
-                                      none_was || none_is ? 0 : std::max(a1, b1)}};
-            for (const auto &span : spans)
-                for (int y = span[0]; y < span[1]; y++)
-                    put(y * stride + x, x, y);
-        }
-    } else {
-        // One pass over the rows the last frame or this one drew on: each
-        // pixel from the filled layer inside its column's run, else from the
-        // background (a select the compiler vectorises). The rows outside
-        // hold the background already.
-        for (int y = std::max(changed.first, 0); y <= changed.last; y++) {
-            QRgb *to = pixels + y * stride;
-            const QRgb *under = filled + y * stride;
-            const QRgb *over = plain + y * stride;
-            for (int x = 0; x < w; x++) {
-                // Both read, then masked: a select of loads in one or the
-                // other branch would stay a branch per pixel.
-                const QRgb inside = 0u - QRgb(unsigned(y - tops[x]) < unsigned(lengths[x]));
-                to[x] = (under[x] & inside) | (over[x] & ~inside);
+        for (int b = 0; b < blocks; b++) {
+            const int x0 = b * kBlock, x1 = std::min(w, x0 + kBlock);
+            int lo = frame.line_block_top[size_t(b)], hi = frame.line_block_bottom[size_t(b)];
+            for (int x = x0; x < x1; x++) {
+                const int a0 = was_top[x], a1 = a0 + was_length[x];
+                const int b0 = tops[x], b1 = b0 + lengths[x];
+                if (a0 == b0 && a1 == b1)
+                    continue;
+                // The rows in one run and not the other lie between the two
+                // tops and the two bottoms (the whole run where one is empty).
+                const bool none_was = a1 == a0, none_is = b1 == b0;
+                lo = std::min(lo, none_was ? b0 : none_is ? a0 : std::min(a0, b0));
+                hi = std::max(hi, none_was ? b1 : none_is ? a1 : std::max(a1, b1));
             }
+            compose(lo, hi, b);
         }
+        if (base >= 0 && base < h)
+            for (int b = 0; b < blocks; b++)
+                compose(base, base + 1, b);
+    } else {
+        // One pass over the rows the last frame or this one drew on. The
+        // rows outside hold the background already.
+        for (int b = 0; b < blocks; b++)
+            compose(std::max(changed.first, 0), changed.last + 1, b);
         frame.restore_all = false;
     }
     frame.column_top.swap(frame.next_top);
     frame.column_length.swap(frame.next_length);
     frame.line_pixels.clear();
+    // The rows of each block the line is on (none yet: an empty range).
+    frame.line_block_top.assign(size_t(blocks), h);
+    frame.line_block_bottom.assign(size_t(blocks), 0);
     frame.dirty_first = first;
     frame.dirty_last = last;
     if (first > last)
         return changed;
 
-    // The line's pixels, each blended once as the line's opacity would.
     spectrum_line_pixels(points, n + 2, w, h, frame.line_seen, frame.line_pixels);
+    // The line's pixels, each blended once as the line's opacity would, and
+    // the rows each block has them on. Plain pointers: a pixel's store may
+    // alias the list, which would be loaded again for every pixel.
     const std::array<uint8_t, 256> &channel = layers.line_channel;
-    for (const SpectrumPixel &p : frame.line_pixels)
-        pixels[p.y * stride + p.x] = blend_line(pixels[p.y * stride + p.x], channel);
+    int *const line_top = frame.line_block_top.data();
+    int *const line_bottom = frame.line_block_bottom.data();
+    const SpectrumPixel *const line_end = frame.line_pixels.data() + frame.line_pixels.size();
+    // The walk's pixels come a block at a time: its rows gathered in
+    // registers until the next block's pixel.
+    unsigned block = 0;
+    int top = line_top[0], bottom = line_bottom[0];
+    for (const SpectrumPixel *p = frame.line_pixels.data(); p < line_end; p++) {
+        const int x = p->x, y = p->y;
+        QRgb &pixel = pixels[y * stride + x];
+        pixel = blend_line(pixel, channel);
+        if (unsigned(x) / kBlock != block) {
+            line_top[block] = top;
+            line_bottom[block] = bottom;
+            block = unsigned(x) / kBlock;
+            top = line_top[block];
+            bottom = line_bottom[block];
+        }
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+    }
+    line_top[block] = top;
+    line_bottom[block] = bottom;
     // The closing line along the base goes over the trace's line.
     if (base >= 0 && base < h)
         for (int x = 0; x < w; x++)

@@ -35,9 +35,11 @@ struct SpectrumTraceFrame {
     // for the frame shown and the one being composed.
     std::vector<int> column_top, column_length;
     std::vector<int> next_top, next_length;
-    // Where the frame shown has its line's pixels, the base line left out:
-    // the next frame puts back what lies under them.
+    // Where the frame shown has its line's pixels, the base line left out,
+    // and the rows they span in each block of columns: the next frame puts
+    // back what lies under them.
     std::vector<SpectrumPixel> line_pixels;
+    std::vector<int> line_block_top, line_block_bottom;
     int dirty_first = 0;
     int dirty_last = std::numeric_limits<int>::max();
     bool restore_all = true;  // the next frame composes every row anew

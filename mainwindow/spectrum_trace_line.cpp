@@ -32,11 +32,15 @@ using Pixel = SpectrumPixel;
 
 class LineWalker {
 public:
-    LineWalker(int w, int h, std::vector<uint8_t> &seen, std::vector<SpectrumPixel> &pixels)
-        : w(w), h(h), seen(seen), pixels(pixels),
+    // Marks each pixel set in `seen` (w x h) and appends it to `pixels`.
+    LineWalker(int w, int h, uint8_t *seen, std::vector<SpectrumPixel> &pixels)
+        : w(w), h(h), seen(seen), pixels(pixels), used(pixels.size()),
           x_min(-1), x_max(w + 1), y_min(-1), y_max(h + 1)
     {
     }
+
+    // The pixels appended, and `pixels` cut to them.
+    void finish() { pixels.resize(used); }
 
     void segment(double x1, double y1, double x2, double y2, int ends)
     {
@@ -44,28 +48,17 @@ public:
             return;
         int a1 = fixed(x1), b1 = fixed(y1), a2 = fixed(x2), b2 = fixed(y2);
         if (std::abs(a2 - a1) < std::abs(b2 - b1))
-            walk(b1, a1, b2, a2, ends, kDown, kUp, kRowSteps, true);
+            walk<true>(b1, a1, b2, a2, ends, kDown, kUp, kRowSteps);
         else if (a2 != a1)
-            walk(a1, b1, a2, b2, ends, kRight, kLeft, kColumnSteps, false);
+            walk<false>(a1, b1, a2, b2, ends, kRight, kLeft, kColumnSteps);
     }
 
 private:
-    void plot(int major, int minor, bool rows)
-    {
-        const int x = rows ? minor : major, y = rows ? major : minor;
-        if (x < 0 || x >= w || y < 0 || y >= h)
-            return;
-        uint8_t &mark = seen[size_t(y) * size_t(w) + size_t(x)];
-        if (!mark) {
-            mark = 1;
-            pixels.push_back({x, y});
-        }
-    }
-
     // Steps along the major axis (rows for a steep segment), one pixel per
-    // step, the minor coordinate in 16.16 fixed point.
-    void walk(int m1, int n1, int m2, int n2, int ends, Direction forward, Direction backward, int axis_steps,
-              bool rows)
+    // step, the minor coordinate in 16.16 fixed point (a loop of its own
+    // for each axis).
+    template <bool rows>
+    void walk(int m1, int n1, int m2, int n2, int ends, Direction forward, Direction backward, int axis_steps)
     {
         Direction dir = forward;
         bool swapped = false;
@@ -97,7 +90,7 @@ private:
             return;
         n += ((m * (1 << 6)) + rounding - m1) * step >> 6;
 
-        auto pixel_at = [rows](int major, int minor) { return rows ? Pixel{minor, major} : Pixel{major, minor}; };
+        auto pixel_at = [](int major, int minor) { return rows ? Pixel{minor, major} : Pixel{major, minor}; };
         Pixel first = pixel_at(m, n >> 16);
         Pixel last = pixel_at(m_end - 1, (n + (m_end - m - 1) * step) >> 16);
         if (swapped)
@@ -132,10 +125,29 @@ private:
         }
         last_dir = dir;
         last_nearly_straight = nearly_straight;
+        // Room for every step's pixel, then the marks and the output in
+        // locals: a byte store may alias any member, which would be loaded
+        // again for every pixel.
+        const size_t steps = size_t(std::max(1, m_end - m));  // the loop below runs once at least
+        if (pixels.size() - used < steps)
+            pixels.resize(std::max(used + steps, 2 * pixels.size()));
+        const int width = w, height = h;
+        uint8_t *const marks = seen;
+        SpectrumPixel *const start = pixels.data() + used;
+        SpectrumPixel *to = start;
         do {
-            plot(m, n >> 16, rows);
+            const int minor = n >> 16;
+            const int x = rows ? minor : m, y = rows ? m : minor;
+            if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height)) {
+                uint8_t &mark = marks[size_t(y) * size_t(width) + size_t(x)];
+                if (!mark) {
+                    mark = 1;
+                    *to++ = {x, y};
+                }
+            }
             n += step;
         } while (++m < m_end);
+        used += size_t(to - start);
         last_pixel = last;
     }
 
@@ -180,8 +192,9 @@ private:
     }
 
     const int w, h;
-    std::vector<uint8_t> &seen;
+    uint8_t *const seen;
     std::vector<SpectrumPixel> &pixels;
+    size_t used;  // how many of `pixels` hold pixels
     const double x_min, x_max, y_min, y_max;
     Pixel last_pixel{INT_MIN, INT_MIN};
     int last_dir = kNone;
@@ -197,11 +210,14 @@ void spectrum_line_pixels(const QPointF *points, int count, int w, int h, std::v
         return;
     seen.resize(size_t(w) * size_t(h));
     const size_t from = pixels.size();
-    LineWalker walker(w, h, seen, pixels);
+    LineWalker walker(w, h, seen.data(), pixels);
     for (int i = 1; i < count; i++) {
         const int ends = (i == 1 ? kStartEnd : kNoEnds) | (i == count - 1 ? kFinishEnd : kNoEnds);
         walker.segment(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), ends);
     }
-    for (size_t k = from; k < pixels.size(); k++)
-        seen[size_t(pixels[k].y) * size_t(w) + size_t(pixels[k].x)] = 0;
+    walker.finish();
+    uint8_t *const marks = seen.data();
+    const SpectrumPixel *const end = pixels.data() + pixels.size();
+    for (const SpectrumPixel *p = pixels.data() + from; p < end; p++)
+        marks[size_t(p->y) * size_t(w) + size_t(p->x)] = 0;
 }

@@ -13,6 +13,11 @@
 #include <vector>
 
 struct SpectrumPixel {
+    // Left unset when made without coordinates: the walker grows its list
+    // ahead of the pixels it writes, and zeroing that room would cost as
+    // much as the writing.
+    SpectrumPixel() {}
+    SpectrumPixel(int x, int y) : x(x), y(y) {}
     int x, y;
 };
 

@@ -13,27 +13,16 @@
 #include "mainwindow/filter_table.h"
 #include "mainwindow/sdr_thread.h"
 #include "tests/support/test_home.h"
+#include "tests/support/thread_seconds.h"
 
 #include <QCoreApplication>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
-
-namespace {
-
-double thread_seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -190,6 +190,13 @@ TEST(SpectrumTrace, AFrameBuiltOnTheLastEqualsOneComposedAfresh)
     frames.push_back(trace(kWidth, [](int i) { return 20 + i % 5; }));
     frames.push_back(trace(1, [](int) { return 15; }));
     frames.push_back(trace(kWidth, [](int i) { return 30 - i % 4; }));
+    // A peak on the last column of a run of columns falling to half its
+    // height: its line's fall into the next column goes, where that
+    // column's fill stays as it was.
+    frames.push_back(trace(kWidth, [](int i) { return i == 31 ? 3 : 30; }));
+    frames.push_back(trace(kWidth, [](int i) { return i == 31 ? 17 : 30; }));
+    frames.push_back(trace(kWidth, [](int i) { return i == 63 ? 2 : i == 64 ? 9 : 30; }));
+    frames.push_back(trace(kWidth, [](int i) { return i == 64 ? 9 : 30; }));
 
     SpectrumTraceFrame frame;
     for (size_t k = 0; k < frames.size(); k++) {
