@@ -1,9 +1,11 @@
 #include "wdsp/common/fft_convolver.h"
 
+#include "wdsp/common/cpu_features.h"
 #include "wdsp/common/fftw_planner.h"
 
 #include <algorithm>
 #include <fftw3.h>
+#include <immintrin.h>
 
 namespace wdsp {
 
@@ -46,6 +48,56 @@ template <> struct Fftw<double> {
     }
     static void destroy(void *plan) { fftw_destroy_plan(static_cast<fftw_plan>(plan)); }
 };
+
+// f[k] *= h[k] over n complex bins, written out: std::complex products
+// check for NaNs on every bin and do not vectorise.
+template <typename Real> void multiply_portable(Real *f, const Real *h, int n)
+{
+    for (int k = 0; k < 2 * n; k += 2) {
+        const Real re = f[k] * h[k] - f[k + 1] * h[k + 1];
+        const Real im = f[k] * h[k + 1] + f[k + 1] * h[k];
+        f[k] = re;
+        f[k + 1] = im;
+    }
+}
+
+// The same products and sums, rounded alike (no fused multiply-add), a
+// vector of bins a step: re.re x h and im.im x h swapped, subtracted in the
+// real lanes and added in the imaginary ones.
+[[gnu::target("avx2")]] void multiply_avx2(double *f, const double *h, int n)
+{
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const __m256d x = _mm256_loadu_pd(f + 2 * k);
+        const __m256d y = _mm256_loadu_pd(h + 2 * k);
+        const __m256d real_parts = _mm256_movedup_pd(x);
+        const __m256d imag_parts = _mm256_permute_pd(x, 0xf);
+        const __m256d swapped = _mm256_permute_pd(y, 0x5);
+        _mm256_storeu_pd(f + 2 * k, _mm256_addsub_pd(_mm256_mul_pd(real_parts, y), _mm256_mul_pd(imag_parts, swapped)));
+    }
+    multiply_portable(f + 2 * k, h + 2 * k, n - k);
+}
+
+[[gnu::target("avx2")]] void multiply_avx2(float *f, const float *h, int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256 x = _mm256_loadu_ps(f + 2 * k);
+        const __m256 y = _mm256_loadu_ps(h + 2 * k);
+        const __m256 swapped = _mm256_permute_ps(y, 0xb1);
+        _mm256_storeu_ps(f + 2 * k, _mm256_addsub_ps(_mm256_mul_ps(_mm256_moveldup_ps(x), y),
+                                                     _mm256_mul_ps(_mm256_movehdup_ps(x), swapped)));
+    }
+    multiply_portable(f + 2 * k, h + 2 * k, n - k);
+}
+
+template <typename Real> using Multiply = void (*)(Real *, const Real *, int);
+
+template <typename Real> Multiply<Real> pick_multiply()
+{
+    static const Multiply<Real> chosen = cpu_has_avx2() ? Multiply<Real>(multiply_avx2) : multiply_portable<Real>;
+    return chosen;
+}
 
 }  // namespace
 
@@ -96,16 +148,8 @@ template <typename Real> void FftConvolverOf<Real>::process(Sample *samples)
     Sample *half = newest_first_ ? time_ : time_ + block_;
     std::copy(samples, samples + block_, half);
     Fftw<Real>::execute(forward_);
-    // Written out: std::complex products check for NaNs on every bin and do
-    // not vectorise.
-    Real *f = reinterpret_cast<Real *>(freq_);
-    const Real *h = reinterpret_cast<const Real *>(response_.data());
-    for (int k = 0; k < 2 * fft_size_; k += 2) {
-        const Real re = f[k] * h[k] - f[k + 1] * h[k + 1];
-        const Real im = f[k] * h[k + 1] + f[k + 1] * h[k];
-        f[k] = re;
-        f[k + 1] = im;
-    }
+    pick_multiply<Real>()(reinterpret_cast<Real *>(freq_), reinterpret_cast<const Real *>(response_.data()),
+                          fft_size_);
     Fftw<Real>::execute(backward_);
     // Circular wrap spoils the half of the older block; the new block's half
     // is the linear result.

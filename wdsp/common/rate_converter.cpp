@@ -1,5 +1,7 @@
 #include "wdsp/common/rate_converter.h"
 
+#include "wdsp/common/cpu_features.h"
+
 #include <algorithm>
 #include <liquid/liquid.h>
 #include <numeric>
@@ -131,14 +133,10 @@ template <typename Real> std::complex<Real> dot_portable(const Real *taps, const
 
 template <typename Real> using Dot = std::complex<Real> (*)(const Real *, const std::complex<Real> *, int);
 
-// The AVX2 build where the processor has it, chosen at the first use (not by
-// a load-time resolver, which runs before a sanitizer's runtime is up).
+// The AVX2 build where the processor has it.
 template <typename Real> Dot<Real> pick_dot()
 {
-    static const Dot<Real> chosen = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? Dot<Real>(dot_avx2<Real>) : Dot<Real>(dot_portable<Real>);
-    }();
+    static const Dot<Real> chosen = cpu_has_avx2() ? Dot<Real>(dot_avx2<Real>) : Dot<Real>(dot_portable<Real>);
     return chosen;
 }
 
