@@ -1,9 +1,90 @@
 #include "wdsp/rx_agc.h"
 
+#include "wdsp/common/cpu_features.h"
+
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 namespace wdsp {
+
+namespace {
+
+// sqrt of the norm: std::abs goes through hypot, several times slower.
+[[gnu::always_inline]] inline float magnitude_of(const cdouble &z)
+{
+    return static_cast<float>(std::sqrt(std::norm(z)));
+}
+
+void magnitudes_portable(const cdouble *in, int count, float *out)
+{
+    for (int n = 0; n < count; ++n)
+        out[n] = magnitude_of(in[n]);
+}
+
+// Four samples a step with the same roundings as magnitude_of: products and
+// sum in double (no fused multiply-add), a correctly rounded square root, then
+// one rounding to float.
+[[gnu::target("avx2")]] void magnitudes_avx2(const cdouble *in, int count, float *out)
+{
+    const double *x = reinterpret_cast<const double *>(in);
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const __m256d a = _mm256_loadu_pd(x + 2 * n);      // re0 im0 re1 im1
+        const __m256d b = _mm256_loadu_pd(x + 2 * n + 4);  // re2 im2 re3 im3
+        const __m256d aa = _mm256_mul_pd(a, a), bb = _mm256_mul_pd(b, b);
+        // re^2 + im^2 in the order 0 2 1 3; the permute puts it back.
+        const __m256d norms = _mm256_permute4x64_pd(_mm256_hadd_pd(aa, bb), 0xd8);
+        _mm_storeu_ps(out + n, _mm256_cvtpd_ps(_mm256_sqrt_pd(norms)));
+    }
+    for (; n < count; ++n)
+        out[n] = magnitude_of(in[n]);
+}
+
+// The delay line's exchange over a run inside it: samples[n] leaves scaled
+// by gain[n] as the line's oldest sample from[n], and takes its place at
+// to[n] (from[n] is read before to[n] is written, as one sample at a time).
+void exchange_portable(cdouble *samples, const float *gain, int count, const cdouble *from, cdouble *to)
+{
+    for (int n = 0; n < count; ++n) {
+        const cdouble out = from[n];
+        to[n] = samples[n];
+        samples[n] = out * static_cast<double>(gain[n]);
+    }
+}
+
+// Four samples a step, each of its loads before its stores: the same as one
+// at a time unless `to` runs 1..3 samples ahead of `from`.
+[[gnu::target("avx2")]] void exchange_avx2(cdouble *samples, const float *gain, int count, const cdouble *from,
+                                           cdouble *to)
+{
+    double *x = reinterpret_cast<double *>(samples);
+    const double *f = reinterpret_cast<const double *>(from);
+    double *t = reinterpret_cast<double *>(to);
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const __m256d g = _mm256_cvtps_pd(_mm_loadu_ps(gain + n));  // exact, as the scalar cast
+        const __m256d out_a = _mm256_loadu_pd(f + 2 * n), out_b = _mm256_loadu_pd(f + 2 * n + 4);
+        const __m256d in_a = _mm256_loadu_pd(x + 2 * n), in_b = _mm256_loadu_pd(x + 2 * n + 4);
+        _mm256_storeu_pd(t + 2 * n, in_a);
+        _mm256_storeu_pd(t + 2 * n + 4, in_b);
+        _mm256_storeu_pd(x + 2 * n, _mm256_mul_pd(out_a, _mm256_permute4x64_pd(g, 0x50)));      // g0 g0 g1 g1
+        _mm256_storeu_pd(x + 2 * n + 4, _mm256_mul_pd(out_b, _mm256_permute4x64_pd(g, 0xfa)));  // g2 g2 g3 g3
+    }
+    exchange_portable(samples + n, gain + n, count - n, from + n, to + n);
+}
+
+using Exchange = void (*)(cdouble *, const float *, int, const cdouble *, cdouble *);
+
+using Magnitudes = void (*)(const cdouble *, int, float *);
+
+Magnitudes magnitudes()
+{
+    static const Magnitudes chosen = cpu_has_avx2() ? magnitudes_avx2 : magnitudes_portable;
+    return chosen;
+}
+
+}  // namespace
 
 Agc::Agc(int rate)
     : rate_(std::max(rate, 1)),
@@ -89,7 +170,7 @@ void Agc::warm_up()
     float peak = 0.0f;
     for (int d = window_; d > 0; --d) {
         const int at = write_ >= d ? write_ - d : write_ + size - d;
-        peak = push_peak(static_cast<float>(std::sqrt(std::norm(delay_[static_cast<size_t>(at)]))), queue);
+        peak = push_peak(magnitude_of(delay_[static_cast<size_t>(at)]), queue);
     }
     queue_ = queue;
     envelope_ = peak;
@@ -131,28 +212,42 @@ void Agc::process(cdouble *samples, int count, float *gains)
     PeakQueue queue = queue_;
     Slope slope = slope_;
     cdouble *delay = delay_.data();
-    for (int n = 0; n < count; ++n) {
-        const cdouble in = samples[n];
-        // sqrt of the norm: std::abs goes through hypotf, several times slower.
-        const float peak = push_peak(static_cast<float>(std::sqrt(std::norm(in))), queue);
+    const Magnitudes find_magnitudes = magnitudes();
+    // Within a run the write end is a window ahead of the read end or behind it.
+    const Exchange exchange = window_ >= 4 && cpu_has_avx2() ? exchange_avx2 : exchange_portable;
+    float *magnitude = magnitude_.data();
+    // A chunk at a time: the magnitudes in vector steps, the peak queue, the
+    // envelope and the gain sample by sample, then the delay line's exchange
+    // and the gains' products in vector steps again.
+    for (int start = 0; start < count; start += kChunk) {
+        const int end = std::min(start + kChunk, count);
+        find_magnitudes(samples + start, end - start, magnitude);
+        float *chunk_gain = gains != nullptr ? gains + start : gain_scratch_.data();
+        for (int n = 0; n < end - start; ++n) {
+            const float peak = push_peak(magnitude[n], queue);
 
-        if (peak >= envelope) {
-            envelope += attack * (peak - envelope);
-            hang_left = envelope > hang_level ? hang_samples : 0;
-        } else if (hang_left > 0) {
-            --hang_left;
-        } else {
-            envelope += decay * (peak - envelope);
+            if (peak >= envelope) {
+                envelope += attack * (peak - envelope);
+                hang_left = envelope > hang_level ? hang_samples : 0;
+            } else if (hang_left > 0) {
+                --hang_left;
+            } else {
+                envelope += decay * (peak - envelope);
+            }
+            gain = target_gain(envelope, slope);
+            chunk_gain[n] = gain;
         }
-
-        const cdouble out = delay[read];
-        delay[write] = in;
-        read = next(read, size);
-        write = next(write, size);
-        gain = target_gain(envelope, slope);
-        samples[n] = out * static_cast<double>(gain);
-        if (gains != nullptr)
-            gains[n] = gain;
+        for (int n = start; n < end;) {
+            const int run = std::min({end - n, size - read, size - write});
+            exchange(samples + n, chunk_gain + (n - start), run, delay + read, delay + write);
+            n += run;
+            read += run;
+            write += run;
+            if (read == size)
+                read = 0;
+            if (write == size)
+                write = 0;
+        }
     }
     queue_ = queue;
     slope_ = slope;

@@ -6,6 +6,7 @@
 #ifndef ORVEX_WDSP_RX_AGC_H
 #define ORVEX_WDSP_RX_AGC_H
 
+#include <array>
 #include <complex>
 #include <vector>
 
@@ -71,6 +72,9 @@ private:
     float gain_ = 1.0f;
     static constexpr int kSlopeRefresh = 16;
     Slope slope_;
+    static constexpr int kChunk = 256;
+    std::array<float, kChunk> magnitude_{};  // of the samples in hand
+    std::array<float, kChunk> gain_scratch_{};  // their gains, when the caller takes none
 };
 
 }  // namespace wdsp

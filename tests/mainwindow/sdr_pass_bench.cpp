@@ -4,8 +4,12 @@
 // the receive channel with the settings' defaults (USB, the default filter,
 // AGC, the panadapter's analyzer read at the display's interval), the speaker open
 // when the machine has one. Prints the thread's processor time per second of
-// signal. Deterministic, so it also serves an instruction counter:
-// valgrind --tool=callgrind sdr_pass_bench 384000 2 nr2.
+// signal. Deterministic but for FFTW's share, so it also serves an
+// instruction counter; the pass alone, without the start:
+// valgrind --tool=callgrind --collect-atstart=no --toggle-collect='dsprx_exchange*'
+//   --toggle-collect='sdr_convert_block*' --toggle-collect='dsprx_get_pixels*'
+//   sdr_pass_bench 384000 2 nr2
+// (the first exchange designs the band-pass filter, about 220 M instructions).
 // Run by hand: sdr_pass_bench [rate] [seconds] [nr2].
 #include "core/settings.h"
 #include "core/settings_file.h"
@@ -14,6 +18,7 @@
 #include "mainwindow/sdr_thread.h"
 #include "tests/support/test_home.h"
 #include "tests/support/thread_seconds.h"
+#include "wdsp/wisdom.h"
 
 #include <QCoreApplication>
 
@@ -40,6 +45,11 @@ int main(int argc, char **argv)
     const int ch = rx.RxChannel;
     const int block = rx.RxNumSamples;
     dsprx_init(block, rate, rx.RxDspSamples, rate, rx.RxAudioSamples, int(rx.RxAudioRate), sdr_settings.FPS);
+    // The FFT plans as at every start after the first: from the measured plan
+    // file, not from whatever part of it the measurement had reached. Measured
+    // anew in each run, they can still differ from run to run, so FFTW's share
+    // of the instruction count can too; the rest of the pass is the same.
+    wdsp::wait_for_wisdom();
     dsprx_open(ch);
     dsprx_create_analyzer(ch);
     dsprx_set_analyzer(ch, 1000, 200, 0.5, 0.0, rx.RxWindowType);
