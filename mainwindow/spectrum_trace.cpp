@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 SpectrumTraceLayers spectrum_trace_layers(const QImage &background, const QColor &fill, double opacity)
 {
@@ -48,6 +49,35 @@ void compose_pixels(QRgb *__restrict to, const QRgb *__restrict under, const QRg
     for (int x = 0; x < count; x++) {
         const QRgb inside = 0u - QRgb(unsigned(y - tops[x]) < unsigned(lengths[x]));
         to[x] = (under[x] & inside) | (over[x] & ~inside);
+    }
+}
+
+// The rows each block's line pixels can lie on: a segment's rows and two
+// more each way, over the blocks of its columns and two more each way (the
+// walker sets a pixel at most a step beyond a segment's ends, for its square
+// ends and where it closes a corner). Cheaper than gathering them from the
+// pixels, and the restore needs only to hold them all.
+void line_block_rows(const QPointF *points, int count, int w, int h, std::vector<int> &tops,
+                     std::vector<int> &bottoms)
+{
+    constexpr double kMargin = 2;
+    tops.assign(size_t(block_count(w)), h);
+    bottoms.assign(size_t(block_count(w)), 0);
+    for (int i = 1; i < count; i++) {
+        const QPointF &p = points[i - 1], &q = points[i];
+        const double x0 = std::min(p.x(), q.x()), x1 = std::max(p.x(), q.x());
+        const double y0 = std::min(p.y(), q.y()), y1 = std::max(p.y(), q.y());
+        // Off the image, or not a number.
+        if (!(x1 >= -kMargin && x0 <= w + kMargin && y1 >= -kMargin && y0 <= h + kMargin))
+            continue;
+        const int top = int(std::clamp(std::floor(y0) - kMargin, 0.0, double(h)));
+        const int bottom = int(std::clamp(std::floor(y1) + kMargin + 1, 0.0, double(h)));
+        const int first = int(std::clamp(std::floor(x0) - kMargin, 0.0, double(w - 1))) / kBlock;
+        const int last = int(std::clamp(std::floor(x1) + kMargin, 0.0, double(w - 1))) / kBlock;
+        for (int b = first; b <= last; b++) {
+            tops[size_t(b)] = std::min(tops[size_t(b)], top);
+            bottoms[size_t(b)] = std::max(bottoms[size_t(b)], bottom);
+        }
     }
 }
 
@@ -176,42 +206,22 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
     frame.column_top.swap(frame.next_top);
     frame.column_length.swap(frame.next_length);
     frame.line_pixels.clear();
-    // The rows of each block the line is on (none yet: an empty range).
-    frame.line_block_top.assign(size_t(blocks), h);
-    frame.line_block_bottom.assign(size_t(blocks), 0);
+    line_block_rows(points, n + 2, w, h, frame.line_block_top, frame.line_block_bottom);
     frame.dirty_first = first;
     frame.dirty_last = last;
     if (first > last)
         return changed;
 
     spectrum_line_pixels(points, n + 2, w, h, frame.line_seen, frame.line_pixels);
-    // The line's pixels, each blended once as the line's opacity would, and
-    // the rows each block has them on. Plain pointers: a pixel's store may
-    // alias the list, which would be loaded again for every pixel.
+    // The line's pixels, each blended once as the line's opacity would.
+    // Plain pointers: a pixel's store may alias the list, which would be
+    // loaded again for every pixel.
     const std::array<uint8_t, 256> &channel = layers.line_channel;
-    int *const line_top = frame.line_block_top.data();
-    int *const line_bottom = frame.line_block_bottom.data();
     const SpectrumPixel *const line_end = frame.line_pixels.data() + frame.line_pixels.size();
-    // The walk's pixels come a block at a time: its rows gathered in
-    // registers until the next block's pixel.
-    unsigned block = 0;
-    int top = line_top[0], bottom = line_bottom[0];
     for (const SpectrumPixel *p = frame.line_pixels.data(); p < line_end; p++) {
-        const int x = p->x, y = p->y;
-        QRgb &pixel = pixels[y * stride + x];
+        QRgb &pixel = pixels[p->y * stride + p->x];
         pixel = blend_line(pixel, channel);
-        if (unsigned(x) / kBlock != block) {
-            line_top[block] = top;
-            line_bottom[block] = bottom;
-            block = unsigned(x) / kBlock;
-            top = line_top[block];
-            bottom = line_bottom[block];
-        }
-        top = std::min(top, y);
-        bottom = std::max(bottom, y + 1);
     }
-    line_top[block] = top;
-    line_bottom[block] = bottom;
     // The closing line along the base goes over the trace's line.
     if (base >= 0 && base < h)
         for (int x = 0; x < w; x++)
