@@ -1,7 +1,9 @@
 // AGC: tones from -80 to -20 dBFS come out within 3 dB of one level in every
 // AGC mode but Off; below the range the gain stops at the AGC's top; Off is
-// a fixed gain.
+// a fixed gain. The AGC alone: its output is its input a window later times
+// the gains it reports, the same however the signal is cut into blocks.
 #include "signal_helpers.h"
+#include "wdsp/rx_agc.h"
 
 #include <gtest/gtest.h>
 
@@ -127,5 +129,86 @@ TEST(AgcOff, SwitchedOnMidSignalStartsAtItsLevel)
         peak = std::max(peak, std::abs(v));
     EXPECT_LT(sig::db(peak / steady), 1.0);
 }
+
+struct AgcCutCase {
+    const char *name;
+    int rate, attack_ms;
+    std::vector<int> pieces;  // block sizes, taken in turn
+};
+
+void PrintTo(const AgcCutCase &c, std::ostream *os) { *os << c.name; }
+
+// Bursts, a weak tone and gaps over three delay lines and more, so the
+// envelope rises, hangs and decays across the line's wrap.
+std::vector<wdsp::cdouble> bursts(int rate)
+{
+    const int count = 3 * (rate * wdsp::Agc::kMaxAttackMs / 1000 + 1) + 1000;
+    std::vector<wdsp::cdouble> signal(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n) {
+        const int part = n / 300 % 5;
+        const double level = part == 0 ? 0.5 : part == 3 ? 0.0 : 1e-3 * (1 + part);
+        signal[static_cast<size_t>(n)] = std::polar(level, 0.37 * n);
+    }
+    return signal;
+}
+
+// The signal through an AGC in pieces of the given sizes; gains, when given,
+// receives the gain of every sample.
+std::vector<wdsp::cdouble> through_agc(const AgcCutCase &c, const std::vector<int> &pieces,
+                                       std::vector<float> *gains)
+{
+    wdsp::Agc agc(c.rate);
+    wdsp::AgcSettings settings;
+    settings.attack_ms = c.attack_ms;
+    settings.hang_ms = 20;
+    settings.decay_ms = 50;
+    settings.hang_threshold = 50;
+    agc.configure(settings);
+    std::vector<wdsp::cdouble> out = bursts(c.rate);
+    const int count = static_cast<int>(out.size());
+    if (gains != nullptr)
+        gains->assign(out.size(), 0.0f);
+    size_t piece = 0;
+    for (int at = 0; at < count;) {
+        const int n = std::min(pieces[piece++ % pieces.size()], count - at);
+        agc.process(out.data() + at, n, gains != nullptr ? gains->data() + at : nullptr);
+        at += n;
+    }
+    return out;
+}
+
+class AgcCuts : public ::testing::TestWithParam<AgcCutCase> {};
+
+TEST_P(AgcCuts, OutputIsTheDelayedInputTimesTheGainsInAnyBlocks)
+{
+    const AgcCutCase c = GetParam();
+    const std::vector<wdsp::cdouble> in = bursts(c.rate);
+    const int window = std::max(1, c.rate * std::min(c.attack_ms, wdsp::Agc::kMaxAttackMs) / 1000);
+    std::vector<float> gains;
+    const std::vector<wdsp::cdouble> cut = through_agc(c, c.pieces, &gains);
+    for (size_t n = 0; n < in.size(); ++n) {
+        const size_t w = static_cast<size_t>(window);
+        const wdsp::cdouble delayed = n < w ? wdsp::cdouble() : in[n - w];
+        ASSERT_EQ(cut[n], delayed * static_cast<double>(gains[n])) << "sample " << n;
+    }
+    std::vector<float> whole_gains;
+    const std::vector<wdsp::cdouble> whole = through_agc(c, {static_cast<int>(in.size())}, &whole_gains);
+    const std::vector<wdsp::cdouble> without_gains = through_agc(c, c.pieces, nullptr);
+    for (size_t n = 0; n < in.size(); ++n) {
+        ASSERT_EQ(cut[n], whole[n]) << "sample " << n;
+        ASSERT_EQ(gains[n], whole_gains[n]) << "sample " << n;
+        ASSERT_EQ(without_gains[n], whole[n]) << "sample " << n;
+    }
+    // The bursts moved the gain: the check is not of one constant gain.
+    EXPECT_GT(*std::max_element(gains.begin(), gains.end()), 10.0f * *std::min_element(gains.begin(), gains.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, AgcCuts,
+                         ::testing::Values(AgcCutCase{"OneSampleAtATime", 48000, 2, {1}},
+                                           AgcCutCase{"PiecesAcrossChunks", 192000, 2, {255, 1, 257, 4096, 3}},
+                                           AgcCutCase{"WindowOfTwoSamples", 1000, 2, {7, 1, 64}},
+                                           AgcCutCase{"WindowOfFourSamples", 2000, 2, {5, 3, 300}},
+                                           AgcCutCase{"LongestWindow", 48000, 50, {4096, 1000, 17}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
