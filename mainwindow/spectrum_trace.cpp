@@ -5,6 +5,29 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+QRgb blend_line(QRgb pixel, const std::array<uint8_t, 256> &channel)
+{
+    return qRgb(channel[size_t(qRed(pixel))], channel[size_t(qGreen(pixel))], channel[size_t(qBlue(pixel))]);
+}
+
+// `layer` with every pixel under the line.
+QImage lined_layer(const QImage &layer, const std::array<uint8_t, 256> &channel)
+{
+    QImage lined(layer.size(), layer.format());
+    const int w = layer.width();
+    for (int y = 0; y < layer.height(); y++) {
+        const auto *from = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(lined.scanLine(y));
+        for (int x = 0; x < w; x++)
+            to[x] = blend_line(from[x], channel);
+    }
+    return lined;
+}
+
+}  // namespace
+
 SpectrumTraceLayers spectrum_trace_layers(const QImage &background, const QColor &fill, double opacity)
 {
     SpectrumTraceLayers layers;
@@ -26,15 +49,12 @@ SpectrumTraceLayers spectrum_trace_layers(const QImage &background, const QColor
     line_painter.end();
     for (int i = 0; i < 256; i++)
         layers.line_channel[size_t(i)] = uint8_t(qRed(ramp.pixel(i, 0)));
+    layers.lined = lined_layer(layers.background, layers.line_channel);
+    layers.lined_filled = lined_layer(layers.filled, layers.line_channel);
     return layers;
 }
 
 namespace {
-
-QRgb blend_line(QRgb pixel, const std::array<uint8_t, 256> &channel)
-{
-    return qRgb(channel[size_t(qRed(pixel))], channel[size_t(qGreen(pixel))], channel[size_t(qBlue(pixel))]);
-}
 
 // A frame is restored in blocks of this many columns.
 constexpr int kBlock = 32;
@@ -213,15 +233,18 @@ SpectrumTraceRows spectrum_compose_trace(const SpectrumTraceLayers &layers, cons
         return changed;
 
     spectrum_line_pixels(points, n + 2, w, h, frame.line_seen, frame.line_pixels);
-    // The line's pixels, each blended once as the line's opacity would.
-    // Plain pointers: a pixel's store may alias the list, which would be
+    // The line's pixels, each as the line's opacity makes the layer under
+    // it. Plain pointers: a pixel's store may alias the list, which would be
     // loaded again for every pixel.
-    const std::array<uint8_t, 256> &channel = layers.line_channel;
+    const auto *lined = reinterpret_cast<const QRgb *>(layers.lined.constBits());
+    const auto *lined_filled = reinterpret_cast<const QRgb *>(layers.lined_filled.constBits());
     const SpectrumPixel *const line_end = frame.line_pixels.data() + frame.line_pixels.size();
     for (const SpectrumPixel *p = frame.line_pixels.data(); p < line_end; p++) {
-        QRgb &pixel = pixels[p->y * stride + p->x];
-        pixel = blend_line(pixel, channel);
+        const qsizetype at = p->y * stride + p->x;
+        const bool inside = unsigned(p->y - tops[p->x]) < unsigned(lengths[p->x]);
+        pixels[at] = inside ? lined_filled[at] : lined[at];
     }
+    const std::array<uint8_t, 256> &channel = layers.line_channel;
     // The closing line along the base goes over the trace's line.
     if (base >= 0 && base < h)
         for (int x = 0; x < w; x++)

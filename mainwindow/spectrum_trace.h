@@ -18,6 +18,9 @@
 struct SpectrumTraceLayers {
     QImage background;  // the grid, scale and markers
     QImage filled;      // the background under the trace's fill colour
+    // The line's colour at its opacity over the background and over the
+    // filled layer: a line pixel is copied from one, not blended.
+    QImage lined, lined_filled;
     // What the line's colour at its opacity makes of each channel value.
     std::array<uint8_t, 256> line_channel{};
 };

@@ -128,25 +128,33 @@ private:
         // Room for every step's pixel, then the marks and the output in
         // locals: a byte store may alias any member, which would be loaded
         // again for every pixel.
-        const size_t steps = size_t(std::max(1, m_end - m));  // the loop below runs once at least
+        const size_t steps = size_t(std::max(1, m_end - m));  // a step at least, as below
         if (pixels.size() - used < steps)
             pixels.resize(std::max(used + steps, 2 * pixels.size()));
-        const int width = w, height = h;
+        const int width = w;
         uint8_t *const marks = seen;
         SpectrumPixel *const start = pixels.data() + used;
         SpectrumPixel *to = start;
-        do {
+        // The steps on the image along the major axis (one step at least),
+        // so only the minor coordinate is checked per pixel.
+        const int major_size = rows ? h : w, minor_size = rows ? w : h;
+        int end = std::max(m_end, m + 1);
+        if (m < 0) {
+            n -= m * step;
+            m = 0;
+        }
+        end = std::min(end, major_size);
+        const size_t major_stride = rows ? size_t(width) : 1, minor_stride = rows ? 1 : size_t(width);
+        for (; m < end; m++, n += step) {
             const int minor = n >> 16;
-            const int x = rows ? minor : m, y = rows ? m : minor;
-            if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height)) {
-                uint8_t &mark = marks[size_t(y) * size_t(width) + size_t(x)];
+            if (unsigned(minor) < unsigned(minor_size)) {
+                uint8_t &mark = marks[size_t(m) * major_stride + size_t(minor) * minor_stride];
                 if (!mark) {
                     mark = 1;
-                    *to++ = {x, y};
+                    *to++ = rows ? SpectrumPixel{minor, m} : SpectrumPixel{m, minor};
                 }
             }
-            n += step;
-        } while (++m < m_end);
+        }
         used += size_t(to - start);
         last_pixel = last;
     }
