@@ -138,7 +138,11 @@ int spectrum_waterfall_index(double level, double floor_db)
         return 0;
     if (floor_db >= 0.0)
         return 255;  // a floor at 0 dB leaves no ramp: anything above it is at the top
-    return int(std::fmod(std::fabs((level - floor_db) * 256.0 / (0.0 - floor_db)), 256.0));
+    // The ramp wraps every 256 steps. For a finite value v >= 0 every step of
+    // v - 256 * floor(v / 256) is exact, so it is fmod(v, 256) without the
+    // library's general remainder loop.
+    const double v = std::fabs((level - floor_db) * 256.0 / (0.0 - floor_db));
+    return int(v - 256.0 * std::floor(v / 256.0));
 }
 
 QRgb spectrum_waterfall_colour(int i)
