@@ -41,18 +41,20 @@ bool sdr_thread_sizes_fit()
 
 void sdr_convert_block(const sdrio_sample *in, int count, bool swap, double *a, double *b)
 {
-    for (int k = 0; k < count; ++k) {
-        const double i = in[k].i;
-        const double q = in[k].q;
-        const double first = swap ? q : i;
-        const double second = swap ? i : q;
-        a[2 * k] = first;
-        a[2 * k + 1] = second;
-        if (b) {
-            b[2 * k] = first;
-            b[2 * k + 1] = second;
+    // One loop for each order, with no test per sample.
+    if (swap) {
+        for (int k = 0; k < count; ++k) {
+            a[2 * k] = in[k].q;
+            a[2 * k + 1] = in[k].i;
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            a[2 * k] = in[k].i;
+            a[2 * k + 1] = in[k].q;
         }
     }
+    if (b)
+        std::copy(a, a + 2 * static_cast<ptrdiff_t>(count), b);
 }
 
 void CwToneKeyer::reset()
