@@ -80,7 +80,7 @@ void compose_pixels(QRgb *__restrict to, const QRgb *__restrict under, const QRg
 void line_block_rows(const QPointF *points, int count, int w, int h, std::vector<int> &tops,
                      std::vector<int> &bottoms)
 {
-    constexpr double kMargin = 2;
+    constexpr int kMargin = 2;
     tops.assign(size_t(block_count(w)), h);
     bottoms.assign(size_t(block_count(w)), 0);
     for (int i = 1; i < count; i++) {
@@ -90,10 +90,13 @@ void line_block_rows(const QPointF *points, int count, int w, int h, std::vector
         // Off the image, or not a number.
         if (!(x1 >= -kMargin && x0 <= w + kMargin && y1 >= -kMargin && y0 <= h + kMargin))
             continue;
-        const int top = int(std::clamp(std::floor(y0) - kMargin, 0.0, double(h)));
-        const int bottom = int(std::clamp(std::floor(y1) + kMargin + 1, 0.0, double(h)));
-        const int first = int(std::clamp(std::floor(x0) - kMargin, 0.0, double(w - 1))) / kBlock;
-        const int last = int(std::clamp(std::floor(x1) + kMargin, 0.0, double(w - 1))) / kBlock;
+        // Whole pixels by truncation: the floor on the image, and at most a
+        // row or column more off its top or left edge, which the clamps cut.
+        auto pixel = [](double v, int size) { return int(std::clamp(v, -2.0 * kMargin, size + 2.0 * kMargin)); };
+        const int top = std::clamp(pixel(y0, h) - kMargin, 0, h);
+        const int bottom = std::clamp(pixel(y1, h) + kMargin + 1, 0, h);
+        const int first = std::clamp(pixel(x0, w) - kMargin, 0, w - 1) / kBlock;
+        const int last = std::clamp(pixel(x1, w) + kMargin, 0, w - 1) / kBlock;
         for (int b = first; b <= last; b++) {
             tops[size_t(b)] = std::min(tops[size_t(b)], top);
             bottoms[size_t(b)] = std::max(bottoms[size_t(b)], bottom);
