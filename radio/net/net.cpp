@@ -9,11 +9,13 @@
 #include <netdb.h>
 #include <poll.h>
 #include <netinet/ip.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,8 @@ int net_set_option(int socket, int level, int name, int value)
 namespace {
 
 constexpr int kSocketBufferBytes = 1024000;
+// The datagrams one batch call takes.
+constexpr int kMaxBatch = 64;
 constexpr int kLocalAddressSize = 32;
 
 enum class SetUp { Client, Server };
@@ -216,7 +220,6 @@ int net_readfrom(int socket, void *buffer, int size, sockaddr_in *from, bool wai
 
 int net_read_batch(int socket, NetDatagram *datagrams, int max)
 {
-    constexpr int kMaxBatch = 64;
     mmsghdr headers[kMaxBatch] = {};
     iovec parts[kMaxBatch];
     const int wanted = std::clamp(max, 0, kMaxBatch);
@@ -356,20 +359,81 @@ int net_read_batch(const NetBackend &sockets, int socket, NetDatagram *datagrams
 
 namespace {
 
-// The system's batch send: a call takes the datagrams up to the first that
-// fails; that one's error comes back from the next call, which then starts
-// at it, so it is counted and passed over.
+// Whether the system cuts one send into equal datagrams (UDP segmentation):
+// unknown until the first batch asks, off once a send of it was refused.
+enum class Segmenting { Unknown, Yes, No };
+std::atomic<Segmenting> segmenting{Segmenting::Unknown};
+
+bool segmenting_serves(int socket)
+{
+    if (segmenting.load() == Segmenting::Unknown) {
+        // A kernel without the option would send the whole buffer as one datagram.
+        int value = 0;
+        socklen_t size = sizeof value;
+        const bool known = ::getsockopt(socket, SOL_UDP, UDP_SEGMENT, &value, &size) == 0;
+        segmenting = known ? Segmenting::Yes : Segmenting::No;
+    }
+    return segmenting.load() == Segmenting::Yes;
+}
+
+// Sends `count` datagrams of `length` bytes as one buffer the kernel cuts
+// into them: one trip through the network stack instead of one for each.
+// Returns 0, or the errno.
+int send_segmented(int socket, const uint8_t *data, int length, int count)
+{
+    iovec part{const_cast<uint8_t *>(data), size_t(length) * size_t(count)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_UDP;
+    header->cmsg_type = UDP_SEGMENT;
+    header->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+    const auto size = uint16_t(length);
+    std::memcpy(CMSG_DATA(header), &size, sizeof size);
+    return ::sendmsg(socket, &message, MSG_NOSIGNAL) < 0 ? errno : 0;
+}
+
+// A segmented send: the kernel cuts at most 64 datagrams from a buffer of
+// at most 64 kB.
+constexpr int kMaxSegmentedBytes = 65000;
+
+// The system's batch send. A send fails at the first datagram that cannot
+// go: that one is counted and passed over, and the rest go on. An error the
+// socket holds (a refusal of an earlier datagram) fails the send it meets,
+// as it fails one lone send. A segmented send the system refuses (a network
+// adapter that cannot compute the checksums) leaves segmenting off; the
+// datagrams then go in one call that takes them one by one.
 int system_send_batch(int socket, const uint8_t *data, int length, int count, int *error)
 {
-    constexpr int kMaxBatch = 64;
     mmsghdr headers[kMaxBatch] = {};
     iovec parts[kMaxBatch];
     int failed = 0;
     int at = 0;
     while (at < count) {
-        const int wanted = std::min(count - at, kMaxBatch);
+        const int wanted = std::min({count - at, kMaxBatch, std::max(1, kMaxSegmentedBytes / length)});
+        const uint8_t *first = data + size_t(at) * size_t(length);
+        if (wanted > 1 && segmenting_serves(socket)) {
+            const int refused = send_segmented(socket, first, length, wanted);
+            if (refused == 0) {
+                at += wanted;
+                continue;
+            }
+            if (refused != EIO && refused != EINVAL && refused != EOPNOTSUPP) {
+                *error = refused;
+                ++failed;
+                ++at;
+                continue;
+            }
+            qDebug("Network: the system does not cut one send into datagrams here (errno %d); each goes on its own",
+                   refused);
+            segmenting = Segmenting::No;
+        }
         for (int k = 0; k < wanted; ++k) {
-            parts[k] = {const_cast<uint8_t *>(data + size_t(at + k) * size_t(length)), size_t(length)};
+            parts[k] = {const_cast<uint8_t *>(first + size_t(k) * size_t(length)), size_t(length)};
             headers[k] = {};
             headers[k].msg_hdr.msg_iov = &parts[k];
             headers[k].msg_hdr.msg_iovlen = 1;
@@ -391,6 +455,10 @@ int system_send_batch(int socket, const uint8_t *data, int length, int count, in
 int net_send_batch(const NetBackend &sockets, int socket, const void *data, int length, int count, int *error)
 {
     const auto *bytes = static_cast<const uint8_t *>(data);
+    if (length < 1) {
+        *error = EINVAL;  // an empty datagram is none, as for a lone send
+        return std::max(count, 0);
+    }
     if (sockets.sendto == net_sendto && !net_debug)
         return system_send_batch(socket, bytes, length, count, error);
     int failed = 0;

@@ -210,6 +210,26 @@ TEST_P(NetBatchSend, ARefusedDatagramIsCountedAndTheNextStillGoes)
     EXPECT_EQ(relayed_sends, GetParam().relayed ? 2 : 0);
 }
 
+// A socket sending without checksums cannot have one send cut into
+// datagrams by the system: they still go, each whole and in order.
+TEST_P(NetBatchSend, DatagramsTheSystemCannotCutFromOneSendStillGoEachWhole)
+{
+    NetSocket a(net_init_client("127.0.0.1", "15011", "udp"));
+    NetSocket b(net_init_server("127.0.0.1", "15011", "udp"));
+    ASSERT_TRUE(a.valid() && b.valid());
+    ASSERT_EQ(net_set_option(b.get(), SOL_SOCKET, SO_NO_CHECK, 1), 0);
+    const uint8_t data[3 * 4] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
+    int error = 0;
+    EXPECT_EQ(net_send_batch(sockets(), b.get(), data, 4, 3, &error), 0);
+    for (uint8_t k = 1; k <= 3; ++k) {
+        uint8_t buffer[16] = {};
+        sockaddr_in source{};
+        ASSERT_EQ(net_readfrom(a.get(), buffer, sizeof buffer, &source, false), 4) << "datagram " << int(k);
+        EXPECT_EQ(buffer[0], k);
+        EXPECT_EQ(buffer[3], k);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sends, NetBatchSend,
                          ::testing::Values(BatchCase{"system", false}, BatchCase{"stand_in", true}),
                          [](const auto &info) { return std::string(info.param.name); });
