@@ -724,7 +724,7 @@ TEST_F(RadioEndToEnd, RadioThatStopsSendingIsShownLost)
     auto window = std::make_unique<RecordingWindow>();
     window->show();
     window->press("RunButton");
-    ASSERT_TRUE(wait_until([&] { return radio->streaming() && radio->frames_sent() > 200; }, 5000));
+    ASSERT_TRUE(wait_until([&] { return radio->streaming() && radio->frames_sent() > 200; }, kPowerOnMs));
     ASSERT_TRUE(window->radio_running());
     radio->set_fault(hermes_sim::Fault::Silence);
     EXPECT_TRUE(wait_until([&] { return !window->radio_running(); }, 20000));
