@@ -8,12 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-// A whole number of frames for every format the tests play (16-bit mono or
-// stereo, 32-bit float stereo), counted from the start of the stream.
-constexpr int kStep = 8;
-}  // namespace
-
 SoundingSink::SoundingSink(const QString &path) : path_(path)
 {
     const QByteArray name = path.toLocal8Bit();
@@ -23,15 +17,19 @@ SoundingSink::SoundingSink(const QString &path) : path_(path)
     stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
     if (fd_ >= 0)
         ::fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
-    reader_ = std::thread([this] { run(); });
+    // Without its stop event the reader could not be ended; bytes() alone
+    // then drains the pipe.
+    if (fd_ >= 0 && stop_fd_ >= 0)
+        reader_ = std::thread([this] { run(); });
 }
 
 SoundingSink::~SoundingSink()
 {
-    const uint64_t one = 1;
-    if (::write(stop_fd_, &one, sizeof one) < 0) {
+    if (reader_.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(stop_fd_, &one, sizeof one);
+        reader_.join();
     }
-    reader_.join();
     for (int fd : {fd_, writer_fd_, stop_fd_})
         if (fd >= 0)
             ::close(fd);
@@ -52,8 +50,6 @@ QByteArray SoundingSink::bytes()
 
 void SoundingSink::run()
 {
-    if (fd_ < 0)
-        return;
     for (;;) {
         std::array<pollfd, 2> p{{{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}}};
         if (::poll(p.data(), p.size(), -1) < 0 && errno != EINTR)

@@ -34,9 +34,11 @@ private:
     std::mutex lock_;
     QByteArray kept_;
     std::array<char, 1 << 16> buffer_;
-    // A step cut by the end of a read, finished by the next one; steps are
-    // counted from the stream's first byte, so each holds whole frames.
-    std::array<char, 8> pending_{};
+    // A whole number of frames for every format the tests play (16-bit mono
+    // or stereo, 32-bit float stereo), counted from the stream's first byte.
+    static constexpr int kStep = 8;
+    // A step cut by the end of a read, finished by the next one.
+    std::array<char, kStep> pending_{};
     size_t pending_size_ = 0;
     std::thread reader_;
 };
