@@ -5,6 +5,7 @@
 
 #include <liquid/liquid.h>
 
+#include "wdsp/common/fftw_planner.h"
 #include "wdsp/wisdom.h"
 
 namespace wdsp {
@@ -61,11 +62,13 @@ bool Analyzer::configure(const AnalyzerSetup &wanted)
     std::lock_guard<std::mutex> lock(mutex_);
     if (s.fft_size != setup_.fft_size || plan_ == nullptr) {
         destroy_plan(plan_);
+        plan_ = nullptr;
         fftw_free(fft_in_);
         fftw_free(fft_out_);
         fft_in_ = fftw_alloc_complex(static_cast<size_t>(s.fft_size));
         fft_out_ = fftw_alloc_complex(static_cast<size_t>(s.fft_size));
-        plan_ = plan_forward_dft(s.fft_size, fft_in_, fft_out_);
+        setup_.fft_size = s.fft_size;
+        make_plan();
     }
     setup_ = s;
     window_.resize(static_cast<size_t>(s.fft_size));
@@ -170,8 +173,17 @@ void Analyzer::feed(const double *qi)
     wanted_ = false;
 }
 
+void Analyzer::make_plan()
+{
+    planned_at_ = measured_plans_generation();
+    destroy_plan(plan_);
+    plan_ = plan_forward_dft(setup_.fft_size, fft_in_, fft_out_);
+}
+
 void Analyzer::frame()
 {
+    if (planned_at_ != measured_plans_generation())
+        make_plan();  // the measured plan, learnt after this one was made
     fftw_execute(plan_);
     const size_t n = static_cast<size_t>(setup_.fft_size);
     const size_t shift = (n + 1) / 2;  // bin of the lowest frequency

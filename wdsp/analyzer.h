@@ -62,6 +62,7 @@ public:
     bool pixels(float *out);
 
 private:
+    void make_plan();  // for setup_.fft_size over fft_in_ and fft_out_
     void frame();
     void gather(const std::vector<double> &power);
     void average();
@@ -84,6 +85,7 @@ private:
     fftw_complex *fft_in_ = nullptr;
     fftw_complex *fft_out_ = nullptr;
     fftw_plan plan_ = nullptr;
+    unsigned planned_at_ = 0;  // the measured plans' generation plan_ was made at
     std::vector<double> power_;      // per bin, low to high frequency
     std::vector<double> frame_px_;   // per pixel, this frame (linear power)
     std::vector<double> history_;    // window averaging: the last frames, per pixel

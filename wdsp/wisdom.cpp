@@ -104,6 +104,8 @@ private:
             }
         fftw_free(in);
         fftw_free(out);
+        if (learnt)
+            measured_plans_learnt();  // the channels' plans are made again from these
         if (learnt && !stop_ && !file.empty()) {
             std::lock_guard<std::mutex> lock(fftw_planner_mutex());
             if (fftw_export_wisdom_to_filename(file.c_str()) == 0)
@@ -143,7 +145,8 @@ extern "C" void WDSPwisdom(char *directory)
             std::filesystem::rename(file, file + ".bad", ec);
         } else {
             std::lock_guard<std::mutex> lock(wdsp::fftw_planner_mutex());
-            fftw_import_wisdom_from_filename(file.c_str());
+            if (fftw_import_wisdom_from_filename(file.c_str()) != 0)
+                wdsp::measured_plans_learnt();
         }
     }
     wdsp::measurer.start(file);

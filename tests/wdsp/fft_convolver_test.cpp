@@ -1,12 +1,16 @@
 // The band-pass convolver against the convolution sum, block after block:
 // both precisions, blocks of odd and even sizes, taps of one up to a whole
-// block, and new taps between blocks that go on from the input's history.
+// block, new taps between blocks that go on from the input's history, and
+// measured plans that arrive while it runs.
 #include "wdsp/common/fft_convolver.h"
+#include "wdsp/common/fftw_planner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <complex>
+#include <fftw3.h>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -33,9 +37,11 @@ std::vector<cfloat> random_taps(int count, std::mt19937 &random)
     return taps;
 }
 
+template <typename Real> using BeforeBlock = std::function<void(int block, wdsp::FftConvolverOf<Real> &)>;
+
 // The largest error of the convolver's output against the sum, as a share of
 // the largest output.
-template <typename Real> double worst_error(const ConvolverCase &c)
+template <typename Real> double worst_error(const ConvolverCase &c, const BeforeBlock<Real> &before_block = {})
 {
     using Sample = std::complex<Real>;
     std::mt19937 random(11);
@@ -50,6 +56,8 @@ template <typename Real> double worst_error(const ConvolverCase &c)
     convolver.set_taps(first);
     double error = 0.0, largest = 0.0;
     for (int b = 0; b < kBlocks; ++b) {
+        if (before_block)
+            before_block(b, convolver);
         if (b == kNewTapsAt)
             convolver.set_taps(second);
         const std::vector<cfloat> &taps = b < kNewTapsAt ? first : second;
@@ -82,5 +90,36 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Convolver,
                                            ConvolverCase{"SixtyFourShorterTaps", 64, 40},
                                            ConvolverCase{"SixtyFourWholeBlock", 64, 64}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// What the program's first start does: the channel opens on estimated plans,
+// the background measuring then teaches the planner this size, and the next
+// block runs on the measured plans with the filter's history intact.
+TEST(ConvolverPlans, MeasuredPlansLearntWhileItRunsAreTakenUp)
+{
+    constexpr ConvolverCase c{"MeasuredMidStream", 48, 40};
+    constexpr int kLearntAt = 2;
+    fftw_forget_wisdom();
+    bool measured_before = true, measured_after = false;
+    const double error = worst_error<double>(c, [&](int b, wdsp::FftConvolverOf<double> &convolver) {
+        if (b == kLearntAt) {
+            measured_before = convolver.plans_measured();
+            const int n = 2 * c.block;
+            fftw_complex *in = fftw_alloc_complex(n), *out = fftw_alloc_complex(n);
+            {
+                std::lock_guard<std::mutex> lock(wdsp::fftw_planner_mutex());
+                for (int sign : {FFTW_FORWARD, FFTW_BACKWARD})
+                    fftw_destroy_plan(fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE));
+            }
+            fftw_free(in);
+            fftw_free(out);
+            wdsp::measured_plans_learnt();
+        }
+        if (b == kLearntAt + 1)
+            measured_after = convolver.plans_measured();
+    });
+    EXPECT_FALSE(measured_before);
+    EXPECT_TRUE(measured_after);
+    EXPECT_LT(error, 1e-12);
+}
 
 }  // namespace

@@ -17,10 +17,10 @@ template <typename Real> struct Fftw;
 template <> struct Fftw<float> {
     static void *alloc(int n) { return fftwf_alloc_complex(static_cast<size_t>(n)); }
     static void free(void *p) { fftwf_free(p); }
-    static void *plan(int n, void *in, void *out, int sign)
+    static void *plan(int n, void *in, void *out, int sign, unsigned flags)
     {
         return fftwf_plan_dft_1d(n, static_cast<fftwf_complex *>(in), static_cast<fftwf_complex *>(out), sign,
-                                 FFTW_ESTIMATE);
+                                 flags);
     }
     static void execute(void *plan) { fftwf_execute(static_cast<fftwf_plan>(plan)); }
     // The plan on other arrays of the same alignment.
@@ -35,10 +35,9 @@ template <> struct Fftw<float> {
 template <> struct Fftw<double> {
     static void *alloc(int n) { return fftw_alloc_complex(static_cast<size_t>(n)); }
     static void free(void *p) { fftw_free(p); }
-    static void *plan(int n, void *in, void *out, int sign)
+    static void *plan(int n, void *in, void *out, int sign, unsigned flags)
     {
-        return fftw_plan_dft_1d(n, static_cast<fftw_complex *>(in), static_cast<fftw_complex *>(out), sign,
-                                FFTW_ESTIMATE);
+        return fftw_plan_dft_1d(n, static_cast<fftw_complex *>(in), static_cast<fftw_complex *>(out), sign, flags);
     }
     static void execute(void *plan) { fftw_execute(static_cast<fftw_plan>(plan)); }
     static void execute_on(void *plan, void *in, void *out)
@@ -108,11 +107,7 @@ FftConvolverOf<Real>::FftConvolverOf(int block)
       freq_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))),
       out_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))), response_(fft_size_)
 {
-    {
-        std::lock_guard<std::mutex> lock(fftw_planner_mutex());
-        forward_ = Fftw<Real>::plan(fft_size_, time_, freq_, FFTW_FORWARD);
-        backward_ = Fftw<Real>::plan(fft_size_, freq_, out_, FFTW_BACKWARD);
-    }
+    make_plans();
     const cfloat pass(1.0f, 0.0f);
     set_taps(&pass, 1);
     reset();
@@ -121,11 +116,35 @@ FftConvolverOf<Real>::FftConvolverOf(int block)
 template <typename Real> FftConvolverOf<Real>::~FftConvolverOf()
 {
     std::lock_guard<std::mutex> lock(fftw_planner_mutex());
-    Fftw<Real>::destroy(forward_);
-    Fftw<Real>::destroy(backward_);
+    destroy_plans();
     Fftw<Real>::free(time_);
     Fftw<Real>::free(freq_);
     Fftw<Real>::free(out_);
+}
+
+// Measured plans where the planner has them for this size, estimates
+// otherwise; the arrays stay, so the input's history goes on through new plans.
+template <typename Real> void FftConvolverOf<Real>::make_plans()
+{
+    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    planned_at_ = measured_plans_generation();
+    destroy_plans();
+    forward_ = Fftw<Real>::plan(fft_size_, time_, freq_, FFTW_FORWARD, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    backward_ = Fftw<Real>::plan(fft_size_, freq_, out_, FFTW_BACKWARD, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    measured_ = forward_ != nullptr && backward_ != nullptr;
+    if (forward_ == nullptr)
+        forward_ = Fftw<Real>::plan(fft_size_, time_, freq_, FFTW_FORWARD, FFTW_ESTIMATE);
+    if (backward_ == nullptr)
+        backward_ = Fftw<Real>::plan(fft_size_, freq_, out_, FFTW_BACKWARD, FFTW_ESTIMATE);
+}
+
+template <typename Real> void FftConvolverOf<Real>::destroy_plans()
+{
+    if (forward_ != nullptr)
+        Fftw<Real>::destroy(forward_);
+    if (backward_ != nullptr)
+        Fftw<Real>::destroy(backward_);
+    forward_ = backward_ = nullptr;
 }
 
 template <typename Real> void FftConvolverOf<Real>::set_taps(const cfloat *taps, int count)
@@ -144,6 +163,8 @@ template <typename Real> void FftConvolverOf<Real>::set_taps(const cfloat *taps,
 
 template <typename Real> void FftConvolverOf<Real>::process(Sample *samples)
 {
+    if (planned_at_ != measured_plans_generation())
+        make_plans();
     newest_first_ = !newest_first_;
     Sample *half = newest_first_ ? time_ : time_ + block_;
     std::copy(samples, samples + block_, half);

@@ -29,8 +29,13 @@ public:
     // Filters exactly block() samples in place.
     void process(Sample *samples);
     void reset();
+    // Whether the transforms run on measured plans (see fftw_planner.h).
+    bool plans_measured() const { return measured_; }
 
 private:
+    void make_plans();  // takes the planner lock
+    void destroy_plans();
+
     int block_;
     int fft_size_;
     // The input: the previous block in one half, the new one in the other.
@@ -42,8 +47,10 @@ private:
     Sample *out_;
     bool newest_first_ = false;  // the newest block fills the first half
     std::vector<Sample> response_;
-    void *forward_;   // the FFTW plan of this precision
-    void *backward_;
+    void *forward_ = nullptr;  // the FFTW plan of this precision
+    void *backward_ = nullptr;
+    unsigned planned_at_ = 0;  // the measured plans' generation the plans were made at
+    bool measured_ = false;
 };
 
 using FftConvolver = FftConvolverOf<float>;

@@ -1,8 +1,13 @@
 #include "wdsp/common/fftw_planner.h"
 
+#include <atomic>
 #include <fftw3.h>
 
 namespace wdsp {
+
+namespace {
+std::atomic<unsigned> plans_generation{0};
+}  // namespace
 
 std::mutex &fftw_planner_mutex()
 {
@@ -14,5 +19,9 @@ std::mutex &fftw_planner_mutex()
     (void)fftw_locks_its_planner;
     return mutex;
 }
+
+unsigned measured_plans_generation() { return plans_generation.load(std::memory_order_acquire); }
+
+void measured_plans_learnt() { plans_generation.fetch_add(1, std::memory_order_release); }
 
 }  // namespace wdsp

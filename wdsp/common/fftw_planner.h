@@ -11,6 +11,14 @@ namespace wdsp {
 
 std::mutex &fftw_planner_mutex();
 
+// The planner learns measured plans after the channels are open (the first
+// start measures them in the background): a plan made before is an estimate,
+// up to twice as slow. Owners of long-lived plans note this count when they
+// plan and plan again once it has moved on.
+unsigned measured_plans_generation();
+// Called once measured plans were added to the planner's knowledge.
+void measured_plans_learnt();
+
 }  // namespace wdsp
 
 #endif
