@@ -1,9 +1,12 @@
 #include "radio/drivers/hermes_frames.h"
 
+#include "wdsp/common/cpu_features.h"
+
 #include <arpa/inet.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <iterator>
 
 namespace {
@@ -392,22 +395,78 @@ void hermes_decode_status(const uint8_t *frame, hermes_status &status)
     decode_status_block(frame + kSecondSubframe + 3, status, true);
 }
 
-int hermes_decode_rx_samples(const uint8_t *frame, sdrio_sample *rx1, sdrio_sample *rx2)
+namespace {
+
+constexpr int kRxGroupBytes = 6 * kHermesReceivers + 2;
+static_assert(kHermesRxGroupsPerArea * kRxGroupBytes <= kAreaBytes);
+static_assert(6 + 8 <= kRxGroupBytes, "a receiver's pair and the bytes read past it are still the group's");
+// Receiver 1's Q, I pair leads each group; receiver 2's follows it.
+constexpr int kRxPairOffset[kHermesReceivers] = {0, 6};
+
+// One receiver's samples of one sample area, `pair` bytes into each group.
+void decode_area_portable(const uint8_t *area, int pair, sdrio_sample *out)
 {
-    constexpr int group_bytes = 6 * kHermesReceivers + 2;
+    for (int g = 0; g < kHermesRxGroupsPerArea; ++g) {
+        const uint8_t *p = area + g * kRxGroupBytes + pair;
+        out[g] = {rx_component(p + 3), rx_component(p)};  // Q, then I
+    }
+}
+
+// Four groups a step: each group's six bytes (and two beyond, within the
+// group) in a quarter of the register, shuffled to I then Q as the top
+// three bytes of a 32-bit lane, shifted down with their sign and converted
+// with the same division as rx_component.
+[[gnu::target("avx2")]] void decode_area_avx2(const uint8_t *area, int pair, sdrio_sample *out)
+{
+    static_assert(kHermesRxGroupsPerArea % 4 == 0, "whole steps of four groups");
+    const __m256i order = _mm256_setr_epi8(-1, 5, 4, 3, -1, 2, 1, 0, -1, 13, 12, 11, -1, 10, 9, 8,  //
+                                           -1, 5, 4, 3, -1, 2, 1, 0, -1, 13, 12, 11, -1, 10, 9, 8);
+    const __m256 scale = _mm256_set1_ps(kRxScale);
+    const auto eight = [](const uint8_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); };
+    const uint8_t *p = area + pair;
+    for (int g = 0; g < kHermesRxGroupsPerArea; g += 4, p += 4 * kRxGroupBytes) {
+        const __m128i low = _mm_unpacklo_epi64(eight(p), eight(p + kRxGroupBytes));
+        const __m128i high = _mm_unpacklo_epi64(eight(p + 2 * kRxGroupBytes), eight(p + 3 * kRxGroupBytes));
+        const __m256i words = _mm256_shuffle_epi8(_mm256_set_m128i(high, low), order);
+        const __m256 values = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_srai_epi32(words, 8)), scale);
+        _mm256_storeu_ps(reinterpret_cast<float *>(out + g), values);
+    }
+}
+
+using DecodeArea = void (*)(const uint8_t *, int, sdrio_sample *);
+
+DecodeArea decode_area(hermes_rx_decode kind)
+{
+    return kind == hermes_rx_decode::avx2 ? decode_area_avx2 : decode_area_portable;
+}
+
+}  // namespace
+
+bool hermes_rx_decode_runs(hermes_rx_decode kind)
+{
+    return kind == hermes_rx_decode::portable || wdsp::cpu_has_avx2();
+}
+
+int hermes_decode_rx_samples_with(hermes_rx_decode kind, const uint8_t *frame, sdrio_sample *rx1, sdrio_sample *rx2)
+{
+    const DecodeArea decode = decode_area(kind);
+    sdrio_sample *const out[kHermesReceivers] = {rx1, rx2};
     int n = 0;
     for (int subframe : {kFirstSubframe, kSecondSubframe}) {
         const uint8_t *area = frame + subframe + kSampleArea;
-        for (int g = 0; g < kHermesRxGroupsPerArea; ++g, ++n) {
-            const uint8_t *group = area + g * group_bytes;
-            // Each pair is Q, then I.
-            rx1[n] = {rx_component(group + 3), rx_component(group)};
-            rx2[n] = {rx_component(group + 9), rx_component(group + 6)};
-        }
+        for (int k = 0; k < kHermesReceivers; ++k)
+            if (out[k] != nullptr)
+                decode(area, kRxPairOffset[k], out[k] + n);
+        n += kHermesRxGroupsPerArea;
     }
-    static_assert(kHermesRxGroupsPerArea * group_bytes <= kAreaBytes);
-    static_assert(9 + 4 <= group_bytes, "the last sample's fourth byte is still the group's");
     return n;
+}
+
+int hermes_decode_rx_samples(const uint8_t *frame, sdrio_sample *rx1, sdrio_sample *rx2)
+{
+    static const hermes_rx_decode fastest =
+        hermes_rx_decode_runs(hermes_rx_decode::avx2) ? hermes_rx_decode::avx2 : hermes_rx_decode::portable;
+    return hermes_decode_rx_samples_with(fastest, frame, rx1, rx2);
 }
 
 double hermes_temperature(uint16_t ain5)

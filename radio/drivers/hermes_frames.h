@@ -195,8 +195,15 @@ struct hermes_status {
 void hermes_decode_status(const uint8_t *frame, hermes_status &status);
 
 // The samples of an endpoint-6 frame, receiver 1 and receiver 2, each
-// kHermesRxSamplesPerFrame long; returns that count.
+// kHermesRxSamplesPerFrame long; returns that count. A receiver whose
+// buffer is null is not decoded.
 int hermes_decode_rx_samples(const uint8_t *frame, sdrio_sample *rx1, sdrio_sample *rx2);
+// The same decode one sample at a time on any processor, or eight sample
+// components a step where the processor has AVX2; both give the same bits.
+// hermes_decode_rx_samples takes the fastest the processor runs.
+enum class hermes_rx_decode { portable, avx2 };
+bool hermes_rx_decode_runs(hermes_rx_decode kind);
+int hermes_decode_rx_samples_with(hermes_rx_decode kind, const uint8_t *frame, sdrio_sample *rx1, sdrio_sample *rx2);
 
 // Degrees Celsius of the AIN5 reading; not a number for 0, which the radio
 // sends while it has no reading of its sensor.

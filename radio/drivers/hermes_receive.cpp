@@ -165,8 +165,6 @@ bool HermesLink::ring_is_read(int receiver, int n)
 // one stands for (itself and the frames lost before it).
 uint32_t HermesLink::check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
 {
-    if (rx_sequence_restart.exchange(false))
-        clock.have_last = false;
     clock.recount = clock.recount || !clock.have_last;
     uint32_t frames = 1;
     if (clock.have_last) {
@@ -218,18 +216,16 @@ void HermesLink::advance_clock(uint32_t frames, RxClock &clock)
         pace_wake.notify_one();
 }
 
+// Receivers whose samples are null are not kept; neither is one the reader
+// has left.
 void HermesLink::push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log)
 {
-    // Nothing reads the rings while transmitting, receiver 2 only while it
-    // is enabled, and neither once the reader has left it: samples then are
-    // not kept.
-    const bool keep[kHermesReceivers] = {rx1_streaming && !mox, rx2_enabled && !mox};
     const sdrio_sample *from[kHermesReceivers] = {rx1, rx2};
     bool ready = false;
     {
         std::lock_guard lock(rx_mutex);
         for (int k = 0; k < kHermesReceivers; ++k) {
-            if (!keep[k] || !ring_is_read(k, n))
+            if (from[k] == nullptr || !ring_is_read(k, n))
                 continue;
             const int taken = rx_ring[k].push(from[k], n);
             if (taken < n) {
@@ -252,6 +248,13 @@ void HermesLink::take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &lo
     hermes_status status{};
     for (int k = 0; k < 6; ++k)
         status.ain[k] = ain[k].load(std::memory_order_relaxed);
+    if (rx_sequence_restart.exchange(false))
+        clock.have_last = false;
+    // Nothing reads the rings while transmitting, receiver 2 only while it
+    // is enabled: their samples are not kept, so not decoded either.
+    const bool keyed = mox;
+    sdrio_sample *const rx1 = rx1_streaming && !keyed ? batch.rx1 : nullptr;
+    sdrio_sample *const rx2 = rx2_enabled && !keyed ? batch.rx2 : nullptr;
     uint32_t frames = 0;
     int samples = 0;
     int taken = 0;
@@ -276,7 +279,7 @@ void HermesLink::take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &lo
         if (hermes_frame_endpoint(frame) != 6)
             continue;
         frames += stands_for;
-        samples += hermes_decode_rx_samples(frame, batch.rx1 + samples, batch.rx2 + samples);
+        samples += hermes_decode_rx_samples(frame, rx1 ? rx1 + samples : nullptr, rx2 ? rx2 + samples : nullptr);
     }
     if (taken == 0)
         return;
@@ -286,8 +289,8 @@ void HermesLink::take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &lo
     status_bits.store(status.bits, std::memory_order_relaxed);
     if (frames > 0)
         advance_clock(frames, clock);
-    if (samples > 0)
-        push_samples(batch.rx1, batch.rx2, samples, log);
+    if (samples > 0 && (rx1 || rx2))
+        push_samples(rx1, rx2, samples, log);
 }
 
 // How long, under rx_mutex, the receive thread lets datagrams gather in the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -326,6 +327,109 @@ TEST(HermesFrames, ReceiveSamplesScaleAndInterleave)
     EXPECT_FLOAT_EQ(rx1[1].q, 1000.0f / 8388607.0f);
     EXPECT_FLOAT_EQ(rx2[71].i, -2000.0f / 8388607.0f);
     EXPECT_EQ(rx1[71].q, 0.0f);
+}
+
+// The decodes this processor runs: the portable one always, the vector one
+// where it has AVX2.
+std::vector<hermes_rx_decode> decodes_here()
+{
+    std::vector<hermes_rx_decode> kinds{hermes_rx_decode::portable};
+    if (hermes_rx_decode_runs(hermes_rx_decode::avx2))
+        kinds.push_back(hermes_rx_decode::avx2);
+    return kinds;
+}
+
+// The float a 24-bit two's complement pattern stands for, from its value.
+float component_of(uint32_t pattern)
+{
+    const int32_t value = pattern >= 0x800000u ? int32_t(pattern) - 0x1000000 : int32_t(pattern);
+    return float(value) / 8388607.0f;
+}
+
+uint32_t bits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Every field of every group takes each pattern in turn (the neighbours of a
+// field are other patterns and the filler of the microphone bytes), so a
+// wrong byte order, a lost sign, a byte of the next field kept or a group
+// out of place shows in some field.
+TEST(HermesFrames, EveryDecodeGivesEachSampleFieldItsValue)
+{
+    const uint32_t patterns[] = {0x7FFFFF, 0x800000, 0xFFFFFF, 0x000000, 0x000001, 0x800001,
+                                 0x7FFFFE, 0x400000, 0xC00000, 0x123456, 0xEDCBA9, 0x00FF00};
+    constexpr int kPatterns = int(std::size(patterns));
+    constexpr int kFieldsPerGroup = 4;  // rx1 Q, rx1 I, rx2 Q, rx2 I
+    for (hermes_rx_decode kind : decodes_here())
+        for (uint8_t filler : {0x00, 0xFF, 0x80})
+            for (int turn = 0; turn < kPatterns; ++turn) {
+                std::vector<uint8_t> f = incoming_frame(6, 0);
+                for (int area : {16, 528}) {
+                    std::memset(f.data() + area, filler, 504);
+                    for (int g = 0; g < kHermesRxGroupsPerArea; ++g)
+                        for (int field = 0; field < kFieldsPerGroup; ++field) {
+                            const int n = (area == 16 ? 0 : kHermesRxGroupsPerArea) + g;
+                            put24(f.data() + area + 14 * g + 3 * field,
+                                  int32_t(patterns[(n * kFieldsPerGroup + field + turn) % kPatterns]));
+                        }
+                }
+                sdrio_sample rx1[kHermesRxSamplesPerFrame], rx2[kHermesRxSamplesPerFrame];
+                ASSERT_EQ(hermes_decode_rx_samples_with(kind, f.data(), rx1, rx2), kHermesRxSamplesPerFrame);
+                for (int n = 0; n < kHermesRxSamplesPerFrame; ++n) {
+                    const float expected[kFieldsPerGroup] = {rx1[n].q, rx1[n].i, rx2[n].q, rx2[n].i};
+                    for (int field = 0; field < kFieldsPerGroup; ++field) {
+                        const uint32_t pattern = patterns[(n * kFieldsPerGroup + field + turn) % kPatterns];
+                        ASSERT_EQ(bits(expected[field]), bits(component_of(pattern)))
+                            << "decode " << int(kind) << " filler " << int(filler) << " sample " << n << " field "
+                            << field << " pattern " << std::hex << pattern;
+                    }
+                }
+            }
+}
+
+// Random frames: the vector decode gives the portable decode's bits, for
+// both receivers or one alone, and writes no sample beyond a frame's.
+TEST(HermesFrames, VectorDecodeMatchesThePortableOneBitForBit)
+{
+    if (!hermes_rx_decode_runs(hermes_rx_decode::avx2))
+        GTEST_SKIP() << "this processor has no AVX2";
+    struct Wanted {
+        bool rx1, rx2;
+    };
+    const Wanted cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    constexpr int kGuard = 4;
+    constexpr float kUntouched = -7.0f;  // beyond full scale: no decode gives it
+    using Buffer = std::vector<sdrio_sample>;
+    std::mt19937 random(99);
+    for (int round = 0; round < 500; ++round) {
+        std::vector<uint8_t> f(kHermesFrameSize);
+        for (uint8_t &b : f)
+            b = uint8_t(random());
+        for (const Wanted &w : cases) {
+            Buffer out[2][2];  // [decode][receiver]
+            for (Buffer(&by_receiver)[2] : out)
+                for (Buffer &b : by_receiver)
+                    b.assign(kHermesRxSamplesPerFrame + kGuard, {kUntouched, kUntouched});
+            int k = 0;
+            for (hermes_rx_decode kind : {hermes_rx_decode::portable, hermes_rx_decode::avx2}) {
+                ASSERT_EQ(hermes_decode_rx_samples_with(kind, f.data(), w.rx1 ? out[k][0].data() : nullptr,
+                                                        w.rx2 ? out[k][1].data() : nullptr),
+                          kHermesRxSamplesPerFrame);
+                ++k;
+            }
+            for (int r = 0; r < 2; ++r) {
+                ASSERT_EQ(std::memcmp(out[0][r].data(), out[1][r].data(), sizeof(sdrio_sample) * out[0][r].size()), 0)
+                    << "round " << round << " receiver " << r + 1 << " wanted " << w.rx1 << w.rx2;
+                const bool wanted = r == 0 ? w.rx1 : w.rx2;
+                const int written = wanted ? kHermesRxSamplesPerFrame : 0;
+                for (size_t n = 0; n < out[1][r].size(); ++n)
+                    ASSERT_EQ(out[1][r][n].i == kUntouched, int(n) >= written) << "receiver " << r + 1 << " at " << n;
+            }
+        }
+    }
 }
 
 TEST(HermesFrames, StatusAndTemperature)
