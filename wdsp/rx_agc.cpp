@@ -89,7 +89,7 @@ Magnitudes magnitudes()
 Agc::Agc(int rate)
     : rate_(std::max(rate, 1)),
       delay_(static_cast<size_t>(rate_ * kMaxAttackMs / 1000 + 1)),
-      peak_value_(delay_.size() + 1), peak_time_(delay_.size() + 1)
+      piece_(delay_.size()), suffix_peak_(delay_.size() + 1)
 {
     configure(settings_);
 }
@@ -115,8 +115,7 @@ void Agc::configure(const AgcSettings &settings)
         reset();
 }
 
-// Inlined into the per-sample loop, as is push_peak, on the loop's copy of
-// the changing state.
+// Inlined into the per-sample loop, on the loop's copy of the changing state.
 [[gnu::always_inline]] inline float Agc::target_gain(float envelope, Slope &slope) const
 {
     if (envelope <= 0.0f)
@@ -138,41 +137,50 @@ int next(int i, int size) { return i + 1 == size ? 0 : i + 1; }
 
 }  // namespace
 
-// The window's peak after `magnitude` joins it at queue.time (then advanced).
-[[gnu::always_inline]] inline float Agc::push_peak(float magnitude, PeakQueue &queue)
+void Agc::window_peaks(float *magnitudes, int count, PeakPieces &pieces)
 {
-    const int capacity = static_cast<int>(peak_value_.size());
-    float *value = peak_value_.data();
-    long *time = peak_time_.data();
-    // Window peak over the look-ahead span, kept in a monotonic queue.
-    while (queue.head != queue.tail) {
-        const int last = (queue.tail == 0 ? capacity : queue.tail) - 1;
-        if (value[last] > magnitude)
-            break;
-        queue.tail = last;
+    float *piece = piece_.data();
+    float *suffix = suffix_peak_.data();
+    for (int n = 0; n < count;) {
+        const int run = std::min(count - n, window_ - pieces.offset);
+        float *held = piece + pieces.offset;
+        // The window of the sample at offset o starts at o + 1 in the last piece.
+        const float *from_start = suffix + pieces.offset + 1;
+        float *m = magnitudes + n;
+        float rising = pieces.rising;
+        for (int j = 0; j < run; ++j) {
+            held[j] = m[j];
+            rising = std::max(rising, m[j]);
+            m[j] = std::max(from_start[j], rising);
+        }
+        pieces.rising = rising;
+        pieces.offset += run;
+        n += run;
+        if (pieces.offset == window_) {
+            // suffix[window_] stays 0: magnitudes are never below it; no
+            // window starts at offset 0 of the last piece.
+            for (int i = window_ - 1; i > 0; --i)
+                suffix[i] = std::max(piece[i], suffix[i + 1]);
+            pieces = PeakPieces{};
+        }
     }
-    value[queue.tail] = magnitude;
-    time[queue.tail] = queue.time;
-    queue.tail = next(queue.tail, capacity);
-    while (time[queue.head] <= queue.time - window_)
-        queue.head = next(queue.head, capacity);
-    ++queue.time;
-    return value[queue.head];
 }
 
 // With the AGC off only the delay runs; when it comes on again, the window
-// of samples still in the delay line rebuilds the peak queue and the
+// of samples still in the delay line rebuilds the window peaks and the
 // envelope starts at their peak, as if it had followed them.
 void Agc::warm_up()
 {
     const int size = static_cast<int>(delay_.size());
-    PeakQueue queue{0, 0, queue_.time - window_};
+    // Nothing before the window: a piece starts with its first sample.
+    std::fill(suffix_peak_.begin(), suffix_peak_.end(), 0.0f);
+    pieces_ = PeakPieces{};
     float peak = 0.0f;
     for (int d = window_; d > 0; --d) {
         const int at = write_ >= d ? write_ - d : write_ + size - d;
-        peak = push_peak(magnitude_of(delay_[static_cast<size_t>(at)]), queue);
+        peak = magnitude_of(delay_[static_cast<size_t>(at)]);
+        window_peaks(&peak, 1, pieces_);
     }
-    queue_ = queue;
     envelope_ = peak;
     hang_left_ = 0;
     warm_ = true;
@@ -193,7 +201,6 @@ void Agc::process(cdouble *samples, int count, float *gains)
         }
         if (gains != nullptr)
             std::fill(gains, gains + count, fixed_gain_);
-        queue_.time += count;
         warm_ = false;
         return;
     }
@@ -209,22 +216,23 @@ void Agc::process(cdouble *samples, int count, float *gains)
     float gain = gain_;
     const int hang_samples = hang_samples_;
     const float attack = attack_coef_, decay = decay_coef_, hang_level = hang_level_;
-    PeakQueue queue = queue_;
+    PeakPieces pieces = pieces_;
     Slope slope = slope_;
     cdouble *delay = delay_.data();
     const Magnitudes find_magnitudes = magnitudes();
     // Within a run the write end is a window ahead of the read end or behind it.
     const Exchange exchange = window_ >= 4 && cpu_has_avx2() ? exchange_avx2 : exchange_portable;
     float *magnitude = magnitude_.data();
-    // A chunk at a time: the magnitudes in vector steps, the peak queue, the
-    // envelope and the gain sample by sample, then the delay line's exchange
-    // and the gains' products in vector steps again.
+    // A chunk at a time: the magnitudes in vector steps, the window peaks,
+    // the envelope and the gain sample by sample, then the delay line's
+    // exchange and the gains' products in vector steps again.
     for (int start = 0; start < count; start += kChunk) {
         const int end = std::min(start + kChunk, count);
         find_magnitudes(samples + start, end - start, magnitude);
+        window_peaks(magnitude, end - start, pieces);
         float *chunk_gain = gains != nullptr ? gains + start : gain_scratch_.data();
         for (int n = 0; n < end - start; ++n) {
-            const float peak = push_peak(magnitude[n], queue);
+            const float peak = magnitude[n];
 
             if (peak >= envelope) {
                 envelope += attack * (peak - envelope);
@@ -249,7 +257,7 @@ void Agc::process(cdouble *samples, int count, float *gains)
                 write = 0;
         }
     }
-    queue_ = queue;
+    pieces_ = pieces;
     slope_ = slope;
     envelope_ = envelope;
     hang_left_ = hang_left;
@@ -260,8 +268,10 @@ void Agc::process(cdouble *samples, int count, float *gains)
 void Agc::reset()
 {
     std::fill(delay_.begin(), delay_.end(), cdouble());
-    queue_ = PeakQueue{};
-    warm_ = true;  // an empty queue is the silent delay line's
+    std::fill(piece_.begin(), piece_.end(), 0.0f);
+    std::fill(suffix_peak_.begin(), suffix_peak_.end(), 0.0f);
+    pieces_ = PeakPieces{};
+    warm_ = true;  // the silent delay line's peaks
     write_ = 0;
     envelope_ = 0.0f;
     hang_left_ = 0;

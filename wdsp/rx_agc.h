@@ -38,28 +38,33 @@ public:
     float gain_db() const;
 
 private:
-    // The state that changes with every sample, copied into the loop's
-    // locals: a store to a float or long array could otherwise alias the
-    // members and send them back to memory after every sample.
-    struct PeakQueue {
-        int head = 0, tail = 0;
-        long time = 0;  // of the next sample
+    // The window's peak, sample by sample, without a search: the stream is
+    // cut into pieces a window long. A window ends in the piece in hand and
+    // starts in the one before (or is exactly one piece), so its peak is the
+    // larger of the running peak of the piece in hand and the peak of the
+    // last piece from the window's start on, made once when that piece was
+    // complete.
+    struct PeakPieces {
+        int offset = 0;        // of the next sample in the piece in hand
+        float rising = 0.0f;   // peak of the piece in hand so far
     };
     struct Slope {
         int countdown = 0;
         float term = 1.0f;
     };
     float target_gain(float envelope, Slope &slope) const;
-    float push_peak(float magnitude, PeakQueue &queue);
+    // Replaces magnitudes[0..count) by the peaks of the windows they end.
+    void window_peaks(float *magnitudes, int count, PeakPieces &pieces);
     void warm_up();
 
     int rate_;
     AgcSettings settings_;
     std::vector<cdouble> delay_;
-    std::vector<float> peak_value_;  // monotonic queue of window peaks
-    std::vector<long> peak_time_;
-    PeakQueue queue_;  // over peak_value_ and peak_time_
-    bool warm_ = false;  // the peak queue follows the input (it does not while the AGC is off)
+    // The piece in hand's magnitudes, and the last piece's peaks from each
+    // sample on, a window's length and one zero more (the peak of nothing).
+    std::vector<float> piece_, suffix_peak_;
+    PeakPieces pieces_;
+    bool warm_ = false;  // the window peaks follow the input (they do not while the AGC is off)
     int window_ = 1;
     int write_ = 0;
     float envelope_ = 0.0f;

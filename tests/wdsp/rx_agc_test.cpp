@@ -1,7 +1,8 @@
 // AGC: tones from -80 to -20 dBFS come out within 3 dB of one level in every
 // AGC mode but Off; below the range the gain stops at the AGC's top; Off is
 // a fixed gain. The AGC alone: its output is its input a window later times
-// the gains it reports, the same however the signal is cut into blocks.
+// the gains it reports, the same however the signal is cut into blocks; its
+// envelope rises for exactly the look-ahead window after an impulse.
 #include "signal_helpers.h"
 #include "wdsp/rx_agc.h"
 
@@ -209,6 +210,60 @@ INSTANTIATE_TEST_SUITE_P(Blocks, AgcCuts,
                                            AgcCutCase{"WindowOfTwoSamples", 1000, 2, {7, 1, 64}},
                                            AgcCutCase{"WindowOfFourSamples", 2000, 2, {5, 3, 300}},
                                            AgcCutCase{"LongestWindow", 48000, 50, {4096, 1000, 17}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct AgcImpulseCase {
+    const char *name;
+    int rate, attack_ms;
+    int phase;  // the impulse's sample is 3 windows and this many samples after the start
+    std::vector<int> pieces;
+};
+
+void PrintTo(const AgcImpulseCase &c, std::ostream *os) { *os << c.name; }
+
+class AgcImpulse : public ::testing::TestWithParam<AgcImpulseCase> {};
+
+// One full-scale sample in a faint floor is the window's peak for exactly the
+// window's length: the envelope rises (the gain falls) that long, then the
+// hang holds it. Without a slope the gain is the envelope's inverse, so every
+// sample's gain says whether the envelope rose.
+TEST_P(AgcImpulse, GainFallsForExactlyTheWindow)
+{
+    const AgcImpulseCase c = GetParam();
+    const int window = c.rate * c.attack_ms / 1000;
+    const int impulse = 3 * window + c.phase;
+    std::vector<wdsp::cdouble> signal(static_cast<size_t>(impulse + 3 * window), wdsp::cdouble(1e-6, 0.0));
+    signal[static_cast<size_t>(impulse)] = wdsp::cdouble(0.6, -0.8);
+    wdsp::Agc agc(c.rate);
+    wdsp::AgcSettings settings;
+    settings.attack_ms = c.attack_ms;
+    settings.hang_ms = 1000;
+    settings.hang_threshold = 0;  // any level hangs
+    settings.slope = 0;
+    agc.configure(settings);
+    std::vector<float> gains(signal.size());
+    const int count = static_cast<int>(signal.size());
+    size_t piece = 0;
+    for (int at = 0; at < count;) {
+        const int n = std::min(c.pieces[piece++ % c.pieces.size()], count - at);
+        agc.process(signal.data() + at, n, gains.data() + at);
+        at += n;
+    }
+    const auto falls = [&](int n) { return gains[static_cast<size_t>(n)] < gains[static_cast<size_t>(n - 1)]; };
+    EXPECT_FALSE(falls(impulse - 1));
+    for (int n = impulse; n < impulse + window; ++n)
+        ASSERT_TRUE(falls(n)) << "sample " << n - impulse << " of the window";
+    for (int n = impulse + window; n < count; ++n)
+        ASSERT_EQ(gains[static_cast<size_t>(n)], gains[static_cast<size_t>(n - 1)]) << "sample " << n - impulse;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AgcImpulse,
+                         ::testing::Values(AgcImpulseCase{"AtAWindowsStart", 48000, 2, 0, {4096}},
+                                           AgcImpulseCase{"OneAfterAWindowsStart", 48000, 2, 1, {1}},
+                                           AgcImpulseCase{"AtAWindowsEnd", 192000, 2, 383, {255, 1, 257}},
+                                           AgcImpulseCase{"BeforeAWindowsEnd", 384000, 2, 766, {4096}},
+                                           AgcImpulseCase{"WindowOfTwoSamples", 1000, 2, 1, {3}},
+                                           AgcImpulseCase{"LongestWindow", 48000, 50, 1234, {4096, 17}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
