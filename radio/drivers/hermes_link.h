@@ -43,10 +43,11 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     static constexpr int kUnkeyedBatchFrames = 16;
     int owed_wake_level() const { return mox ? 1 : kUnkeyedBatchFrames; }
 
-    static int64_t now_ns()
+    static int64_t ns_of(Clock::time_point t)
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     }
+    static int64_t now_ns() { return ns_of(Clock::now()); }
 
     // The radio record, cleared at every open; written only by open.
     struct HermesRadio {
@@ -169,9 +170,9 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     void mark(hermes_round_step step);
     int send_start_stop(bool start);
     uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log);
-    void advance_clock(uint32_t frames, RxClock &clock);
+    void advance_clock(uint32_t frames, Clock::time_point now, RxClock &clock);
     void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log);
-    void take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &log);
+    void take_batch(RxBatch &batch, int count, Clock::time_point now, RxClock &clock, RxLog &log);
     std::chrono::microseconds gather_time();
     void size_receive_buffer(int socket);
     void rx_body(Worker *self);

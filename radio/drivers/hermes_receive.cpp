@@ -191,11 +191,11 @@ uint32_t HermesLink::check_sequence(uint32_t sequence, RxClock &clock, RxLog &lo
 // reads the queued frames late; a lost frame counts in the sequence gap), so
 // that time never gets a second frame. A new count of the radio's owes it
 // nothing of before.
-void HermesLink::advance_clock(uint32_t frames, RxClock &clock)
+void HermesLink::advance_clock(uint32_t frames, Clock::time_point now, RxClock &clock)
 {
     const int ticks_per_frame = kHermesRxSamplesPerFrame * kHermesClockRate / rx_rate.load();
     clock.ticks += int(frames) * std::max(1, ticks_per_frame);
-    last_rx_ns = now_ns();
+    last_rx_ns = ns_of(now);
     const bool recount = std::exchange(clock.recount, false);
     if (clock.ticks < kHermesTxSamplesPerFrame && !recount)
         return;
@@ -241,9 +241,9 @@ void HermesLink::push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, 
         rx_ready.notify_all();
 }
 
-// Parses the batch's datagrams in one pass, then hands on their samples and
-// the radio's time they stand for at once.
-void HermesLink::take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &log)
+// Parses the batch's datagrams, read at `now`, in one pass, then hands on
+// their samples and the radio's time they stand for at once.
+void HermesLink::take_batch(RxBatch &batch, int count, Clock::time_point now, RxClock &clock, RxLog &log)
 {
     hermes_status status{};
     for (int k = 0; k < 6; ++k)
@@ -288,7 +288,7 @@ void HermesLink::take_batch(RxBatch &batch, int count, RxClock &clock, RxLog &lo
         ain[k].store(status.ain[k], std::memory_order_relaxed);
     status_bits.store(status.bits, std::memory_order_relaxed);
     if (frames > 0)
-        advance_clock(frames, clock);
+        advance_clock(frames, now, clock);
     if (samples > 0 && (rx1 || rx2))
         push_samples(rx1, rx2, samples, log);
 }
@@ -347,7 +347,10 @@ void HermesLink::rx_body(Worker *self)
         const int count = net_read_batch(sockets, socket, batch->datagrams, RxBatch::kDatagrams);
         if (count <= 0)
             continue;
-        take_batch(*batch, count, clock, log);
+        // One reading of the clock serves the pass: the time the radio was
+        // last heard and the start of the gathering after it.
+        const Clock::time_point now = Clock::now();
+        take_batch(*batch, count, now, clock, log);
         if (count == RxBatch::kDatagrams)
             continue;  // more are queued
         // The stream's next datagrams gather in the socket meanwhile, so one
@@ -355,7 +358,7 @@ void HermesLink::rx_body(Worker *self)
         std::unique_lock lock(rx_mutex);
         const std::chrono::microseconds wait = gather_time();
         if (wait.count() > 0 && !rx_hurry) {
-            rx_gather_until = Clock::now() + wait;
+            rx_gather_until = now + wait;
             rx_gather.wait_until(lock, rx_gather_until, [this] { return rx_hurry; });
             rx_gather_until = {};
         }

@@ -6,7 +6,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// The decode the driver runs gives the portable decode's bits for any frame.
+void decode_both_ways(const uint8_t *frame)
+{
+    sdrio_sample fastest[2][kHermesRxSamplesPerFrame], portable[2][kHermesRxSamplesPerFrame];
+    hermes_decode_rx_samples(frame, fastest[0], fastest[1]);
+    hermes_decode_rx_samples_with(hermes_rx_decode::portable, frame, portable[0], portable[1]);
+    if (std::memcmp(fastest, portable, sizeof fastest) != 0)
+        __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -21,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (length <= kHermesFrameSize && hermes_frame_taken(frame.data(), length)) {
         hermes_status status{};
         hermes_decode_status(frame.data(), status);
-        sdrio_sample rx1[kHermesRxSamplesPerFrame], rx2[kHermesRxSamplesPerFrame];
         if (hermes_frame_endpoint(frame.data()) == 6)
-            hermes_decode_rx_samples(frame.data(), rx1, rx2);
+            decode_both_ways(frame.data());
         (void)hermes_frame_sequence(frame.data());
         (void)hermes_temperature(status.ain[4]);
     }
