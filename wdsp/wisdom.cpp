@@ -94,10 +94,13 @@ private:
         fftw_complex *out = fftw_alloc_complex(kLargestMeasured);
         for (int n = kSmallestMeasured; n <= kLargestMeasured && !stop_; n *= 2)
             for (int sign : {FFTW_FORWARD, FFTW_BACKWARD}) {
+                // Transforms run forward into another array (the analyzer,
+                // the filters' spectra) and back in place (the filters).
+                fftw_complex *to = sign == FFTW_FORWARD ? out : in;
                 std::lock_guard<std::mutex> lock(fftw_planner_mutex());
-                fftw_plan known = fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+                fftw_plan known = fftw_plan_dft_1d(n, in, to, sign, FFTW_MEASURE | FFTW_WISDOM_ONLY);
                 if (known == nullptr) {
-                    known = fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE);
+                    known = fftw_plan_dft_1d(n, in, to, sign, FFTW_MEASURE);
                     learnt = true;
                 }
                 fftw_destroy_plan(known);

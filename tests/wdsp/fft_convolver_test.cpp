@@ -107,8 +107,8 @@ TEST(ConvolverPlans, MeasuredPlansLearntWhileItRunsAreTakenUp)
             fftw_complex *in = fftw_alloc_complex(n), *out = fftw_alloc_complex(n);
             {
                 std::lock_guard<std::mutex> lock(wdsp::fftw_planner_mutex());
-                for (int sign : {FFTW_FORWARD, FFTW_BACKWARD})
-                    fftw_destroy_plan(fftw_plan_dft_1d(n, in, out, sign, FFTW_MEASURE));
+                fftw_destroy_plan(fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE));
+                fftw_destroy_plan(fftw_plan_dft_1d(n, out, out, FFTW_BACKWARD, FFTW_MEASURE));
             }
             fftw_free(in);
             fftw_free(out);

@@ -105,7 +105,7 @@ FftConvolverOf<Real>::FftConvolverOf(int block)
     : block_(std::max(block, 1)), fft_size_(2 * block_),
       time_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))),
       freq_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))),
-      out_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_))), response_(fft_size_)
+      response_(static_cast<Sample *>(Fftw<Real>::alloc(fft_size_)))
 {
     make_plans();
     const cfloat pass(1.0f, 0.0f);
@@ -119,7 +119,7 @@ template <typename Real> FftConvolverOf<Real>::~FftConvolverOf()
     destroy_plans();
     Fftw<Real>::free(time_);
     Fftw<Real>::free(freq_);
-    Fftw<Real>::free(out_);
+    Fftw<Real>::free(response_);
 }
 
 // Measured plans where the planner has them for this size, estimates
@@ -130,12 +130,12 @@ template <typename Real> void FftConvolverOf<Real>::make_plans()
     planned_at_ = measured_plans_generation();
     destroy_plans();
     forward_ = Fftw<Real>::plan(fft_size_, time_, freq_, FFTW_FORWARD, FFTW_MEASURE | FFTW_WISDOM_ONLY);
-    backward_ = Fftw<Real>::plan(fft_size_, freq_, out_, FFTW_BACKWARD, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    backward_ = Fftw<Real>::plan(fft_size_, freq_, freq_, FFTW_BACKWARD, FFTW_MEASURE | FFTW_WISDOM_ONLY);
     measured_ = forward_ != nullptr && backward_ != nullptr;
     if (forward_ == nullptr)
         forward_ = Fftw<Real>::plan(fft_size_, time_, freq_, FFTW_FORWARD, FFTW_ESTIMATE);
     if (backward_ == nullptr)
-        backward_ = Fftw<Real>::plan(fft_size_, freq_, out_, FFTW_BACKWARD, FFTW_ESTIMATE);
+        backward_ = Fftw<Real>::plan(fft_size_, freq_, freq_, FFTW_BACKWARD, FFTW_ESTIMATE);
 }
 
 template <typename Real> void FftConvolverOf<Real>::destroy_plans()
@@ -150,15 +150,16 @@ template <typename Real> void FftConvolverOf<Real>::destroy_plans()
 template <typename Real> void FftConvolverOf<Real>::set_taps(const cfloat *taps, int count)
 {
     const int n = std::min(count, block_);
-    // The taps are transformed in the output buffer, which holds nothing
-    // between blocks, so the input's history survives a change of taps.
-    std::fill(out_, out_ + fft_size_, Sample());
+    // The taps are transformed from where their response will be kept into
+    // the spectrum, which holds nothing between blocks: the input's history
+    // survives a change of taps.
+    std::fill(response_, response_ + fft_size_, Sample());
     // The inverse transform is unnormalised, so the scale is folded in here.
     const Real scale = Real(1) / static_cast<Real>(fft_size_);
     for (int k = 0; k < n; ++k)
-        out_[k] = Sample(taps[k]) * scale;
-    Fftw<Real>::execute_on(forward_, out_, freq_);
-    std::copy(freq_, freq_ + fft_size_, response_.begin());
+        response_[k] = Sample(taps[k]) * scale;
+    Fftw<Real>::execute_on(forward_, response_, freq_);
+    std::copy(freq_, freq_ + fft_size_, response_);
 }
 
 template <typename Real> void FftConvolverOf<Real>::process(Sample *samples)
@@ -169,12 +170,12 @@ template <typename Real> void FftConvolverOf<Real>::process(Sample *samples)
     Sample *half = newest_first_ ? time_ : time_ + block_;
     std::copy(samples, samples + block_, half);
     Fftw<Real>::execute(forward_);
-    pick_multiply<Real>()(reinterpret_cast<Real *>(freq_), reinterpret_cast<const Real *>(response_.data()),
+    pick_multiply<Real>()(reinterpret_cast<Real *>(freq_), reinterpret_cast<const Real *>(response_),
                           fft_size_);
     Fftw<Real>::execute(backward_);
     // Circular wrap spoils the half of the older block; the new block's half
     // is the linear result.
-    const Sample *result = out_ + (half - time_);
+    const Sample *result = freq_ + (half - time_);
     std::copy(result, result + block_, samples);
 }
 

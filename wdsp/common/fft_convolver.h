@@ -43,10 +43,11 @@ private:
     // by a block every other time; the filtered block then comes out in the
     // half it went in, so no block is moved in between.
     Sample *time_;
+    // The spectrum, transformed back where it is: one array less to bring
+    // into the cache at each block.
     Sample *freq_;
-    Sample *out_;
     bool newest_first_ = false;  // the newest block fills the first half
-    std::vector<Sample> response_;
+    Sample *response_;
     void *forward_ = nullptr;  // the FFTW plan of this precision
     void *backward_ = nullptr;
     unsigned planned_at_ = 0;  // the measured plans' generation the plans were made at
