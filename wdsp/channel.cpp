@@ -1,6 +1,7 @@
 #include "wdsp/channel.h"
 
 #include "wdsp/channel_tx.h"
+#include "wdsp/common/fftw_planner.h"
 #include "wdsp/wdsp.h"
 
 #include <algorithm>
@@ -92,6 +93,7 @@ extern "C" void OpenChannel(int channel, int in_size, int dsp_size, int input_sa
     ChannelSlot *slot = wdsp::channel_slot(channel);
     if (!slot || in_size <= 0 || dsp_size <= 0 || input_samplerate <= 0 || dsp_rate <= 0 || output_samplerate <= 0)
         return;
+    const wdsp::PlanningFirst planning;  // the chain's filters plan ahead of the background measuring
     auto open = std::make_unique<OpenState>();
     open->type = type == 1 ? 1 : 0;
     wdsp::ChannelSizes &sizes = open->sizes;

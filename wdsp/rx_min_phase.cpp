@@ -16,14 +16,14 @@ constexpr double kFloor = 1e-12;  // -240 dB: keeps log() finite deep in the sto
 MinimumPhase::MinimumPhase(int max_taps)
     : max_taps_(std::max(max_taps, 1)), size_(8 * max_taps_), buffer_(fftw_alloc_complex(size_))
 {
-    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    const PlannerLock lock;
     forward_ = fftw_plan_dft_1d(size_, buffer_, buffer_, FFTW_FORWARD, FFTW_ESTIMATE);
     backward_ = fftw_plan_dft_1d(size_, buffer_, buffer_, FFTW_BACKWARD, FFTW_ESTIMATE);
 }
 
 MinimumPhase::~MinimumPhase()
 {
-    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    const PlannerLock lock;
     fftw_destroy_plan(forward_);
     fftw_destroy_plan(backward_);
     fftw_free(buffer_);

@@ -36,7 +36,7 @@ SpectralNr::SpectralNr(int rate)
       history_min_(static_cast<size_t>(kSubWindows) * size_)
 {
     {
-        std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+        const PlannerLock lock;
         auto *f = reinterpret_cast<fftwf_complex *>(fft_);
         forward_ = fftwf_plan_dft_1d(size_, f, f, FFTW_FORWARD, FFTW_ESTIMATE);
         backward_ = fftwf_plan_dft_1d(size_, f, f, FFTW_BACKWARD, FFTW_ESTIMATE);
@@ -53,7 +53,7 @@ SpectralNr::SpectralNr(int rate)
 
 SpectralNr::~SpectralNr()
 {
-    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    const PlannerLock lock;
     fftwf_destroy_plan(forward_);
     fftwf_destroy_plan(backward_);
     fftwf_free(fft_);

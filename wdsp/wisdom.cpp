@@ -25,7 +25,7 @@ constexpr int kLargestMeasured = 16384;
 
 fftw_plan plan_forward_dft(int n, fftw_complex *in, fftw_complex *out)
 {
-    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    const PlannerLock lock;
     fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_MEASURE | FFTW_WISDOM_ONLY);
     if (plan == nullptr)
         plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
@@ -36,7 +36,7 @@ void destroy_plan(fftw_plan plan)
 {
     if (plan == nullptr)
         return;
-    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    const PlannerLock lock;
     fftw_destroy_plan(plan);
 }
 
@@ -97,7 +97,7 @@ private:
                 // Transforms run forward into another array (the analyzer,
                 // the filters' spectra) and back in place (the filters).
                 fftw_complex *to = sign == FFTW_FORWARD ? out : in;
-                std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+                std::unique_lock<std::mutex> lock = measuring_turn();
                 fftw_plan known = fftw_plan_dft_1d(n, in, to, sign, FFTW_MEASURE | FFTW_WISDOM_ONLY);
                 if (known == nullptr) {
                     known = fftw_plan_dft_1d(n, in, to, sign, FFTW_MEASURE);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -70,6 +71,26 @@ TEST(Wisdom, DamagedFileIsSetAsideAndReplaced)
     EXPECT_TRUE(file.readAll().contains("fftw_wisdom"));
     file.close();
     EXPECT_NE(fftw_import_wisdom_from_filename(wisdom_path(dir).constData()), 0);
+}
+
+// The first start measures in the background while the operator may already
+// press Run: the receive channel it opens plans a dozen transforms, and each
+// must wait for the size being measured at most, not for the whole measuring.
+TEST(Wisdom, ChannelOpenedWhileMeasuringDoesNotWaitForAllOfIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray path = QDir(dir.path()).absolutePath().toLocal8Bit() + "/";
+    fftw_forget_wisdom();
+    QElapsedTimer clock;
+    clock.start();
+    WDSPwisdom(path.data());
+    OpenChannel(0, 4096, 4096, 384000, 384000, 48000, 0, 0, 0.0, 0.01, 0.0, 0.01, 0);
+    const qint64 open_ms = clock.elapsed();
+    wdsp::wait_for_wisdom();
+    const qint64 measuring_ms = clock.elapsed();
+    CloseChannel(0);
+    EXPECT_LT(open_ms, measuring_ms / 2) << "open " << open_ms << " ms, measuring " << measuring_ms << " ms";
 }
 
 TEST(Wisdom, MissingOrNullFolderDoesNotFail)

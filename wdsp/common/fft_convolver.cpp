@@ -115,7 +115,7 @@ FftConvolverOf<Real>::FftConvolverOf(int block)
 
 template <typename Real> FftConvolverOf<Real>::~FftConvolverOf()
 {
-    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    const PlannerLock lock;
     destroy_plans();
     Fftw<Real>::free(time_);
     Fftw<Real>::free(freq_);
@@ -126,7 +126,7 @@ template <typename Real> FftConvolverOf<Real>::~FftConvolverOf()
 // otherwise; the arrays stay, so the input's history goes on through new plans.
 template <typename Real> void FftConvolverOf<Real>::make_plans()
 {
-    std::lock_guard<std::mutex> lock(fftw_planner_mutex());
+    const PlannerLock lock;
     planned_at_ = measured_plans_generation();
     destroy_plans();
     forward_ = Fftw<Real>::plan(fft_size_, time_, freq_, FFTW_FORWARD, FFTW_MEASURE | FFTW_WISDOM_ONLY);
