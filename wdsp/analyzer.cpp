@@ -133,44 +133,50 @@ void Analyzer::feed(const double *qi)
     std::lock_guard<std::mutex> lock(mutex_);
     if (plan_ == nullptr)
         return;
-    const size_t ring_pairs = ring_.size() / 2;
     const size_t step = static_cast<size_t>(setup_.fft_size - setup_.overlap);
     const size_t fft = static_cast<size_t>(setup_.fft_size);
-    // Only the pairs a frame may read are stored: with frames further apart
-    // than their length, the first ones after a frame are passed over.
-    const size_t unread = step > fft ? step - fft : 0;
     const size_t samples = static_cast<size_t>(setup_.samples);
-    size_t k = since_frame_ < unread ? std::min(samples, unread - since_frame_) : 0;
-    ring_pos_ = (ring_pos_ + k) % ring_pairs;
-    while (k < samples) {
-        const size_t run = std::min(samples - k, ring_pairs - ring_pos_);
-        double *to = &ring_[2 * ring_pos_];
-        const double *from = qi + 2 * k;
-        for (size_t j = 0; j < run; ++j) {
-            to[2 * j] = from[2 * j + 1];  // I
-            to[2 * j + 1] = from[2 * j];  // Q
-        }
-        k += run;
-        ring_pos_ = (ring_pos_ + run) % ring_pairs;
-    }
-    ring_filled_ = std::min(ring_pairs, ring_filled_ + samples);
+    // A frame reads the newest pairs: when a feed holds a frame's worth, no
+    // later frame reaches back into it, and nothing needs to be kept.
+    const bool kept = samples < fft;
+    if (kept)
+        keep(qi, step, fft, samples);
     since_frame_ += samples;
     // One frame, of the newest pairs, once the reader took the last one and
     // the frames' spacing has passed: frames come as fast as the display
     // takes them, at most one a block, and nothing is transformed for a
     // display that does not look.
-    if (!wanted_ || since_frame_ < step || ring_filled_ < fft)
+    if (!wanted_ || since_frame_ < step || (kept && ring_filled_ < fft))
         return;
-    size_t r = (ring_pos_ + ring_pairs - fft) % ring_pairs;
-    for (size_t i = 0; i < fft; ++i) {
-        fft_in_[i][0] = window_[i] * ring_[2 * r];
-        fft_in_[i][1] = window_[i] * ring_[2 * r + 1];
-        if (++r == ring_pairs)
-            r = 0;
+    if (kept) {
+        const size_t ring_pairs = ring_.size() / 2;
+        const size_t r = (ring_pos_ + ring_pairs - fft) % ring_pairs;
+        const size_t to_end = std::min(fft, ring_pairs - r);
+        window_pairs(&ring_[2 * r], to_end, 0);
+        window_pairs(ring_.data(), fft - to_end, to_end);
+    } else {
+        window_pairs(qi + 2 * (samples - fft), fft, 0);
     }
     frame();
     since_frame_ = 0;
     wanted_ = false;
+}
+
+void Analyzer::keep(const double *qi, size_t step, size_t fft, size_t samples)
+{
+    const size_t ring_pairs = ring_.size() / 2;
+    // Only the pairs a frame may read are stored: with frames further apart
+    // than their length, the first ones after a frame are passed over.
+    const size_t unread = step > fft ? step - fft : 0;
+    size_t k = since_frame_ < unread ? std::min(samples, unread - since_frame_) : 0;
+    ring_pos_ = (ring_pos_ + k) % ring_pairs;
+    while (k < samples) {
+        const size_t run = std::min(samples - k, ring_pairs - ring_pos_);
+        std::copy(qi + 2 * k, qi + 2 * (k + run), ring_.begin() + static_cast<ptrdiff_t>(2 * ring_pos_));
+        k += run;
+        ring_pos_ = (ring_pos_ + run) % ring_pairs;
+    }
+    ring_filled_ = std::min(ring_pairs, ring_filled_ + samples);
 }
 
 void Analyzer::make_plan()
@@ -178,6 +184,15 @@ void Analyzer::make_plan()
     planned_at_ = measured_plans_generation();
     destroy_plan(plan_);
     plan_ = plan_forward_dft(setup_.fft_size, fft_in_, fft_out_);
+}
+
+// The FFT's input from `count` (Q, I) pairs, windowed from window_[first] on.
+void Analyzer::window_pairs(const double *qi, size_t count, size_t first)
+{
+    for (size_t i = 0; i < count; ++i) {
+        fft_in_[first + i][0] = window_[first + i] * qi[2 * i + 1];  // I
+        fft_in_[first + i][1] = window_[first + i] * qi[2 * i];      // Q
+    }
 }
 
 void Analyzer::frame()

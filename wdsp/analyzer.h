@@ -64,6 +64,9 @@ public:
 private:
     void make_plan();  // for setup_.fft_size over fft_in_ and fft_out_
     void frame();
+    // Stores the pairs of a feed that a later frame may read.
+    void keep(const double *qi, size_t step, size_t fft, size_t samples);
+    void window_pairs(const double *qi, size_t count, size_t first);
     void gather(const std::vector<double> &power);
     void average();
     double back_multiplier() const;
@@ -78,7 +81,7 @@ private:
 
     std::vector<double> window_;
     double window_gain_ = 1.0;  // (sum of the window)^2: a full-scale tone's bin power
-    std::vector<double> ring_;  // (I, Q) pairs
+    std::vector<double> ring_;  // (Q, I) pairs as fed: a frame swaps the ones it reads
     size_t ring_pos_ = 0;
     size_t ring_filled_ = 0;
     size_t since_frame_ = 0;

@@ -1,5 +1,6 @@
 #include "wdsp/rx_chain.h"
 
+#include "wdsp/common/pair_swap.h"
 #include "wdsp/rx_filter_design.h"
 
 #include <algorithm>
@@ -158,8 +159,7 @@ float RxChain::squelch_target()
 void RxChain::process(const double *in, double *out)
 {
     const int mode = params_.mode;
-    for (int k = 0; k < sizes_.in_size; ++k)
-        in_buf_[static_cast<size_t>(k)] = cdouble(in[2 * k + 1], in[2 * k]);
+    swap_pairs(in, in_buf_.data(), sizes_.in_size);
     if (params_.snb_run)
         snb_.process(in_buf_.data(), sizes_.in_size);
     if (params_.shift_run)

@@ -276,6 +276,24 @@ TEST_F(AnalyzerTest, FramesWithAGapSeeOnlyTheirOwnPairs)
     EXPECT_EQ(readies, (std::vector<int>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
 }
 
+// Blocks longer than a frame: each frame is of the newest pairs of its block.
+TEST_F(AnalyzerTest, FramesOfLongBlocksSeeTheirNewestPairs)
+{
+    Geometry g;
+    g.samples = 3 * kFft;
+    set(g);
+    const std::vector<double> older = complex_tone_qi(2 * kFft, kRate, bin_hz(100), 1.0);
+    const std::vector<double> newest = complex_tone_qi(kFft, kRate, bin_hz(200), 0.1);
+    std::vector<double> block = older;
+    block.insert(block.end(), newest.begin(), newest.end());
+    for (int b = 0; b < 3; ++b) {
+        const std::vector<float> px = frame(block);
+        EXPECT_EQ(peak_pixel(px), 562) << "block " << b;
+        EXPECT_NEAR(px[562], -20.0, 0.5) << "block " << b;
+        EXPECT_LT(px[537], -100.0) << "block " << b;
+    }
+}
+
 TEST_F(AnalyzerTest, BadDisplaysAndSetUpsAreRefused)
 {
     int status = 0;
