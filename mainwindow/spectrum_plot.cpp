@@ -53,7 +53,7 @@ SpectrumPlot::SpectrumPlot(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAutoFillBackground(false);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);  // paintEvent covers every pixel: nothing is painted beneath it
     setAttribute(Qt::WA_NoSystemBackground, true);
     for (int i = 0; i < 256; i++)
         waterfall_palette[i] = QColor(spectrum_waterfall_colour(i)).rgb();
