@@ -10,7 +10,10 @@
 //   --toggle-collect='sdr_convert_block*' --toggle-collect='dsprx_get_pixels*'
 //   sdr_pass_bench 384000 2 nr2
 // (the first exchange designs the band-pass filter, about 220 M instructions).
-// Run by hand: sdr_pass_bench [rate] [seconds] [nr2].
+// Run by hand: sdr_pass_bench [rate] [seconds] [nr2] [paced]. Paced, each
+// pass waits a block's time after it, as the thread waits for the radio: the
+// next pass then finds its data out of the caches, which back-to-back passes
+// do not show.
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "dsp/dsprx.h"
@@ -22,18 +25,24 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char **argv)
 {
     const int rate = argc > 1 ? std::atoi(argv[1]) : 384000;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
-    const bool nr2 = argc > 3 && std::string(argv[3]) == "nr2";
+    bool nr2 = false, paced = false;
+    for (int a = 3; a < argc; ++a) {
+        nr2 = nr2 || std::string(argv[a]) == "nr2";
+        paced = paced || std::string(argv[a]) == "paced";
+    }
     ScopedHome home;
     QCoreApplication app(argc, argv);
     settings_folder_create();
@@ -89,10 +98,13 @@ int main(int argc, char **argv)
             int ready = 0;
             dsprx_get_pixels(ch, pixels.data(), &ready);
         }
+        if (paced)
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000L * block / rate));
     }
     const double used = thread_seconds() - start;
     const double signal_s = double(blocks) * block / rate;
-    std::printf("rate: %d S/s%s, blocks of %d, %.1f s of signal: %.2f %% of a core\n", rate, nr2 ? " with NR2" : "",
+    std::printf("rate: %d S/s%s%s, blocks of %d, %.1f s of signal: %.2f %% of a core\n", rate, nr2 ? " with NR2" : "",
+                paced ? ", paced" : "",
                 block, signal_s, 100.0 * used / signal_s);
     dsprx_stop(ch);
     dsprx_close(ch);

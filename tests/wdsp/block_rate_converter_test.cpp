@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ratios, BlockHalvings,
     ::testing::Values(HalvingCase{"Half", 4096, 2048, true}, HalvingCase{"Quarter", 4096, 1024, true},
                       HalvingCase{"Eighth", 4096, 512, true}, HalvingCase{"Sixteenth", 2048, 128, true},
+                      HalvingCase{"EighthOfABlockOfNoPowerOfTwo", 6000, 750, true},
                       HalvingCase{"NotAPowerOfTwoIsPolyphase", 3000, 1000, false}),
     [](const ::testing::TestParamInfo<HalvingCase> &info) { return info.param.name; });
 

@@ -55,7 +55,7 @@ HalfBandStage::HalfBandStage(int in_count, double pass_edge) : in_count_(in_coun
     // sides the other.
     for (double &h : taps_)
         h *= 0.25 / sum;
-    even_.assign(2 * static_cast<size_t>(2 * half_taps - 1 + in_count / 2), 0.0);
+    even_.assign(2 * static_cast<size_t>(2 * half_taps - 1 + std::min(in_count, kTile) / 2), 0.0);
     odd_.assign(even_.size(), 0.0);
 }
 
@@ -146,22 +146,26 @@ const Kernels &kernels()
 
 }  // namespace
 
-// With the history and the block split into even samples e and odd samples
-// o, output m is o[m + M - 1] / 2 + sum over k of h_k (e[m + M - 1 - k] +
-// e[m + M + k]).
+// With the history and a tile of the block split into even samples e and
+// odd samples o, output m is o[m + M - 1] / 2 + sum over k of h_k (e[m + M -
+// 1 - k] + e[m + M + k]). A tile at a time, so the split samples are still in
+// the cache when the filter reads them.
 void HalfBandStage::process(const cdouble *in, cdouble *out)
 {
     const Kernels &run = kernels();
     const int m_taps = half_taps();
     const int history = 2 * m_taps - 1;
-    const int outputs = in_count_ / 2;
-    run.split(reinterpret_cast<const double *>(in), in_count_, even_.data() + 2 * history,
-              odd_.data() + 2 * history);
-    run.filter(taps_.data(), m_taps, even_.data(), odd_.data() + 2 * (m_taps - 1), reinterpret_cast<double *>(out),
-               2 * outputs);
-    // The block's last samples become the history.
-    std::copy(even_.end() - 2 * history, even_.end(), even_.begin());
-    std::copy(odd_.end() - 2 * history, odd_.end(), odd_.begin());
+    for (int start = 0; start < in_count_; start += kTile) {
+        const int count = std::min(kTile, in_count_ - start);  // even, as in_count_
+        run.split(reinterpret_cast<const double *>(in + start), count, even_.data() + 2 * history,
+                  odd_.data() + 2 * history);
+        run.filter(taps_.data(), m_taps, even_.data(), odd_.data() + 2 * (m_taps - 1),
+                   reinterpret_cast<double *>(out + start / 2), count);
+        // The tile's last samples become the history.
+        const ptrdiff_t filled = 2 * (history + count / 2);
+        std::copy(even_.begin() + filled - 2 * history, even_.begin() + filled, even_.begin());
+        std::copy(odd_.begin() + filled - 2 * history, odd_.begin() + filled, odd_.begin());
+    }
 }
 
 void HalfBandStage::reset()

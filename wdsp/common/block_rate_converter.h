@@ -30,10 +30,11 @@ public:
     int half_taps() const { return static_cast<int>(taps_.size()); }
 
 private:
+    static constexpr int kTile = 512;  // input samples split and filtered at a time
     int in_count_;
     std::vector<double> taps_;  // the odd taps, nearest the centre first
     // The even and the odd input samples, each as (re, im) doubles: the
-    // history the filter reaches back to, then the block's.
+    // history the filter reaches back to, then the tile's.
     std::vector<double> even_, odd_;
 };
 
