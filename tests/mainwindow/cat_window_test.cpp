@@ -5,6 +5,7 @@
 // of a bridge. What rigctl sets, the panel shows; what it reads back is the
 // panel's state; and no session leaves bytes on the line.
 #include "panel_fixture.h"
+#include "quiet_sdr_body.h"
 #include "recording_calls.h"
 
 #include "control/digio.h"
@@ -59,15 +60,6 @@ bool wait_for(const std::function<bool()> &condition)
         QThread::msleep(2);
     }
     return condition();
-}
-
-// The SDR thread of a radio that delivers nothing: it only waits for its stop.
-void quiet_sdr_body(Worker *self)
-{
-    self->body_begin(nullptr);
-    while (self->body_keep_running())
-        QThread::msleep(5);
-    self->body_end();
 }
 
 class CatWindowTest : public ::testing::Test {

@@ -3,9 +3,11 @@
 // and once it is gone the SDR thread's feed reaches no decoder; while the
 // radio runs the display timer shows the decoded text in it.
 #include "panel_fixture.h"
+#include "quiet_sdr_body.h"
 #include "recording_calls.h"
 
 #include "core/settings.h"
+#include "core/worker.h"
 #include "cw/cw_decoder.h"
 #include "cw/cw_decoder_form.h"
 #include "cw/cw_decoder_form_ui.h"
@@ -121,6 +123,10 @@ TEST_F(DecoderWindowTest, ButtonOpensAndDeletesAndTheFeedGoesWithTheWindow)
 
 TEST_F(DecoderWindowTest, RunningRadioShowsDecodedTextAndPowerOffDeletesTheWindow)
 {
+    // The test hands the decoder its audio itself. The SDR thread of this
+    // radio, which never streams, would have it switched off as lost after
+    // three seconds, and the decoding here can take longer on a busy machine.
+    worker_set_body(WORKER_SDR, quiet_sdr_body);
     window->RunButtonPressed();
     ASSERT_TRUE(window->run_state.running);
     window->CwDecoderButtonPressed();
@@ -149,8 +155,10 @@ TEST_F(DecoderWindowTest, RunningRadioShowsDecodedTextAndPowerOffDeletesTheWindo
         wait_until([] { return frames_queued() < 64; }, 5000);
     }
     EXPECT_TRUE(wait_until([&] {
-        return form->form()->CwText->toPlainText().contains("TEST");
-    }, 20000)) << form->form()->CwText->toPlainText().toStdString();
+        return form.isNull() || form->form()->CwText->toPlainText().contains("TEST");
+    }, 20000));
+    ASSERT_FALSE(form.isNull()) << "the window went while the radio was running";
+    EXPECT_TRUE(form->form()->CwText->toPlainText().contains("TEST")) << form->form()->CwText->toPlainText().toStdString();
     EXPECT_FALSE(form->form()->DitValue->text().isEmpty());
 
     // A stop the SDR thread has not acknowledged yet ends when its thread ends.
