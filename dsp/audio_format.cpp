@@ -51,6 +51,45 @@ void audio_store_sample(unsigned char *buffer, PaSampleFormat format, int index,
     }
 }
 
+namespace {
+
+// One loop for each format, with no test of it per sample.
+template <typename Sample, typename Convert>
+void store_frames_as(unsigned char *buffer, int channels, int first_frame, const double *stereo, int frames,
+                     Convert convert)
+{
+    for (int f = 0; f < frames; ++f) {
+        unsigned char *to = buffer + sizeof(Sample) * static_cast<size_t>((first_frame + f) * channels);
+        const Sample left = convert(stereo[2 * f]);
+        std::memcpy(to, &left, sizeof left);
+        if (channels == 2) {
+            const Sample right = convert(stereo[2 * f + 1]);
+            std::memcpy(to + sizeof(Sample), &right, sizeof right);
+        }
+    }
+}
+
+}  // namespace
+
+void audio_store_frames(unsigned char *buffer, PaSampleFormat format, int channels, int first_frame,
+                        const double *stereo, int frames)
+{
+    switch (format) {
+    case paFloat32:
+        store_frames_as<float>(buffer, channels, first_frame, stereo, frames,
+                               [](double v) { return static_cast<float>(v); });
+        break;
+    case paInt16:
+        store_frames_as<int16_t>(buffer, channels, first_frame, stereo, frames, audio_to_int16);
+        break;
+    case paInt8:
+        store_frames_as<int8_t>(buffer, channels, first_frame, stereo, frames, audio_to_int8);
+        break;
+    default:
+        break;
+    }
+}
+
 double audio_load_sample(const unsigned char *buffer, PaSampleFormat format, int index)
 {
     switch (format) {

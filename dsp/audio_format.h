@@ -18,6 +18,12 @@ int8_t audio_to_int8(double value);
 // (float32, int16 or int8; other formats store nothing).
 void audio_store_sample(unsigned char *buffer, PaSampleFormat format, int index, double value);
 
+// Stores `frames` (left, right) pairs of `stereo` as frames first_frame on of
+// an interleaved buffer of `channels` channels in `format`: left in the
+// first channel, right in the second when there are two.
+void audio_store_frames(unsigned char *buffer, PaSampleFormat format, int channels, int first_frame,
+                        const double *stereo, int frames);
+
 // Sample `index` of an interleaved buffer in `format`, scaled to +-1.0
 // (0.0 for a format the program does not know).
 double audio_load_sample(const unsigned char *buffer, PaSampleFormat format, int index);

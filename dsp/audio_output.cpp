@@ -106,15 +106,23 @@ void AudioOutput::audio_output_close()
 
 void AudioOutput::audio_output_put_frame(double left, double right)
 {
-    if (!running_ || staging_.empty())
-        return;
-    const int at = staging_count_ * channels_;
-    audio_store_sample(staging_.data(), sample_format_, at, left);
-    if (channels_ == 2)
-        audio_store_sample(staging_.data(), sample_format_, at + 1, right);
-    if (++staging_count_ >= frames_per_buffer_) {
-        audio_output_write(staging_.data(), buffer_size_);
-        staging_count_ = 0;
+    const double frame[2] = {left, right};
+    audio_output_put_frames(frame, 1);
+}
+
+void AudioOutput::audio_output_put_frames(const double *stereo, int frames)
+{
+    for (int done = 0; done < frames;) {
+        if (!running_ || staging_.empty())
+            return;
+        const int run = std::min(frames - done, frames_per_buffer_ - staging_count_);
+        audio_store_frames(staging_.data(), sample_format_, channels_, staging_count_, stereo + 2 * done, run);
+        done += run;
+        staging_count_ += run;
+        if (staging_count_ >= frames_per_buffer_) {
+            audio_output_write(staging_.data(), buffer_size_);
+            staging_count_ = 0;
+        }
     }
 }
 

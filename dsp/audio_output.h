@@ -29,6 +29,8 @@ public:
     void audio_output_close();
     // One frame (SDR thread); whole buffers go to the queue.
     void audio_output_put_frame(double left, double right);
+    // `frames` (left, right) pairs, as put_frame one after the other.
+    void audio_output_put_frames(const double *stereo, int frames);
     // One whole buffer of `bytes` in the stream's format to the recording and the queue.
     void audio_output_write(const unsigned char *buffer, int bytes);
     // The writer stops (the radio is switched off): the queue plays out and

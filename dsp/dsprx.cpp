@@ -170,8 +170,7 @@ dsp_status dsprx_exchange(int ch, double *in, double *out)
     }
 
     if (!rx.mute && rx_audio_output)
-        for (int i = 0; i < rx.out_size; i++)
-            rx_audio_output->audio_output_put_frame(out[2 * i], out[2 * i + 1]);
+        rx_audio_output->audio_output_put_frames(out, rx.out_size);
 
     {
         // vac_on is tested under the lock that its close takes, so the VAC

@@ -64,6 +64,42 @@ TEST(AudioOutput, SpeakerPlaysTheFramesPutToIt)
     EXPECT_NEAR(tone_amplitude(right, 3000.0, kRate), 0.25, 0.01);
 }
 
+// Blocks of frames that do not fit the stream's buffers: each buffer is
+// filled across two blocks, and the speaker plays every frame in its order.
+TEST(AudioOutput, BlocksAcrossBuffersPlayEveryFrameInOrder)
+{
+    AlsaTestHome home;
+    const int pieces[] = {1000, 77, 2048, 1};
+    std::vector<double> left, right;
+    {
+        AudioOutput out(nullptr, -1, 2, kRate, kFrames, paFloat32);
+        ASSERT_GE(out.device(), 0);
+        ASSERT_EQ(out.audio_output_open(), 0);
+        std::vector<double> stereo;
+        for (int b = 0; b < 24; b++) {
+            const int n = pieces[b % 4];
+            stereo.resize(2 * size_t(n));
+            for (int i = 0; i < n; i++) {
+                left.push_back(0.5 * std::sin(0.01 * double(left.size())));
+                right.push_back(0.25 + 1e-6 * double(right.size()));  // never silent
+                stereo[2 * size_t(i)] = left.back();
+                stereo[2 * size_t(i) + 1] = right.back();
+            }
+            out.audio_output_put_frames(stereo.data(), n);
+            wait_until_taken(&out);
+        }
+        out.audio_output_close();
+    }
+    const std::vector<float> capture = floats_of(home.read("speaker.raw"));
+    const std::vector<double> played_left = played(capture, 0), played_right = played(capture, 1);
+    const size_t whole = left.size() / kFrames * kFrames;  // the last part buffer stays unplayed
+    ASSERT_EQ(played_left.size(), whole);
+    for (size_t k = 0; k < whole; k++) {
+        ASSERT_EQ(played_left[k], double(float(left[k]))) << "frame " << k;
+        ASSERT_EQ(played_right[k], double(float(right[k]))) << "frame " << k;
+    }
+}
+
 // A callback that comes while the stream is being closed plays its buffer
 // all the same: it must hold silence, not the audio an earlier callback left
 // there (a recording would then lack a buffer the speaker played twice).
