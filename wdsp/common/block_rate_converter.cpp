@@ -93,10 +93,43 @@ using Vec [[gnu::vector_size(32), gnu::aligned(alignof(double))]] = double;
 // y[i] = centre[i] / 2 + sum over k of h_k (before_k[i] + after_k[i]) for
 // `count` doubles, where before_k = even + 2 (m - 1 - k) and after_k = even +
 // 2 (m + k): the sums of two outputs stay in a register over all the taps.
+// Four such registers at a time, so each tap's multiply-add need not wait
+// for the one before it; every lane adds up in the same order either way.
 [[gnu::always_inline]] inline void filter_lanes(const double *taps, int m, const double *even, const double *centre,
                                                 double *y, int count)
 {
     int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Vec acc0, acc1, acc2, acc3;
+        load(acc0, centre + i);
+        load(acc1, centre + i + 4);
+        load(acc2, centre + i + 8);
+        load(acc3, centre + i + 12);
+        acc0 *= 0.5;
+        acc1 *= 0.5;
+        acc2 *= 0.5;
+        acc3 *= 0.5;
+        for (int k = 0; k < m; ++k) {
+            const double *before = even + 2 * (m - 1 - k) + i, *after = even + 2 * (m + k) + i;
+            Vec b0, b1, b2, b3, a0, a1, a2, a3;
+            load(b0, before);
+            load(b1, before + 4);
+            load(b2, before + 8);
+            load(b3, before + 12);
+            load(a0, after);
+            load(a1, after + 4);
+            load(a2, after + 8);
+            load(a3, after + 12);
+            acc0 += taps[k] * (b0 + a0);
+            acc1 += taps[k] * (b1 + a1);
+            acc2 += taps[k] * (b2 + a2);
+            acc3 += taps[k] * (b3 + a3);
+        }
+        store(y + i, acc0);
+        store(y + i + 4, acc1);
+        store(y + i + 8, acc2);
+        store(y + i + 12, acc3);
+    }
     for (; i + 4 <= count; i += 4) {
         Vec acc, before, after;
         load(acc, centre + i);
