@@ -41,40 +41,36 @@ void magnitudes_portable(const cdouble *in, int count, float *out)
         out[n] = magnitude_of(in[n]);
 }
 
-// The delay line's exchange over a run inside it: samples[n] leaves scaled
-// by gain[n] as the line's oldest sample from[n], and takes its place at
-// to[n] (from[n] is read before to[n] is written, as one sample at a time).
-void exchange_portable(cdouble *samples, const float *gain, int count, const cdouble *from, cdouble *to)
+// The delay line's exchange over a run inside it: the line's oldest sample
+// line[n] leaves scaled by gain[n] as samples[n], which takes its place.
+void exchange_portable(cdouble *samples, const float *gain, int count, cdouble *line)
 {
     for (int n = 0; n < count; ++n) {
-        const cdouble out = from[n];
-        to[n] = samples[n];
+        const cdouble out = line[n];
+        line[n] = samples[n];
         samples[n] = out * static_cast<double>(gain[n]);
     }
 }
 
-// Four samples a step, each of its loads before its stores: the same as one
-// at a time unless `to` runs 1..3 samples ahead of `from`.
-[[gnu::target("avx2")]] void exchange_avx2(cdouble *samples, const float *gain, int count, const cdouble *from,
-                                           cdouble *to)
+// Four samples a step.
+[[gnu::target("avx2")]] void exchange_avx2(cdouble *samples, const float *gain, int count, cdouble *line)
 {
     double *x = reinterpret_cast<double *>(samples);
-    const double *f = reinterpret_cast<const double *>(from);
-    double *t = reinterpret_cast<double *>(to);
+    double *l = reinterpret_cast<double *>(line);
     int n = 0;
     for (; n + 4 <= count; n += 4) {
         const __m256d g = _mm256_cvtps_pd(_mm_loadu_ps(gain + n));  // exact, as the scalar cast
-        const __m256d out_a = _mm256_loadu_pd(f + 2 * n), out_b = _mm256_loadu_pd(f + 2 * n + 4);
+        const __m256d out_a = _mm256_loadu_pd(l + 2 * n), out_b = _mm256_loadu_pd(l + 2 * n + 4);
         const __m256d in_a = _mm256_loadu_pd(x + 2 * n), in_b = _mm256_loadu_pd(x + 2 * n + 4);
-        _mm256_storeu_pd(t + 2 * n, in_a);
-        _mm256_storeu_pd(t + 2 * n + 4, in_b);
+        _mm256_storeu_pd(l + 2 * n, in_a);
+        _mm256_storeu_pd(l + 2 * n + 4, in_b);
         _mm256_storeu_pd(x + 2 * n, _mm256_mul_pd(out_a, _mm256_permute4x64_pd(g, 0x50)));      // g0 g0 g1 g1
         _mm256_storeu_pd(x + 2 * n + 4, _mm256_mul_pd(out_b, _mm256_permute4x64_pd(g, 0xfa)));  // g2 g2 g3 g3
     }
-    exchange_portable(samples + n, gain + n, count - n, from + n, to + n);
+    exchange_portable(samples + n, gain + n, count - n, line + n);
 }
 
-using Exchange = void (*)(cdouble *, const float *, int, const cdouble *, cdouble *);
+using Exchange = void (*)(cdouble *, const float *, int, cdouble *);
 
 using Magnitudes = void (*)(const cdouble *, int, float *);
 
@@ -171,13 +167,12 @@ void Agc::window_peaks(float *magnitudes, int count, PeakPieces &pieces)
 // envelope starts at their peak, as if it had followed them.
 void Agc::warm_up()
 {
-    const int size = static_cast<int>(delay_.size());
     // Nothing before the window: a piece starts with its first sample.
     std::fill(suffix_peak_.begin(), suffix_peak_.end(), 0.0f);
     pieces_ = PeakPieces{};
     float peak = 0.0f;
-    for (int d = window_; d > 0; --d) {
-        const int at = write_ >= d ? write_ - d : write_ + size - d;
+    for (int d = 0; d < window_; ++d) {  // oldest first
+        const int at = write_ + d < window_ ? write_ + d : write_ + d - window_;
         peak = magnitude_of(delay_[static_cast<size_t>(at)]);
         window_peaks(&peak, 1, pieces_);
     }
@@ -188,15 +183,13 @@ void Agc::warm_up()
 
 void Agc::process(cdouble *samples, int count, float *gains)
 {
-    const int size = static_cast<int>(delay_.size());
     const bool fixed = settings_.mode <= 0 || settings_.mode > 4;
     if (fixed) {
         const double gain = fixed_gain_;
         for (int n = 0; n < count; ++n) {
-            const int read = write_ >= window_ ? write_ - window_ : write_ + size - window_;
-            const cdouble out = delay_[static_cast<size_t>(read)];
+            const cdouble out = delay_[static_cast<size_t>(write_)];
             delay_[static_cast<size_t>(write_)] = samples[n];
-            write_ = next(write_, size);
+            write_ = next(write_, window_);
             samples[n] = out * gain;
         }
         if (gains != nullptr)
@@ -211,8 +204,6 @@ void Agc::process(cdouble *samples, int count, float *gains)
     float envelope = envelope_;
     int hang_left = hang_left_;
     int write = write_;
-    // The delay's read end, a window behind the write end, steps with it.
-    int read = write >= window_ ? write - window_ : write + size - window_;
     float gain = gain_;
     const int hang_samples = hang_samples_;
     const float attack = attack_coef_, decay = decay_coef_, hang_level = hang_level_;
@@ -220,8 +211,7 @@ void Agc::process(cdouble *samples, int count, float *gains)
     Slope slope = slope_;
     cdouble *delay = delay_.data();
     const Magnitudes find_magnitudes = magnitudes();
-    // Within a run the write end is a window ahead of the read end or behind it.
-    const Exchange exchange = window_ >= 4 && cpu_has_avx2() ? exchange_avx2 : exchange_portable;
+    const Exchange exchange = cpu_has_avx2() ? exchange_avx2 : exchange_portable;
     float *magnitude = magnitude_.data();
     // A chunk at a time: the magnitudes in vector steps, the window peaks,
     // the envelope and the gain sample by sample, then the delay line's
@@ -246,14 +236,11 @@ void Agc::process(cdouble *samples, int count, float *gains)
             chunk_gain[n] = gain;
         }
         for (int n = start; n < end;) {
-            const int run = std::min({end - n, size - read, size - write});
-            exchange(samples + n, chunk_gain + (n - start), run, delay + read, delay + write);
+            const int run = std::min(end - n, window_ - write);
+            exchange(samples + n, chunk_gain + (n - start), run, delay + write);
             n += run;
-            read += run;
             write += run;
-            if (read == size)
-                read = 0;
-            if (write == size)
+            if (write == window_)
                 write = 0;
         }
     }

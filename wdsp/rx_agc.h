@@ -59,6 +59,9 @@ private:
 
     int rate_;
     AgcSettings settings_;
+    // A ring of exactly a window (the first window_ of its room): the
+    // oldest sample, at write_, leaves as the newest takes its place, so a
+    // block goes through no more of it than the window.
     std::vector<cdouble> delay_;
     // The piece in hand's magnitudes, and the last piece's peaks from each
     // sample on, a window's length and one zero more (the peak of nothing).
