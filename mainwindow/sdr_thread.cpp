@@ -8,6 +8,7 @@
 #include "dsp/tone.h"
 #include "mainwindow/main_window_globals.h"
 #include "radio/sdrio.h"
+#include "wdsp/common/cpu_features.h"
 
 #include <QDebug>
 #include <QThread>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <immintrin.h>
 #include <mutex>
 #include <pthread.h>
 
@@ -39,20 +41,42 @@ bool sdr_thread_sizes_fit()
     return !tx1.TxEnabled || (fits(tx1.TxAudioSamples) && fits(tx1.TxNumSamples));
 }
 
+namespace {
+
+template <bool Swap> void convert_portable(const sdrio_sample *in, int count, double *a)
+{
+    for (int k = 0; k < count; ++k) {
+        a[2 * k] = Swap ? in[k].q : in[k].i;
+        a[2 * k + 1] = Swap ? in[k].i : in[k].q;
+    }
+}
+
+// Four samples a step: eight floats widened to doubles (exactly, as one at a
+// time), the pairs turned round first for the swapped order.
+template <bool Swap> [[gnu::target("avx2")]] void convert_avx2(const sdrio_sample *in, int count, double *a)
+{
+    const float *f = &in[0].i;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        __m256 v = _mm256_loadu_ps(f + 2 * k);
+        if constexpr (Swap)
+            v = _mm256_permute_ps(v, 0xb1);  // (q, i) in every pair
+        _mm256_storeu_pd(a + 2 * k, _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
+        _mm256_storeu_pd(a + 2 * k + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+    }
+    convert_portable<Swap>(in + k, count - k, a + 2 * k);
+}
+
+}  // namespace
+
 void sdr_convert_block(const sdrio_sample *in, int count, bool swap, double *a, double *b)
 {
     // One loop for each order, with no test per sample.
-    if (swap) {
-        for (int k = 0; k < count; ++k) {
-            a[2 * k] = in[k].q;
-            a[2 * k + 1] = in[k].i;
-        }
-    } else {
-        for (int k = 0; k < count; ++k) {
-            a[2 * k] = in[k].i;
-            a[2 * k + 1] = in[k].q;
-        }
-    }
+    static const bool avx2 = wdsp::cpu_has_avx2();
+    if (avx2)
+        (swap ? convert_avx2<true> : convert_avx2<false>)(in, count, a);
+    else
+        (swap ? convert_portable<true> : convert_portable<false>)(in, count, a);
     if (b)
         std::copy(a, a + 2 * static_cast<ptrdiff_t>(count), b);
 }

@@ -35,6 +35,27 @@ TEST(SdrConvert, SwapTurnsDevicePairsIntoTheEnginesOrder)
     EXPECT_EQ(std::vector<double>(a, a + 4), (std::vector<double>{0.25, -0.5, 1.0, 0.125}));
 }
 
+// Blocks of every remainder after the vector steps, in both orders: every
+// pair converted, nothing written past the block.
+TEST(SdrConvert, EveryPairOfAnyBlockInBothOrders)
+{
+    for (const int count : {1, 3, 4, 5, 7, 8, 9, 4099}) {
+        std::vector<sdrio_sample> in(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            in[static_cast<size_t>(k)] = {0.5f + float(k), -0.25f - float(k)};
+        for (const bool swap : {false, true}) {
+            std::vector<double> a(2 * static_cast<size_t>(count) + 1, 7.0);
+            sdr_convert_block(in.data(), count, swap, a.data(), nullptr);
+            for (int k = 0; k < count; ++k) {
+                const double i = 0.5 + k, q = -0.25 - k;
+                ASSERT_EQ(a[2 * size_t(k)], swap ? q : i) << count << " samples, sample " << k << ", swap " << swap;
+                ASSERT_EQ(a[2 * size_t(k) + 1], swap ? i : q) << count << " samples, sample " << k << ", swap " << swap;
+            }
+            EXPECT_EQ(a.back(), 7.0) << count << " samples, swap " << swap;
+        }
+    }
+}
+
 class CwToneTest : public ::testing::Test {
 protected:
     // 18 WPM at 48 kHz: a dit of 3168 samples, a dah of 9504.
