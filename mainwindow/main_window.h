@@ -5,6 +5,7 @@
 #include "mainwindow/audio_notes.h"
 #include "mainwindow/cpu_load.h"
 #include "mainwindow/lost_frames_note.h"
+#include "mainwindow/stream_stops_note.h"
 #include "mainwindow/receive_controls.h"
 #include "mainwindow/run_control.h"
 #include "mainwindow/smeter_display.h"
@@ -314,6 +315,8 @@ protected:
     LostFramesNote lost_frames;
     bool settings_saved_at_close = false;
     QString lost_frames_text;  // while the radio's stream loses frames
+    StreamStopsNote stream_stops;
+    QString stream_stops_text;  // while the radio's stream stops and is started again
     CpuLoadMeter cpu_meter;
     double last_load = 0.0;  // the last measured processor load, in percent
     bool start_after_close = false;  // power-on waits for the last radio's close

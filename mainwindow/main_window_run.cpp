@@ -91,6 +91,7 @@ void MainWindow::Hooks::radio_started()
     const int ch1 = sdr_settings.Rx[0].RxChannel;
     w->show_status_note({});
     w->lost_frames.reset();
+    w->stream_stops.reset();
     w->SetBPF(ch1, sdr_settings.Rx[0].RxFrequency);
     // What the panel was set to while the radio was off: VFO A's offset and
     // RIT, the operator's mute and the XIT offset.

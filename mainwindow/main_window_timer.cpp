@@ -42,9 +42,12 @@ void MainWindow::StatusTick()
     last_load = cpu_meter.get_cpu_load();
     if (run_state.running) {
         read_device_temperature();
-        lost_frames_text = lost_frames.update(sdrio_frames_lost(sdr_settings.Rx[0].RxChannel));
+        const int ch1 = sdr_settings.Rx[0].RxChannel;
+        lost_frames_text = lost_frames.update(sdrio_frames_lost(ch1));
+        stream_stops_text = stream_stops.update(sdrio_stream_stops(ch1));
     } else {
         lost_frames_text.clear();
+        stream_stops_text.clear();
     }
     show_status_line();
     // The memory's highlight goes once the keyer has sent it all.
@@ -93,7 +96,7 @@ void MainWindow::show_status_line()
     if (!statusBar()->isEnabled())
         return;
     QString text = status_line_text(std::time(nullptr), device_temperature, last_load);
-    for (const QString &note : {status_note, lost_frames_text})
+    for (const QString &note : {status_note, lost_frames_text, stream_stops_text})
         if (!note.isEmpty())
             text += QLatin1String("   ") + note;
     if (start_after_close)

@@ -318,3 +318,9 @@ uint64_t sdrio_frames_lost(int channel)
     const std::shared_ptr<SdrioDevice> device = channel_device(channel, true);
     return device ? device->frames_lost(channel) : 0;
 }
+
+sdrio_stops sdrio_stream_stops(int channel)
+{
+    const std::shared_ptr<SdrioDevice> device = channel_device(channel, true);
+    return device ? device->stream_stops(channel) : sdrio_stops{0, 0};
+}

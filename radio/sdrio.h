@@ -51,3 +51,7 @@ bool sdrio_device_streams(int channel);
 // Frames of the radio's stream lost on the way since the stream started
 // (gaps in its sequence numbers); 0 for a family that does not count them.
 uint64_t sdrio_frames_lost(int channel);
+// How often the radio stopped sending since the stream started (another
+// program that took its stream, a reset) and how often the device sent its
+// start command again; nothing for a family that does not watch for it.
+sdrio_stops sdrio_stream_stops(int channel);

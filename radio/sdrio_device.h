@@ -54,6 +54,8 @@ public:
     virtual bool streams() const { return true; }
     // Frames the radio sent that never arrived, since the stream started.
     virtual uint64_t frames_lost(int) const { return 0; }
+    // The stream's stops and the starts sent again, since it started.
+    virtual sdrio_stops stream_stops(int) const { return {0, 0}; }
     // A radio with several receivers opened through one channel serves the
     // others too; by default a device serves only the channel it was opened
     // on.

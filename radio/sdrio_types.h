@@ -1,6 +1,8 @@
 // Types shared by the device layer and every radio driver.
 #pragma once
 
+#include <cstdint>
+
 // One complex baseband sample, I then Q, full scale about +-1.0.
 struct sdrio_sample {
     float i;
@@ -25,6 +27,14 @@ enum sdrio_status {
     SDRIO_OK = 0,
     SDRIO_ERROR = -1,
     SDRIO_NOT_SUPPORTED = -2,
+};
+
+// What a device counted of its stream's stops since the stream started: the
+// times the radio stopped sending and each stop's start commands sent again
+// until it streamed (or was given up).
+struct sdrio_stops {
+    uint64_t stops;
+    uint64_t restarts;
 };
 
 // The largest block any caller reads or writes.

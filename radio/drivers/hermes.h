@@ -23,6 +23,7 @@ struct hermes_statistics {
     uint64_t tx_underruns;     // keyed frames that found too few samples queued
     uint64_t tx_dropped;       // transmit samples dropped on a full ring
     int start_retries;         // START sent again after a silence
+    int stream_stops;          // silences that START was sent again for
 };
 
 struct HermesLink;
@@ -79,6 +80,8 @@ public:
     bool radio_lost(int channel) const override;
     // Gaps in the radio's sequence numbers since the last START, in frames.
     uint64_t frames_lost(int channel) const override;
+    // The silences since the last START, and the STARTs sent again for them.
+    sdrio_stops stream_stops(int channel) const override;
     // Receiver 2 and the transmitter are served through the open channel.
     bool serves(int) const override { return true; }
 

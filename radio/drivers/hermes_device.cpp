@@ -184,11 +184,11 @@ void HermesLink::log_statistics()
     hermes_statistics s{};
     get_statistics(&s);
     qDebug("Hermes stream: %llu frames received, %llu lost (%llu samples per receiver), %llu + %llu receive "
-           "samples dropped, %llu frames sent, %llu transmit underruns, %d START retries",
+           "samples dropped, %llu frames sent, %llu transmit underruns, %d START retries for %d stops",
            static_cast<unsigned long long>(s.frames_received), static_cast<unsigned long long>(s.frames_lost),
            static_cast<unsigned long long>(s.samples_lost), static_cast<unsigned long long>(s.rx_dropped[0]),
            static_cast<unsigned long long>(s.rx_dropped[1]), static_cast<unsigned long long>(s.frames_sent),
-           static_cast<unsigned long long>(s.tx_underruns), s.start_retries);
+           static_cast<unsigned long long>(s.tx_underruns), s.start_retries, s.stream_stops);
 }
 
 int HermesLink::open(int channel, const char *args)
@@ -297,6 +297,11 @@ bool HermesLink::lost(int) { return radio_lost; }
 
 uint64_t HermesLink::frames_lost(int) { return counters.frames_lost; }
 
+sdrio_stops HermesLink::stream_stops(int)
+{
+    return {uint64_t(counters.stream_stops.load()), uint64_t(counters.start_retries.load())};
+}
+
 void HermesLink::get_statistics(hermes_statistics *out)
 {
     if (out == nullptr)
@@ -310,6 +315,7 @@ void HermesLink::get_statistics(hermes_statistics *out)
     out->tx_underruns = counters.tx_underruns;
     out->tx_dropped = counters.tx_dropped;
     out->start_retries = counters.start_retries;
+    out->stream_stops = counters.stream_stops;
 }
 
 // ---- the device: each operation goes to the open's link ---------------
@@ -358,6 +364,7 @@ int HermesDevice::set_channel_mode(int channel, int mode) { return link_->set_ch
 int HermesDevice::get_temperature(int channel, double *celsius) { return link_->get_temperature(channel, celsius); }
 bool HermesDevice::radio_lost(int channel) const { return link_->lost(channel); }
 uint64_t HermesDevice::frames_lost(int channel) const { return link_->frames_lost(channel); }
+sdrio_stops HermesDevice::stream_stops(int channel) const { return link_->stream_stops(channel); }
 
 hermes_statistics HermesDevice::statistics() const
 {

@@ -107,12 +107,12 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     struct Counters {
         std::atomic<uint64_t> frames_received{0}, frames_lost{0}, rx_dropped[2]{}, frames_sent{0}, tx_underruns{0},
             tx_dropped{0};
-        std::atomic<int> start_retries{0};
+        std::atomic<int> start_retries{0}, stream_stops{0};
         void clear()
         {
             frames_received = frames_lost = frames_sent = tx_underruns = tx_dropped = 0;
             rx_dropped[0] = rx_dropped[1] = 0;
-            start_retries = 0;
+            start_retries = stream_stops = 0;
         }
     };
 
@@ -151,6 +151,7 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     int get_temperature(int channel, double *celsius);
     bool lost(int channel);
     uint64_t frames_lost(int channel);
+    sdrio_stops stream_stops(int channel);
     void get_statistics(hermes_statistics *out);
 
     void wake_readers();

@@ -216,6 +216,8 @@ void HermesLink::supervise(Supervision &s)
         wake_readers();
         return;
     }
+    if (s.retries == 0)
+        ++counters.stream_stops;
     ++s.retries;
     ++counters.start_retries;
     qDebug("Hermes: no frames from the radio at %s for %d ms; sending START again (%d of %d)", radio.address,

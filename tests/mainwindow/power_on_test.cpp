@@ -2,10 +2,14 @@
 // loopback, or with no radio there: the open runs off the GUI thread, so the
 // press returns at once and the window keeps turning; what went wrong is
 // said on the status line in words the operator can act on, and the next
-// press clears it. A damaged stream shows its lost frames while they grow.
+// press clears it. A damaged stream shows its lost frames while they grow,
+// and a stream another host takes shows its stops.
+#include "core/settings.h"
 #include "mainwindow/device_closer.h"
+#include "radio/drivers/hermes.h"
 #include "tests/mainwindow/loopback_radio.h"
 #include "tests/mainwindow/status_window.h"
+#include "tests/support/hermes_discovery.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +165,40 @@ TEST_F(PowerOnMessages, LostFramesShowWhileTheyGrowAndGoWhenTheStreamIsWhole)
     (*radio)->set_fault(hermes_sim::Fault::None);
     EXPECT_TRUE(wait_until([&] { return !shows(damaged); }, 5000)) << window->status_text().toStdString();
     EXPECT_TRUE(window->running());
+}
+
+// A second host on the radio (another program; here a second Hermes device
+// of this process, as a second console would be) takes the stream. The
+// radio streams to the host that sent START last, so the two take it from
+// each other: the window says so with the stops and STARTs counted, keeps
+// running, and the word goes once the other host has left.
+TEST_F(PowerOnMessages, AStreamTakenByAnotherHostIsToldWithItsStopsAndRetries)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    const QString stopped = QStringLiteral("Radio stream stopped ");
+    EXPECT_FALSE(shows(stopped));
+    const int starts = (*radio)->starts();
+    {
+        HermesDevice other(hermes_discovery::kRadio);
+        ASSERT_EQ(other.open(0, "type=hermes"), 0) << other.open_error();
+        ASSERT_EQ(other.set_rx_sample_rate(0, sdr_settings.Rx[0].RxSampleRate), 0);
+        ASSERT_EQ(other.start_rx_stream(0, kSdrioMaxSamples), 0);
+        EXPECT_TRUE(comes(stopped, kBoundMs));
+        // Each host sent START again at least once and got the stream back.
+        EXPECT_TRUE(wait_until([&] { return other.statistics().start_retries >= 1 && (*radio)->starts() >= starts + 3; },
+                               kBoundMs))
+            << (*radio)->starts() - starts << " STARTs since the window's, the other host's retries: "
+            << other.statistics().start_retries;
+        EXPECT_TRUE(comes(QStringLiteral(" since power-on, START sent again ")));
+        EXPECT_TRUE(shows(QStringLiteral("another program may have taken the radio's stream")));
+        EXPECT_TRUE(window->running());
+        EXPECT_EQ(other.close(), 0);
+    }
+    EXPECT_TRUE(wait_until([&] { return !shows(stopped); }, kBoundMs)) << window->status_text().toStdString();
+    EXPECT_TRUE(window->running());
+    EXPECT_FALSE(shows(QStringLiteral("Radio lost")));
 }
 
 }  // namespace

@@ -274,6 +274,11 @@ TEST_F(HermesStream, ASilentRadioIsStartedAgainAndOtherwiseReportedLost)
     hermes_statistics stats{};
     hermes_link::get_statistics(&stats);
     EXPECT_EQ(stats.start_retries, 1 + kHermesStartRetries);
+    // Two stops: the halt, brought back by one START, and the switch-off.
+    EXPECT_EQ(stats.stream_stops, 2);
+    const sdrio_stops stops = sdrio_stream_stops(0);
+    EXPECT_EQ(stops.stops, 2u);
+    EXPECT_EQ(stops.restarts, uint64_t(1 + kHermesStartRetries));
 
     // The window then powers off: STOP, the close, and the transmit gain its
     // undo sets after the close. The lost radio's port refuses datagrams and
