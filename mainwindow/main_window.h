@@ -277,6 +277,9 @@ protected:
     QString save_settings();
     // Puts `note` on the status line at once and keeps it there.
     void show_status_note(const QString &note);
+    // The receive or transmit antenna the radio refused on the status line
+    // while the radio runs; an empty name clears it.
+    void tell_antenna(bool transmit, const std::string &refused);
     void show_status_line();
     void start_when_closed();
     void start_if_closed();
@@ -312,6 +315,7 @@ protected:
     // What the operator must know of the last power-on or of the radio (a
     // failed start, a lost radio); on the status line until the next press.
     QString status_note;
+    QString antenna_notes[2];  // receive, transmit: an antenna the radio refused
     LostFramesNote lost_frames;
     bool settings_saved_at_close = false;
     QString lost_frames_text;  // while the radio's stream loses frames

@@ -90,6 +90,8 @@ void MainWindow::Hooks::radio_started()
 {
     const int ch1 = sdr_settings.Rx[0].RxChannel;
     w->show_status_note({});
+    w->tell_antenna(false, w->run_state.refused_antennas.rx);
+    w->tell_antenna(true, w->run_state.refused_antennas.tx);
     w->lost_frames.reset();
     w->stream_stops.reset();
     w->SetBPF(ch1, sdr_settings.Rx[0].RxFrequency);
@@ -115,6 +117,8 @@ void MainWindow::Hooks::radio_started()
 
 void MainWindow::Hooks::radio_stopped()
 {
+    w->tell_antenna(false, {});
+    w->tell_antenna(true, {});
     w->ui->Spectrum->Stop();
     // The device is closed: the meters fall to rest.
     w->smeters->ClearHold();

@@ -90,13 +90,21 @@ void MainWindow::show_status_note(const QString &note)
     show_status_line();
 }
 
+void MainWindow::tell_antenna(bool transmit, const std::string &refused)
+{
+    antenna_notes[transmit] =
+        refused.empty() ? QString() : QString::fromLatin1(antenna_refused_text(transmit, refused));
+    show_status_line();
+}
+
 // The clock, temperature and load, then what the operator must know.
 void MainWindow::show_status_line()
 {
     if (!statusBar()->isEnabled())
         return;
     QString text = status_line_text(std::time(nullptr), device_temperature, last_load);
-    for (const QString &note : {status_note, lost_frames_text, stream_stops_text})
+    for (const QString &note :
+         {status_note, antenna_notes[0], antenna_notes[1], lost_frames_text, stream_stops_text})
         if (!note.isEmpty())
             text += QLatin1String("   ") + note;
     if (start_after_close)

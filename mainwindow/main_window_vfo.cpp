@@ -325,8 +325,10 @@ void MainWindow::VfoAAntennaChanged(int index)
     RxSettings &rx1 = sdr_settings.Rx[0];
     const QString text = ui->VfoAAntenna->itemText(index);
     copy_latin1(rx1.RxAntennaName, text);
-    if (run_state.running)
-        calls().sdrio_set_rx_antenna(rx1.RxChannel, rx1.RxAntennaName);
+    if (run_state.running) {
+        const bool refused = calls().sdrio_set_rx_antenna(rx1.RxChannel, rx1.RxAntennaName) != 0;
+        tell_antenna(false, refused ? rx1.RxAntennaName : "");
+    }
     ui->VfoAAntLabel->setText("ANT " + text);
 }
 
@@ -335,8 +337,10 @@ void MainWindow::VfoBAntennaChanged(int index)
     TxSettings &tx1 = sdr_settings.Tx[0];
     const QString text = ui->VfoBAntenna->itemText(index);
     copy_latin1(tx1.TxAntennaName, text);
-    if (run_state.running && tx1.TxEnabled)
-        calls().sdrio_set_tx_antenna(tx1.TxChannel, tx1.TxAntennaName);
+    if (run_state.running && tx1.TxEnabled) {
+        const bool refused = calls().sdrio_set_tx_antenna(tx1.TxChannel, tx1.TxAntennaName) != 0;
+        tell_antenna(true, refused ? tx1.TxAntennaName : "");
+    }
     ui->VfoBAntLabel->setText("ANT " + text);
 }
 

@@ -33,6 +33,7 @@ struct Opened {
     bool device = false;
     bool rx_stream[kNumReceivers] = {};
     int record_status = 0;  // the armed recording's start: 0 or why it failed
+    RefusedAntennas refused_antennas;
     std::array<int, kNumReceivers> rx_channel{};
     int tx_channel = 0;
 };
@@ -180,7 +181,8 @@ bool start_device(RadioCalls &calls, const DeviceStart &plan, Opened &opened, st
             continue;
         const int ch = rx.RxChannel;
         if (calls.sdrio_rx_config(ch, rx.RxFrequency, rx.RxSampleRate, rx.RxBandwidth, rx.RxGain, rx.RxAgc) == 0) {
-            calls.sdrio_set_rx_antenna(ch, rx.RxAntennaName);
+            if (calls.sdrio_set_rx_antenna(ch, rx.RxAntennaName) != 0)
+                opened.refused_antennas.rx = rx.RxAntennaName;
         } else if (r == 0) {
             why = "The radio \"" + plan.name + "\" opened but refused the receive settings (" +
                   std::to_string(static_cast<long long>(rx.RxSampleRate)) + " samples/s at " +
@@ -199,8 +201,9 @@ bool start_device(RadioCalls &calls, const DeviceStart &plan, Opened &opened, st
     const TxSettings &tx = plan.tx;
     if (tx.TxEnabled) {
         const int t = tx.TxChannel;
-        if (calls.sdrio_tx_config(t, tx.TxFrequency, tx.TxSampleRate, tx.TxBandwidth, 0.0) == 0)
-            calls.sdrio_set_tx_antenna(t, tx.TxAntennaName);
+        if (calls.sdrio_tx_config(t, tx.TxFrequency, tx.TxSampleRate, tx.TxBandwidth, 0.0) == 0 &&
+            calls.sdrio_set_tx_antenna(t, tx.TxAntennaName) != 0)
+            opened.refused_antennas.tx = tx.TxAntennaName;
         if (calls.sdrio_start_tx_stream(t, kStreamMaxSamples) != 0) {
             why = "The radio \"" + plan.name + "\" opened but its transmit stream did not start";
             return false;
@@ -253,6 +256,7 @@ void finish_start(RadioCalls &calls, RunHooks &hooks, RunState &state, const std
         return;
     }
     state.device_open = true;
+    state.refused_antennas = p->opened.refused_antennas;
     // What the operator tuned while the device part ran was refused then.
     for (int r = 0; r < kNumReceivers; ++r) {
         const RxSettings &planned = p->plan.rx[r];
@@ -265,6 +269,12 @@ void finish_start(RadioCalls &calls, RunHooks &hooks, RunState &state, const std
 }
 
 }  // namespace
+
+std::string antenna_refused_text(bool transmit, const std::string &name)
+{
+    return std::string("The radio refused the ") + (transmit ? "transmit" : "receive") + " antenna \"" + name +
+           "\" (" + (transmit ? "TxAntennaNames" : "RxAntennaNames") + " in orvex.ini names the antennas)";
+}
 
 bool run_start(RadioCalls &calls, RunHooks &hooks, RunState &state, const RunInputs &in)
 {

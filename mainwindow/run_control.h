@@ -13,10 +13,21 @@ constexpr int kStreamMaxSamples = 0x40000;
 
 struct PendingStart;
 
+// The antennas a power-on named that the radio refused (empty: taken, or
+// not set).
+struct RefusedAntennas {
+    std::string rx;
+    std::string tx;
+};
+
+// What the status line says of an antenna the radio refused.
+std::string antenna_refused_text(bool transmit, const std::string &name);
+
 struct RunState {
     bool running = false;
     bool device_open = false;
     int record_status = 0;  // the last start's armed recording: 0 or why it failed
+    RefusedAntennas refused_antennas;  // the last start's
     // A power-on whose device part (open, configuration, streams) still runs.
     std::shared_ptr<PendingStart> starting;
 };

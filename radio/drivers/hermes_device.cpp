@@ -209,6 +209,8 @@ int HermesLink::open(int channel, const char *args)
         return -1;
     }
 
+    std::memcpy(rx_antenna_names, sdr_settings.RxAntennaNames, sizeof rx_antenna_names);
+    std::memcpy(tx_antenna_names, sdr_settings.TxAntennaNames, sizeof tx_antenna_names);
     net_startup();
     if (net_get_local_address(local_address, subnet_mask) != 0)
         std::snprintf(local_address, sizeof local_address, "localhost");

@@ -1,5 +1,7 @@
 #include "radio/drivers/hermes_frames.h"
 
+#include "core/settings.h"
+#include "core/settings_file.h"
 #include "wdsp/common/cpu_features.h"
 
 #include <arpa/inet.h>
@@ -187,6 +189,19 @@ int hermes_antenna_index(const char *name)
         return -1;
     for (int k = 0; k < int(std::size(kAntennas)); ++k)
         if (same_name(name, kAntennas[k].name))
+            return k;
+    return -1;
+}
+
+int hermes_antenna_for(const char *name, const char *configured, int length)
+{
+    const int own = hermes_antenna_index(name);
+    if (own >= 0 || name == nullptr || configured == nullptr)
+        return own;
+    char names[kMaxAntennaNames][kNameEntrySize];
+    const int count = std::min(split_names(configured, length, names, kMaxAntennaNames), int(std::size(kAntennas)));
+    for (int k = 0; k < count; ++k)
+        if (std::strcmp(names[k], name) == 0)
             return k;
     return -1;
 }

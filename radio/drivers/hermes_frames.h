@@ -74,6 +74,13 @@ struct hermes_antenna {
 // The antenna with this name (case and '-' or ' ' ignored), or -1.
 int hermes_antenna_index(const char *name);
 const hermes_antenna &hermes_antenna_at(int index);
+// The antenna a name of the antenna box selects: one of the radio's own
+// names selects that antenna; any other name selects by its place in
+// `configured` (the comma-separated list the box was filled from, as
+// another family's names such as "RX-1,RX-2" are kept): the first is ANT1,
+// then ANT2, ANT3, EXT1, EXT2 and XVTR. -1 for a name in neither, or at a
+// place beyond the radio's antennas.
+int hermes_antenna_for(const char *name, const char *configured, int length);
 
 // The Alex filter bits for a frequency: exactly one high-pass bit
 // (DRIVE_PA_LEVELS C3) and one low-pass bit (C4), the lowest low-pass

@@ -4,6 +4,7 @@
 // that opens and closes it (hermes_device.cpp).
 #pragma once
 
+#include "core/settings.h"
 #include "core/worker.h"
 #include "radio/drivers/hermes.h"
 #include "radio/drivers/hermes_discovery.h"
@@ -283,6 +284,10 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     char local_address[kTextSize] = "";
     char subnet_mask[kTextSize] = "";
     std::string direct_address;
+    // The settings' antenna lists, which the antenna boxes show: a name the
+    // radio does not know selects the antenna at its place (copied by open).
+    char rx_antenna_names[sizeof SdrSettings::RxAntennaNames] = "";
+    char tx_antenna_names[sizeof SdrSettings::TxAntennaNames] = "";
     // Why the last open failed, for the operator (written only by open).
     std::string open_error;
 

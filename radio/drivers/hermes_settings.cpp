@@ -33,6 +33,14 @@ bool frequency_fits(const char *direction, int channel, double frequency, uint32
     return false;
 }
 
+// A name that is not the radio's own selects by its place in the list.
+void log_by_place(const char *antenna, const char *list_key, int index)
+{
+    if (debug_enabled && index >= 0 && hermes_antenna_index(antenna) < 0)
+        qDebug("Hermes: antenna \"%s\" is number %d of %s: %s", antenna, index + 1, list_key,
+               hermes_antenna_at(index).name);
+}
+
 }  // namespace
 
 int HermesLink::set_rx_sample_rate(int channel, double rate)
@@ -105,10 +113,12 @@ int HermesLink::set_rx_agc(int channel, int agc)
 
 int HermesLink::set_rx_antenna(int channel, const char *antenna)
 {
-    const int index = hermes_antenna_index(antenna);
+    const int index = hermes_antenna_for(antenna, rx_antenna_names, int(sizeof rx_antenna_names));
+    log_by_place(antenna, "RxAntennaNames", index);
     int status = SDRIO_ERROR;
     if (index < 0) {
-        qDebug("Hermes has no antenna named \"%s\" (ANT1, ANT2, ANT3, EXT1, EXT2, XVTR); the antenna stays",
+        qDebug("Hermes has no antenna named \"%s\" (ANT1, ANT2, ANT3, EXT1, EXT2, XVTR, or the first six of "
+               "RxAntennaNames by their place); the antenna stays",
                antenna ? antenna : "");
     } else if (channel == 0) {
         std::lock_guard lock(send_mutex);
@@ -129,10 +139,12 @@ int HermesLink::set_rx_bandwidth(int channel, double bandwidth)
 
 int HermesLink::set_tx_antenna(int channel, const char *antenna)
 {
-    const int index = hermes_antenna_index(antenna);
+    const int index = hermes_antenna_for(antenna, tx_antenna_names, int(sizeof tx_antenna_names));
+    log_by_place(antenna, "TxAntennaNames", index);
     int status = SDRIO_ERROR;
     if (index < 0 || !hermes_antenna_at(index).transmit) {
-        qDebug("Hermes cannot transmit on an antenna named \"%s\" (ANT1, ANT2, ANT3); the antenna stays",
+        qDebug("Hermes cannot transmit on an antenna named \"%s\" (ANT1, ANT2, ANT3, or the first three of "
+               "TxAntennaNames by their place); the antenna stays",
                antenna ? antenna : "");
     } else {
         std::lock_guard lock(send_mutex);

@@ -5,6 +5,7 @@
 // press clears it. A damaged stream shows its lost frames while they grow,
 // and a stream another host takes shows its stops.
 #include "core/settings.h"
+#include "core/settings_file.h"
 #include "mainwindow/device_closer.h"
 #include "radio/drivers/hermes.h"
 #include "tests/mainwindow/loopback_radio.h"
@@ -14,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -32,9 +36,14 @@ const QString kFailed = QStringLiteral("Power-on failed: ");
 
 class PowerOnMessages : public ::testing::Test {
 protected:
-    void make(hermes_sim::Options options = {})
+    // `edit` changes the settings the window then loads.
+    void make(hermes_sim::Options options = {}, const std::function<void()> &edit = {})
     {
         status_window_prepare(home, "hermes");
+        if (edit) {
+            edit();
+            settings_save("orvex.ini", sdr_settings);
+        }
         radio = std::make_unique<LoopbackRadio>(options);
         window = std::make_unique<StatusWindow>();
         window->show();
@@ -199,6 +208,54 @@ TEST_F(PowerOnMessages, AStreamTakenByAnotherHostIsToldWithItsStopsAndRetries)
     EXPECT_TRUE(wait_until([&] { return !shows(stopped); }, kBoundMs)) << window->status_text().toStdString();
     EXPECT_TRUE(window->running());
     EXPECT_FALSE(shows(QStringLiteral("Radio lost")));
+}
+
+// The antenna boxes show the settings' names, by default another family's
+// ("RX-1,RX-2,RX-3,RX-4", "TX-1,TX-2"): on a Hermes radio each selects the
+// antenna at its place, so power-on with the defaults refuses nothing and
+// the radio gets ANT1's bits; RX-3 is ANT3 and RX-4 the receive-only EXT1.
+TEST_F(PowerOnMessages, DefaultAntennaNamesSelectTheRadiosAntennasByTheirPlace)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    auto *box = window->findChild<QComboBox *>("VfoAAntenna");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), QStringLiteral("RX-1"));
+    const QString refused = QStringLiteral("The radio refused");
+    EXPECT_FALSE(shows(refused)) << window->status_text().toStdString();
+    ASSERT_TRUE((*radio)->register_seen(0x00));
+    EXPECT_EQ((*radio)->front_end().relay, 0);
+    EXPECT_EQ((*radio)->front_end().rx_input, 0);
+
+    box->setCurrentIndex(2);
+    EXPECT_TRUE(wait_until([&] { return (*radio)->front_end().relay == 2; }, 5000)) << "RX-3 is not ANT3";
+    box->setCurrentIndex(3);
+    EXPECT_TRUE(wait_until([&] { return (*radio)->front_end().rx_input == 1; }, 5000)) << "RX-4 is not EXT1";
+    EXPECT_FALSE(shows(refused)) << window->status_text().toStdString();
+}
+
+// An antenna the radio refuses is named on the status line, at power-on
+// (the band's antenna) and from the box, and goes once one is taken.
+TEST_F(PowerOnMessages, ARefusedAntennaIsToldOnTheStatusLineUntilOneIsTaken)
+{
+    make({}, [] {
+        std::strcpy(sdr_settings.RxAntennaNames, "ANT1,ANT2,ANT3,EXT1,EXT2,XVTR,Beyond");
+        sdr_settings.Band[sdr_settings.BandSelect].RxAntenna = 6;
+    });
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    const QString refused = QStringLiteral("The radio refused the receive antenna \"Beyond\" (RxAntennaNames");
+    EXPECT_TRUE(comes(refused));
+    auto *box = window->findChild<QComboBox *>("VfoAAntenna");
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(1);
+    EXPECT_FALSE(shows(refused)) << window->status_text().toStdString();
+    EXPECT_TRUE(wait_until([&] { return (*radio)->front_end().relay == 1; }, 5000));
+    box->setCurrentIndex(6);
+    EXPECT_TRUE(shows(refused)) << window->status_text().toStdString();
+    EXPECT_EQ((*radio)->front_end().relay, 1) << "a refused antenna moved the relay";
+    EXPECT_TRUE(window->running());
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ TEST_F(RunControlTest, StartOpensDspThenDeviceThenStreamsAndWorkersLast)
     EXPECT_EQ(hooks.events, (std::vector<std::string>{"radio_started", "start_workers"}));
     EXPECT_STREQ(sdr_settings.Rx[0].RxAntennaName, "ANT1");
     EXPECT_STREQ(sdr_settings.Tx[0].TxAntennaName, "ANT2");
+    EXPECT_TRUE(state.refused_antennas.rx.empty());
+    EXPECT_TRUE(state.refused_antennas.tx.empty());
     EXPECT_FALSE(called_on("sdrio_rx_config", 1));
 }
 
@@ -231,6 +233,11 @@ TEST_F(RunControlTest, FailedAntennaOrSecondReceiverConfigDoesNotStopTheStart)
     sdr_settings.Rx[1].RxEnabled = true;
     calls.fail = {"sdrio_set_rx_antenna", "sdrio_set_tx_antenna"};
     EXPECT_TRUE(start());
+    // The refused antennas are named for the status line.
+    EXPECT_EQ(state.refused_antennas.rx, "ANT1");
+    EXPECT_EQ(state.refused_antennas.tx, "ANT2");
+    EXPECT_EQ(antenna_refused_text(true, state.refused_antennas.tx),
+              "The radio refused the transmit antenna \"ANT2\" (TxAntennaNames in orvex.ini names the antennas)");
     EXPECT_TRUE(called_on("dsprx_open", 1));
     EXPECT_TRUE(called_on("sdrio_rx_config", 1));
     EXPECT_FALSE(called_on("sdrio_start_rx_stream", 1));  // only with diversity on

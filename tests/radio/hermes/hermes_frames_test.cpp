@@ -202,6 +202,47 @@ TEST(HermesFrames, AntennasSetTheRelayAndTheReceiveInput)
     EXPECT_EQ(hermes_antenna_index(nullptr), -1);
 }
 
+// The antenna boxes are filled from the settings' lists, whose defaults and
+// stored files may hold another family's names: such a name selects by its
+// place, the radio's own names by themselves.
+TEST(HermesFrames, AnAntennaNameTheRadioDoesNotKnowSelectsByItsPlaceInTheList)
+{
+    const struct {
+        const char *name;
+        const char *list;
+        const char *selects;  // nullptr: refused
+    } cases[] = {
+        {"RX-1", "RX-1,RX-2,RX-3,RX-4", "ANT1"},  // the receive defaults
+        {"RX-2", "RX-1,RX-2,RX-3,RX-4", "ANT2"},
+        {"RX-3", "RX-1,RX-2,RX-3,RX-4", "ANT3"},
+        {"RX-4", "RX-1,RX-2,RX-3,RX-4", "EXT1"},  // receive only
+        {"TX-1", "TX-1,TX-2", "ANT1"},            // the transmit defaults
+        {"TX-2", "TX-1,TX-2", "ANT2"},
+        {"Beam", "A,B,C,D,E,Beam", "XVTR"},
+        {"Beam", "A,,Beam", "ANT2"},  // an empty entry has no place, as in the box
+        {"Beam", "ANT3,Beam", "ANT2"},
+        {"ANT3", "Beam,Dipole", "ANT3"},    // the radio's own name, wherever it is
+        {"ant 2", "RX-1,RX-2", "ANT2"},
+        {"Far", "A,B,C,D,E,F,Far", nullptr},  // beyond the radio's six
+        {"Loop", "RX-1,RX-2", nullptr},      // in neither
+        {"rx-1", "RX-1,RX-2", nullptr},      // the list's names are exact
+        {"", "RX-1,RX-2", nullptr},
+        {"RX-1", "", nullptr},
+    };
+    for (const auto &c : cases) {
+        char list[64] = {};
+        std::strncpy(list, c.list, sizeof list - 1);
+        const int index = hermes_antenna_for(c.name, list, int(sizeof list));
+        if (c.selects == nullptr) {
+            EXPECT_EQ(index, -1) << c.name << " in " << c.list;
+        } else {
+            EXPECT_EQ(index, hermes_antenna_index(c.selects)) << c.name << " in " << c.list;
+        }
+    }
+    EXPECT_EQ(hermes_antenna_for(nullptr, "RX-1", 5), -1);
+    EXPECT_EQ(hermes_antenna_for("ANT2", nullptr, 0), hermes_antenna_index("ANT2"));
+}
+
 TEST(HermesFrames, FrequencyValuesFitThirtyTwoUnsignedBits)
 {
     const struct { double hz; bool fits; uint32_t value; } cases[] = {
