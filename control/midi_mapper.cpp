@@ -3,6 +3,7 @@
 #include "core/settings.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <cstring>
@@ -88,6 +89,10 @@ void MidiMapper::LoadMapFile(const char *file_name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug("Could not open file: %s", file_name);
+        // The program ships no map: the operator brings the controller's own.
+        qDebug("MIDI map %s %s (MidiMapFile in orvex.ini names it); MIDI runs without a map, so the "
+               "controller's buttons and wheels do nothing",
+               qPrintable(QDir::toNativeSeparators(path)), file.exists() ? "cannot be read" : "does not exist");
         return;
     }
 

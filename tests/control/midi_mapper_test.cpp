@@ -139,6 +139,7 @@ TEST_F(MidiMap, EmptyOrMissingFileLeavesAnEmptyMap)
     LogCapture log;
     map.LoadMapFile("absent.xml");
     EXPECT_TRUE(log.has("Could not open file: absent.xml"));
+    EXPECT_TRUE(log.has("absent.xml does not exist (MidiMapFile in orvex.ini names it); MIDI runs without a map"));
     EXPECT_EQ(map.GetFunctionCode(0x90, 0), -1);
     EXPECT_STREQ(map.name, "");
 }
