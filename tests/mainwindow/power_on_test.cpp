@@ -177,34 +177,40 @@ TEST_F(PowerOnMessages, LostFramesShowWhileTheyGrowAndGoWhenTheStreamIsWhole)
 }
 
 // A second host on the radio (another program; here a second Hermes device
-// of this process, as a second console would be) takes the stream. The
-// radio streams to the host that sent START last, so the two take it from
-// each other: the window says so with the stops and STARTs counted, keeps
-// running, and the word goes once the other host has left.
+// of this process, as a second console would be) takes the stream. A radio
+// that streams answers discovery busy, so a host that looks for it then
+// passes it over; one that found it idle before (both opened at once) can
+// still send START. The radio streams to the host that sent START last, so
+// the two take it from each other: the window says so with the stops and
+// STARTs counted, keeps running, and the word goes once the other host has
+// left.
 TEST_F(PowerOnMessages, AStreamTakenByAnotherHostIsToldWithItsStopsAndRetries)
 {
     make();
     ASSERT_NO_FATAL_FAILURE(start_radio());
+    HermesDevice other(hermes_discovery::kRadio);
+    ASSERT_EQ(other.open(0, "type=hermes"), 0) << other.open_error();
     ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    {
+        HermesDevice late(hermes_discovery::kRadio);
+        EXPECT_NE(late.open(0, "type=hermes"), 0);
+        EXPECT_EQ(late.open_error(), "The radio at 127.0.0.2 is in use by another program");
+    }
     const QString stopped = QStringLiteral("Radio stream stopped ");
     EXPECT_FALSE(shows(stopped));
     const int starts = (*radio)->starts();
-    {
-        HermesDevice other(hermes_discovery::kRadio);
-        ASSERT_EQ(other.open(0, "type=hermes"), 0) << other.open_error();
-        ASSERT_EQ(other.set_rx_sample_rate(0, sdr_settings.Rx[0].RxSampleRate), 0);
-        ASSERT_EQ(other.start_rx_stream(0, kSdrioMaxSamples), 0);
-        EXPECT_TRUE(comes(stopped, kBoundMs));
-        // Each host sent START again at least once and got the stream back.
-        EXPECT_TRUE(wait_until([&] { return other.statistics().start_retries >= 1 && (*radio)->starts() >= starts + 3; },
-                               kBoundMs))
-            << (*radio)->starts() - starts << " STARTs since the window's, the other host's retries: "
-            << other.statistics().start_retries;
-        EXPECT_TRUE(comes(QStringLiteral(" since power-on, START sent again ")));
-        EXPECT_TRUE(shows(QStringLiteral("another program may have taken the radio's stream")));
-        EXPECT_TRUE(window->running());
-        EXPECT_EQ(other.close(), 0);
-    }
+    ASSERT_EQ(other.set_rx_sample_rate(0, sdr_settings.Rx[0].RxSampleRate), 0);
+    ASSERT_EQ(other.start_rx_stream(0, kSdrioMaxSamples), 0);
+    EXPECT_TRUE(comes(stopped, kBoundMs));
+    // Each host sent START again at least once and got the stream back.
+    EXPECT_TRUE(wait_until([&] { return other.statistics().start_retries >= 1 && (*radio)->starts() >= starts + 3; },
+                           kBoundMs))
+        << (*radio)->starts() - starts << " STARTs since the window's, the other host's retries: "
+        << other.statistics().start_retries;
+    EXPECT_TRUE(comes(QStringLiteral(" since power-on, START sent again ")));
+    EXPECT_TRUE(shows(QStringLiteral("another program may have taken the radio's stream")));
+    EXPECT_TRUE(window->running());
+    EXPECT_EQ(other.close(), 0);
     EXPECT_TRUE(wait_until([&] { return !shows(stopped); }, kBoundMs)) << window->status_text().toStdString();
     EXPECT_TRUE(window->running());
     EXPECT_FALSE(shows(QStringLiteral("Radio lost")));

@@ -272,7 +272,9 @@ void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
         ++discovery_requests_;
         if (!options_.answer_discovery)
             return;
-        uint8_t reply[60] = {0xEF, 0xFE, options_.reply_type, 0x02, 0x00, 0x00, 0x00, 0x00, options_.mac_last};
+        // Like a real radio it answers busy while it streams to a host.
+        const uint8_t state = streaming_ ? uint8_t(0x03) : options_.reply_type;
+        uint8_t reply[60] = {0xEF, 0xFE, state, 0x02, 0x00, 0x00, 0x00, 0x00, options_.mac_last};
         reply[9] = options_.code_version;
         reply[10] = options_.board_type;
         reply[19] = 1;  // two receivers

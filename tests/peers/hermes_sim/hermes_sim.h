@@ -1,5 +1,6 @@
 // A simulated Hermes-class radio on loopback that behaves as a real one:
-// answers discovery (idle or busy), START and STOP on UDP port 1024, streams
+// answers discovery (idle, or busy while it streams), START and STOP on UDP
+// port 1024 (streaming to the host that sent START last), streams
 // endpoint-6 frames for two receivers at the rate the host configures, paced
 // by a monotonic clock, with each pair Q first; sends zeros until the host
 // assigned the ADCs; stops streaming when no host frame came for 2 s (the
@@ -53,7 +54,9 @@ struct Options {
     int catch_up_frames = 16;
     uint8_t board_type = 1;
     uint8_t code_version = 33;
-    uint8_t reply_type = 0x02;  // 0x02 idle, 0x03 busy
+    // 0x02 idle, 0x03 busy with a host of its own (it takes no START); while
+    // it streams it answers busy in any case.
+    uint8_t reply_type = 0x02;
     uint16_t ain5 = 1000;
     bool answer_discovery = true;
     uint8_t mac_last = 0x01;  // last byte of the MAC address 02-00-00-00-00-xx

@@ -38,7 +38,7 @@ void usage()
         "  --board N         board type in the discovery reply (default 1)\n"
         "  --ain5 N          AIN5 reading sent as status (default 1000, 29.59 C)\n"
         "  --mac N           last byte of the MAC address 02-00-00-00-00-NN (default 1)\n"
-        "  --busy yes        answer discovery as busy (streaming to another host)\n"
+        "  --busy yes        answer discovery as busy (streaming to another host) even while idle\n"
         "  --fault F         none, silence, short, long, badsync, seqjump or gap\n"
         "  --fault-every N   inject the fault every N frames (default 50)\n"
         "  --seconds S       run for S seconds (default: until Ctrl-C)\n"
