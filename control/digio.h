@@ -35,8 +35,12 @@ public:
     void SetSMeter(int value) { smeter.store(value, kRelaxed); }
     // The level the S-meter shows, in dBm, for the clients' 0..30 scale.
     void SetSMeterDbm(double dbm) { smeter_dbm.store(dbm, kRelaxed); }
-    // The window's split state (its SPLT button).
+    // The window's split state (its SPLT button): transmit on VFO B.
     void SetSplit(bool on) { split.store(on, kRelaxed); }
+    // The receive VFO a client chose by "FR" (0 A, 1 B). The program receives
+    // on VFO A whatever it says: it is kept for the "FR;" answer and for the
+    // "FT" that follows it.
+    void SetRxVfo(int vfo) { rx_vfo.store(vfo, kRelaxed); }
 
     // The server's view of that state, read on the server thread.
     double VfoAFrequency() const { return vfo_a_frequency.load(kRelaxed); }
@@ -49,6 +53,9 @@ public:
     int SMeter() const { return smeter.load(kRelaxed); }
     double SMeterDbm() const { return smeter_dbm.load(kRelaxed); }
     bool Split() const { return split.load(kRelaxed); }
+    int RxVfo() const { return rx_vfo.load(kRelaxed); }
+    // The transmit VFO as the client sees it: the other one in split.
+    int TxVfo() const { return Split() ? 1 - RxVfo() : RxVfo(); }
     bool Transmitting() const { return transmitting.load(kRelaxed); }
     bool PortOpen() const { return port_open.load(kRelaxed); }
 
@@ -85,6 +92,7 @@ private:
     std::atomic<int> smeter{0};
     std::atomic<double> smeter_dbm{kSMeterS0Dbm};
     std::atomic<bool> split{false};
+    std::atomic<int> rx_vfo{0};
     std::atomic<bool> transmitting{false};
 };
 

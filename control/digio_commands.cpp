@@ -51,15 +51,9 @@ void read_bd(DigioClass &d, char *, int) { emit d.BandChange(-1); }
 void read_fa(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FA", d.VfoAFrequency()); }
 void read_fb(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FB", d.VfoBFrequency()); }
 void read_fc(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FC", d.VfoCFrequency()); }
-// The program receives on VFO A only; "FT" reports the window's split state
-// (the SPLT button) as the transmit VFO, B in split. A client's "FR1;" (to
-// read VFO B's mode) is taken without a change: it sets the transmit VFO by
-// "FT" after every "FR".
-void read_fr(DigioClass &, char *r, int n) { std::snprintf(r, size_t(n), "FR%01d;", 0); }
-void read_ft(DigioClass &d, char *r, int n)
-{
-    std::snprintf(r, size_t(n), "FT%01d;", d.Split() ? 1 : 0);
-}
+// TS-2000's receive and transmit VFO: split is the two differing.
+void read_fr(DigioClass &d, char *r, int n) { std::snprintf(r, size_t(n), "FR%01d;", d.RxVfo()); }
+void read_ft(DigioClass &d, char *r, int n) { std::snprintf(r, size_t(n), "FT%01d;", d.TxVfo()); }
 void read_id(DigioClass &, char *r, int n) { reply_text(r, n, "ID019;"); }
 void read_md(DigioClass &d, char *r, int n)
 {
@@ -94,12 +88,18 @@ void read_tx(DigioClass &d, char *, int)
     d.SetTransmitting(true);
     emit d.SetTxRx(1);
 }
+// Field 10 is the VFO in use: VFO B while transmitting in split, else VFO A,
+// where the program receives. Clients take the transmit VFO from it and the
+// split field, the other VFO in split unless transmitting.
 void read_if(DigioClass &d, char *r, int n)
 {
+    const bool transmitting = d.Transmitting();
+    const bool split = d.Split();
     std::snprintf(r, size_t(n),
                   "IF%011lld%04d%06d%01d%01d%01d%02d%01d%01d%01d%01d%01d%01d%02d%01d;",
-                  whole_hertz(d.VfoAFrequency()), 0, 0, 0, 0, 0, 0, d.Transmitting() ? 1 : 0,
-                  digio_mode_digit(d.RxMode()), 0, 0, d.Split() ? 1 : 0, 0, 0, 0);
+                  whole_hertz(d.VfoAFrequency()), 0, 0, 0, 0, 0, 0, transmitting ? 1 : 0,
+                  digio_mode_digit(d.RxMode()), transmitting && split ? 1 : 0, 0, split ? 1 : 0,
+                  0, 0, 0);
 }
 
 // --- the set forms ---
@@ -171,15 +171,39 @@ bool read_sm_main(DigioClass &d, const char *field, int, char *r, int n)
     return true;
 }
 
-// "FT1;" asks for transmit on VFO B, which is split since the program
-// receives on VFO A; "FT0;" for transmit on VFO A, no split. The window
-// switches its SPLT button. The copy changes at once, as the mode's does, so
-// a read that follows reports it before the window has applied it.
-bool set_ft(DigioClass &d, const char *field, int, char *, int)
+// A client sets the VFOs as a pair, "FR" and then "FT": only the pair says
+// whether it means split, so "FR" alone changes nothing but the answer.
+// "FR1;FT0;" is split as much as "FR0;FT1;" (clients swap the VFOs so to read
+// the transmit VFO's mode): the program keeps receiving on VFO A and
+// transmitting on VFO B.
+bool parse_vfo(const char *field, int &vfo)
 {
     if (field[0] != '0' && field[0] != '1')
         return false;
-    const bool on = field[0] == '1';
+    vfo = field[0] - '0';
+    return true;
+}
+
+bool set_fr(DigioClass &d, const char *field, int, char *, int)
+{
+    int vfo;
+    if (!parse_vfo(field, vfo))
+        return false;
+    d.SetRxVfo(vfo);
+    if (digio_trace)
+        qDebug("Receive VFO set to: %d", vfo);
+    return true;
+}
+
+// The window switches its SPLT button. The copy changes at once, as the
+// mode's does, so a read that follows reports it before the window has
+// applied it.
+bool set_ft(DigioClass &d, const char *field, int, char *, int)
+{
+    int vfo;
+    if (!parse_vfo(field, vfo))
+        return false;
+    const bool on = vfo != d.RxVfo();
     d.SetSplit(on);
     if (digio_trace)
         qDebug("Split set to: %d", on ? 1 : 0);
@@ -205,7 +229,7 @@ const DigioCommand digio_commands[] = {
     {"FA", false, read_fa, 11, set_fa, DigioOther::Unknown},
     {"FB", false, read_fb, 11, set_fb, DigioOther::Unknown},
     {"FC", false, read_fc, 11, set_fc, DigioOther::Unknown},
-    {"FR", false, read_fr, 0, nullptr, DigioOther::Nothing},
+    {"FR", false, read_fr, 1, set_fr, DigioOther::Nothing},
     {"FT", false, read_ft, 1, set_ft, DigioOther::Nothing},
     {"ID", true, read_id, 0, nullptr, DigioOther::Unknown},
     {"IF", true, read_if, 0, nullptr, DigioOther::Unknown},

@@ -259,12 +259,24 @@ protected:
     void flush_keyer();
     // The RIT update every RIT control ends in.
     void rit_update(double value);
-    // VFO B, moved by the XIT offset while XIT is on; sent while running.
+    // SPLT decides the transmit VFO: VFO A's frequency and mode with split
+    // off, VFO B's with split on.
+    bool split_on() const { return vfo_link == 3; }
+    // The transmit VFO's frequency, moved by the XIT offset while XIT is on;
+    // sent while running.
     double tx_frequency() const;
     void send_tx_frequency();
+    // The transmit DSP mode after a switch of SPLT, while the device is open.
+    void send_tx_mode();
     // The panadapter shows the transmit analyzer on the transmitter's
     // scale, or the receive analyzer on VFO A's.
     void show_tx_spectrum(bool on);
+    // VFO A's scale with its demod line at `demod_hz`, unless the transmit
+    // analyzer is shown.
+    void show_rx_scale(double demod_hz);
+    // The transmitter after a change of its VFO, of XIT or of SPLT: the
+    // radio's transmit frequency and, while keyed, the transmit scale.
+    void follow_transmitter();
     // The recording's last attempt (0: it started or was only armed) into
     // the audio note.
     void recording_note(int failure);
@@ -301,6 +313,7 @@ protected:
     int selected_band_bank = 0;
     int selected_keyer_bank = 0;
     int mox_on = 0;
+    bool tx_display_on = false;  // the panadapter shows the transmit analyzer
     int record_on = 0;
     double fm_deviation = 5000.0;
     DiversityValues diversity;

@@ -202,7 +202,7 @@ void MainWindow::SetMode(int channel, int rx_mode, int tx_mode)
     in.rx_mode = rx_mode;
     in.tx_enabled = t.TxEnabled;
     in.tx_channel = t.TxChannel;
-    in.tx_mode = tx_mode;
+    in.tx_mode = transmit_mode(sdr_settings);
     in.fm_deviation = fm_deviation;
     in.squelch_on = squelch_on;
     in.squelch_level = squelch_level;

@@ -1,10 +1,11 @@
 // RIT shifts the receiver by up to 9999 Hz without moving VFO A; while XIT
-// is on the same offset moves the transmitter off VFO B.
+// is on the same offset moves the transmitter off its VFO.
 #include "control/digio.h"
 #include "core/settings.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
+#include "mainwindow/radio_modes.h"
 
 // The receive shift keeps the old offset until VFO A next changes.
 void MainWindow::RitButtonPressed()
@@ -26,7 +27,7 @@ void MainWindow::XitButtonPressed()
     xit_offset = xit_on ? rit_offset : 0.0;
     if (xit_on && digio_instance)
         digio_instance->SetXitFrequency(xit_offset);
-    send_tx_frequency();
+    follow_transmitter();
 }
 
 void MainWindow::ClrButtonPressed()
@@ -46,24 +47,26 @@ void MainWindow::rit_update(double value)
         rit_offset = value;
         if (digio_instance)
             digio_instance->SetRitFrequency(value);
-        ui->Spectrum->setFrequencies(vfo_a.centre_hz, vfo_a.demod_hz + rit_offset);
         if (run_state.device_open)
             send_freq_shift();
-        ui->Spectrum->DrawBackground();
+        show_rx_scale(vfo_a.demod_hz + rit_offset);
         UpdateSMeter();
     }
     if (xit_on) {
         xit_offset = value;
         if (digio_instance)
             digio_instance->SetXitFrequency(value);
-        send_tx_frequency();
+        follow_transmitter();
     }
     UpdateDisplay();
 }
 
+// Split off, the transmitter is on the receive frequency, as any operator
+// means by it.
 double MainWindow::tx_frequency() const
 {
-    return vfo_b.centre_hz + (xit_on ? xit_offset : 0.0);
+    const double vfo_hz = split_on() ? vfo_b.centre_hz : vfo_a.demod_hz;
+    return vfo_hz + (xit_on ? xit_offset : 0.0);
 }
 
 void MainWindow::send_tx_frequency()
@@ -71,4 +74,18 @@ void MainWindow::send_tx_frequency()
     const TxSettings &tx1 = sdr_settings.Tx[0];
     if (run_state.running && tx1.TxEnabled)
         calls().sdrio_set_tx_frequency(tx1.TxChannel, tx_frequency());
+}
+
+void MainWindow::follow_transmitter()
+{
+    send_tx_frequency();
+    if (tx_display_on)
+        show_tx_spectrum(true);
+}
+
+void MainWindow::send_tx_mode()
+{
+    const TxSettings &tx1 = sdr_settings.Tx[0];
+    if (run_state.device_open && tx1.TxEnabled)
+        mode_send_tx(calls(), tx1.TxChannel, transmit_mode(sdr_settings));
 }

@@ -95,12 +95,13 @@ void MainWindow::Hooks::radio_started()
     w->lost_frames.reset();
     w->stream_stops.reset();
     w->SetBPF(ch1, sdr_settings.Rx[0].RxFrequency);
-    // What the panel was set to while the radio was off: VFO A's offset and
-    // RIT, the operator's mute and the XIT offset.
+    // What the panel was set to while the radio was off, or while it opened:
+    // VFO A's offset and RIT, the operator's mute and the transmit frequency
+    // (the start tuned the transmitter to VFO B; split off or XIT move it).
     w->send_freq_shift();
     w->calls().dsprx_set_mute(ch1, w->rx_switches.mute_on);
     const TxSettings &tx1 = sdr_settings.Tx[0];
-    if (w->xit_on && tx1.TxEnabled)
+    if (tx1.TxEnabled)
         w->calls().sdrio_set_tx_frequency(tx1.TxChannel, w->tx_frequency());
     w->send_pixel_power();
     // A recording armed while the radio was off started with it, or not.

@@ -24,22 +24,33 @@ private:
 };
 
 // The transmit analyzer sees the transmitter's own stream, which is centred
-// on VFO B (with XIT) at the transmit rate: while it is shown, the
+// on the transmit frequency at the transmit rate: while it is shown, the
 // panadapter's scale is the transmitter's, so the signal is drawn where it
 // goes out; back on receive, VFO A's.
 void MainWindow::show_tx_spectrum(bool on)
 {
     SpectrumPlot *spectrum = ui->Spectrum;
+    tx_display_on = on;
     spectrum->setTxDisplay(on ? 1 : 0);
-    if (on) {
-        const double tx_hz = tx_frequency();
-        spectrum->setSampleRate(sdr_settings.Tx[0].TxSampleRate);
-        spectrum->setFrequencies(tx_hz, tx_hz + vfo_b.demod_hz - vfo_b.centre_hz);
-    } else {
+    if (!on) {
         spectrum->setSampleRate(sdr_settings.Rx[0].RxSampleRate);
-        spectrum->setFrequencies(vfo_a.centre_hz, vfo_a.demod_hz + (rit_on ? rit_offset : 0.0));
+        show_rx_scale(vfo_a.demod_hz + (rit_on ? rit_offset : 0.0));
+        return;
     }
+    const double tx_hz = tx_frequency();
+    spectrum->setSampleRate(sdr_settings.Tx[0].TxSampleRate);
+    spectrum->setFrequencies(tx_hz, tx_hz);
     spectrum->DrawBackground();
+}
+
+// Tuning VFO A while keyed must not put its scale under the transmitter's
+// trace: the receive scale comes back with receive.
+void MainWindow::show_rx_scale(double demod_hz)
+{
+    if (tx_display_on)
+        return;
+    ui->Spectrum->setFrequencies(vfo_a.centre_hz, demod_hz);
+    ui->Spectrum->DrawBackground();
 }
 
 template <typename Step>

@@ -74,8 +74,9 @@ void MainWindow::VfoAFreqValueChanged(double val, bool resync)
         band_store_rx(sdr_settings.Band[sdr_settings.BandSelect], val);
     if (run_state.device_open)
         send_freq_shift();
-    ui->Spectrum->setFrequencies(vfo_a.centre_hz, vfo_a.demod_hz);
-    ui->Spectrum->DrawBackground();
+    show_rx_scale(vfo_a.demod_hz);
+    if (!split_on())
+        follow_transmitter();
     if (digio_instance)
         digio_instance->SetVfoAFrequency(vfo_a.demod_hz);
     UpdateDisplay();
@@ -90,7 +91,8 @@ void MainWindow::VfoBFreqValueChanged(double val, bool resync)
     if (band_index_valid(sdr_settings.BandSelect))
         band_store_tx(sdr_settings.Band[sdr_settings.BandSelect], val);
     tx1.TxFrequency = vfo_b.centre_hz;
-    send_tx_frequency();
+    if (split_on())
+        follow_transmitter();
     if (digio_instance)
         digio_instance->SetVfoBFrequency(vfo_b.demod_hz);
     UpdateDisplay();
@@ -238,15 +240,21 @@ void MainWindow::SetVfoLink(int link)
 {
     if (link < 1 || link > 3)
         return;
+    const bool was_split = split_on();
     vfo_link = vfo_link == link ? 0 : link;
     static const char *const modes[] = {"", "A < B", "B < A", "SPLIT"};
     QWidget *const buttons[] = {nullptr, ui->AB_Button, ui->BA_Button, ui->SplitButton};
     ui->VfoMode->setText(modes[vfo_link]);
     for (int i = 1; i <= 3; ++i)
         buttons[i]->setStyleSheet(i == vfo_link ? kLookBlue : kLookGray);
-    sdr_settings.SplitVfo = vfo_link == 3;
+    sdr_settings.SplitVfo = split_on();
     if (digio_instance)
         digio_instance->SetSplit(sdr_settings.SplitVfo);
+    // The transmitter moves to the other VFO's frequency and mode.
+    if (split_on() != was_split) {
+        send_tx_mode();
+        follow_transmitter();
+    }
 }
 
 void MainWindow::AEQB_ButtonPressed()
@@ -261,8 +269,9 @@ void MainWindow::AEQB_ButtonPressed()
         calls().sdrio_set_rx_frequency(sdr_settings.Rx[0].RxChannel, vfo_a.centre_hz);
         send_freq_shift();
     }
-    ui->Spectrum->setFrequencies(vfo_a.centre_hz, vfo_a.demod_hz);
-    ui->Spectrum->DrawBackground();
+    show_rx_scale(vfo_a.demod_hz);
+    if (!split_on())
+        follow_transmitter();
     UpdateDisplay();
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/radio_modes.h"
 
+#include "core/settings.h"
 #include "mainwindow/filter_table.h"
 #include "mainwindow/mode_table.h"
 
@@ -52,11 +53,20 @@ void mode_send(RadioCalls &calls, const ModeDspInputs &in)
     calls.dsprx_set_panel_gain(in.rx_channel, 0);
     calls.dsprx_set_mode(in.rx_channel, in.rx_mode);
     calls.dsprx_set_panel_gain(in.rx_channel, in.volume);
-    if (!in.tx_enabled)
-        return;
-    if (is_fm(in.tx_mode))
-        calls.dsptx_set_fm_deviation(in.tx_channel, tx_fm_deviation(in.tx_mode));
-    calls.dsptx_set_mode(in.tx_channel, tx_mode_sent(in.tx_mode));
+    if (in.tx_enabled)
+        mode_send_tx(calls, in.tx_channel, in.tx_mode);
+}
+
+void mode_send_tx(RadioCalls &calls, int tx_channel, int tx_mode)
+{
+    if (is_fm(tx_mode))
+        calls.dsptx_set_fm_deviation(tx_channel, tx_fm_deviation(tx_mode));
+    calls.dsptx_set_mode(tx_channel, tx_mode_sent(tx_mode));
+}
+
+int transmit_mode(const SdrSettings &settings)
+{
+    return settings.SplitVfo ? settings.Tx[0].TxMode : settings.ModeSelect;
 }
 
 void filter_send(RadioCalls &calls, int rx_channel, int mode, int filter)

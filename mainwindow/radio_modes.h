@@ -28,6 +28,13 @@ struct ModeDspInputs {
 };
 // The receive channel is muted while it changes mode.
 void mode_send(RadioCalls &calls, const ModeDspInputs &in);
+// The transmit channel's mode, and the deviation of the FM modes.
+void mode_send_tx(RadioCalls &calls, int tx_channel, int tx_mode);
+
+struct SdrSettings;
+// The mode the transmitter takes: VFO A's (the receive mode) with split
+// off, VFO B's with split on.
+int transmit_mode(const SdrSettings &settings);
 
 // Pass-band of a preset; out-of-range modes and presets use the table's
 // fallback preset.

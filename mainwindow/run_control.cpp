@@ -45,6 +45,7 @@ struct DeviceStart {
     std::string args;
     RunInputs in;
     int mode = 0;
+    int tx_mode = 0;  // the transmit VFO's
     int filter = 0;
     int volume = 0;
     bool rx_dsp[kNumReceivers] = {};
@@ -83,7 +84,7 @@ void open_tx_dsp(RadioCalls &calls, const DeviceStart &plan)
     const int t = tx.TxChannel;
     qDebug("Configuring DSP Tx channel (%d)", t);
     calls.dsptx_open(t);
-    calls.dsptx_set_mode(t, tx_mode_sent(plan.mode));
+    calls.dsptx_set_mode(t, tx_mode_sent(plan.tx_mode));
     calls.dsptx_create_analyzer(t);
     calls.dsptx_set_analyzer(t, in.width, in.height, in.pan, in.zoom, tx.TxWindowType);
     calls.dsptx_reconfig_analyzer(t, tx.TxDetectorMode, tx.TxAverageMode, tx.TxAverageNum,
@@ -128,6 +129,7 @@ DeviceStart device_start_of(const RunInputs &in)
     DeviceStart plan;
     plan.in = in;
     plan.mode = sdr_settings.ModeSelect;
+    plan.tx_mode = transmit_mode(sdr_settings);
     plan.filter = sdr_settings.FilterSelect;
     plan.volume = sdr_settings.Volume;
     plan.name = sdr_settings.DeviceName;

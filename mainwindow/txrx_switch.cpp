@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/mode_table.h"
+#include "mainwindow/radio_modes.h"
 
 namespace {
 
@@ -64,10 +65,9 @@ void txrx_tune_tone_off(RadioCalls &calls)
         return;
     const int t = sdr_settings.Tx[0].TxChannel;
     calls.dsptx_set_postgen(t, kPostgenTone, 0.0, 0.0, 0.0, 0.0, 0);
-    if (sdr_settings.ModeSelect == MODE_CWL)
-        calls.dsptx_set_mode(t, MODE_CWL);
-    else if (sdr_settings.ModeSelect == MODE_CWH)
-        calls.dsptx_set_mode(t, MODE_CWH);
+    const int mode = transmit_mode(sdr_settings);
+    if (mode == MODE_CWL || mode == MODE_CWH)
+        calls.dsptx_set_mode(t, mode);
 }
 
 void txrx_switch(RadioCalls &calls, TxRxHooks &hooks, TxRxState &state, int mode)
@@ -102,12 +102,13 @@ void txrx_tune_pressed(RadioCalls &calls, TxRxHooks &hooks, TxRxState &state)
     if (!tx1.TxEnabled)
         return;
     hooks.transmitter_keyed(true);
-    const double f = tune_offset_hz(sdr_settings.ModeSelect);
+    const int mode = transmit_mode(sdr_settings);
+    const double f = tune_offset_hz(mode);
     calls.dsptx_set_postgen(tx1.TxChannel, kPostgenTone, 1.0, 1.0, f, f, 1);
     // The carrier goes out through the sideband filter of the CW mode's side.
-    if (sdr_settings.ModeSelect == MODE_CWL)
+    if (mode == MODE_CWL)
         calls.dsptx_set_mode(tx1.TxChannel, MODE_LSB);
-    else if (sdr_settings.ModeSelect == MODE_CWH)
+    else if (mode == MODE_CWH)
         calls.dsptx_set_mode(tx1.TxChannel, MODE_USB);
     txrx_switch(calls, hooks, state, 1);
 }

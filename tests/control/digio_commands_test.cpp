@@ -2,6 +2,8 @@
 #include "control/digio_commands.h"
 #include "tests/control/control_fuzz_one.h"
 
+#include <QObject>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -97,6 +99,102 @@ TEST(DigioMeter, LevelsInDbmGiveTheTs2000Scale)
     char r[kDigioReplySize];
     digio_handle_command(digio, "SM0;", 4, r);
     EXPECT_STREQ(r, "SM00000;");
+}
+
+std::string handle(DigioClass &digio, const std::string &commands)
+{
+    std::string replies;
+    size_t start = 0;
+    for (size_t end = commands.find(';'); end != std::string::npos; end = commands.find(';', start)) {
+        char reply[kDigioReplySize];
+        digio_handle_command(digio, commands.c_str() + start, int(end + 1 - start), reply);
+        replies += reply;
+        start = end + 1;
+    }
+    return replies;
+}
+
+// FR and FT set the receive and transmit VFO, as a pair: split is the two
+// differing, in either order of the VFOs. The sequences Hamlib's TS-2000
+// client sends are among them: its PTT poll while keyed in split swaps the
+// VFOs and back, and must never turn split off on the way.
+TEST(DigioVfos, FrFtPairsSetSplitWhenTheyDiffer)
+{
+    struct Case {
+        const char *commands;
+        bool split_before;
+        bool split_after;
+        const char *fr_ft;  // the answers to "FR;FT;" afterwards
+    };
+    const Case cases[] = {
+        {"FR0;FT1;", false, true, "FR0;FT1;"},
+        {"FR1;FT0;", false, true, "FR1;FT0;"},
+        {"FR0;FT0;", true, false, "FR0;FT0;"},
+        {"FR1;FT1;", true, false, "FR1;FT1;"},
+        {"FR0;FT1;", true, true, "FR0;FT1;"},
+        {"FR0;FT0;", false, false, "FR0;FT0;"},
+        // Hamlib's "t" while keyed in split, and "S 0 VFOA" while keyed.
+        {"FR0;FT1;FR1;FT0;", true, true, "FR1;FT0;"},
+        {"FR0;FT1;FR1;FT0;FR0;FT0;", true, false, "FR0;FT0;"},
+        // A receive VFO alone changes the answer, not split.
+        {"FR1;", true, true, "FR1;FT0;"},
+        {"FR1;", false, false, "FR1;FT1;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.commands) + (c.split_before ? " from split" : " from no split"));
+        DigioClass digio;
+        digio.SetSplit(c.split_before);
+        std::vector<bool> emitted;
+        QObject::connect(&digio, &DigioClass::SplitChanged, [&](bool on) { emitted.push_back(on); });
+        EXPECT_EQ(handle(digio, c.commands), "");
+        EXPECT_EQ(digio.Split(), c.split_after);
+        EXPECT_EQ(handle(digio, "FR;FT;"), c.fr_ft);
+        const std::string reply = handle(digio, "IF;");
+        ASSERT_EQ(reply.size(), 38u) << reply;
+        EXPECT_EQ(reply[32], c.split_after ? '1' : '0') << reply;  // the split field
+        // Every FT tells the window the split its pair means; a sequence
+        // that keeps split never says otherwise on the way.
+        if (!emitted.empty()) {
+            EXPECT_EQ(emitted.back(), c.split_after);
+        }
+        if (c.split_before == c.split_after) {
+            EXPECT_EQ(std::count(emitted.begin(), emitted.end(), !c.split_after), 0);
+        }
+    }
+}
+
+// IF's split field and its VFO in use: clients take the transmit VFO from
+// the two, the other VFO in split unless transmitting, so the VFO field
+// is B while transmitting in split and A otherwise, where the program
+// receives, whatever receive VFO a client set.
+TEST(DigioVfos, IfReportsSplitAndTheVfoInUse)
+{
+    struct Case {
+        bool split;
+        bool transmitting;
+        int rx_vfo;
+        char vfo_field;
+    };
+    const Case cases[] = {
+        {false, false, 0, '0'}, {true, false, 0, '0'}, {false, true, 0, '0'}, {true, true, 0, '1'},
+        {true, false, 1, '0'}, {true, true, 1, '1'}, {false, false, 1, '0'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "split " << c.split << " transmitting " << c.transmitting
+                                          << " receive VFO " << c.rx_vfo);
+        DigioClass digio;
+        digio.SetVfoAFrequency(14074000.0);
+        digio.SetRxMode(1);
+        digio.SetSplit(c.split);
+        digio.SetRxVfo(c.rx_vfo);
+        digio.SetTransmitting(c.transmitting);
+        const std::string reply = handle(digio, "IF;");
+        ASSERT_EQ(reply.size(), 38u) << reply;
+        EXPECT_EQ(reply.substr(0, 13), "IF00014074000");
+        EXPECT_EQ(reply[28], c.transmitting ? '1' : '0');
+        EXPECT_EQ(reply[30], c.vfo_field);
+        EXPECT_EQ(reply[32], c.split ? '1' : '0');
+    }
 }
 
 // Random bytes, cut into commands by the reader as the server does: every

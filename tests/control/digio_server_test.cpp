@@ -167,13 +167,14 @@ struct Served {
 };
 
 // Every served command with the state above: VFO A 14.074 MHz, VFO B
-// 7.074 MHz, USB, S-meter 57 at S9, split off until "FT1;" sets it.
+// 7.074 MHz, USB, S-meter 57 at S9, split off until "FR0;FT1;" sets it.
 const Served kServed[] = {
     {"AI;", "AI0;"}, {"AI0;", ""}, {"AI1;", ""}, {"AI12;", ""},
     {"FA;", "FA00014074000;"}, {"FB;", "FB00007074000;"}, {"FC;", "FC00000000000;"},
-    {"FR;", "FR0;"}, {"FR0;", ""}, {"FR1;", ""},
-    {"FT;", "FT0;"}, {"FT1;", ""}, {"FT;", "FT1;"}, {"IF;", "IF00014074000000000000000000020010000;"},
-    {"FT0;", ""}, {"FT;", "FT0;"}, {"FT12;", ""},
+    {"FR;", "FR0;"}, {"FT;", "FT0;"},
+    {"FR0;", ""}, {"FT1;", ""}, {"FT;", "FT1;"}, {"IF;", "IF00014074000000000000000000020010000;"},
+    {"FR1;", ""}, {"FR;", "FR1;"}, {"FT;", "FT0;"}, {"FT0;", ""}, {"FT;", "FT0;"},
+    {"FR0;", ""}, {"FT0;", ""}, {"FT;", "FT0;"}, {"FT12;", ""}, {"FR12;", ""},
     {"ID;", "ID019;"}, {"IF;", "IF00014074000000000000000000020000000;"}, {"PS;", "PS1;"},
     {"MD;", "MD2;"}, {"MD12;", "MD2;"},
     {"RC;", ""}, {"RD;", "RD0;"}, {"RM;", "RM0000;"}, {"RU;", "RU0;"}, {"RT;", "RT0;"},
@@ -218,7 +219,7 @@ TEST_F(CatServer, UnknownAndMalformedCommandsGetQuestionMarkAndChangeNothing)
         "FA000070740001;",  // twelve digits
         "FA7074000;",       // too short
         "FA0000707400A;", "MD0;", "MDx;", "MD:;", "TXA;", "TX12;", "AIx;", "SM1;", "SM12;",
-        "FT2;", "FTx;", "PS0;", "PS1;", "XT;", "RT1;", "TY;", "PC;",
+        "FT2;", "FTx;", "FR2;", "FRx;", "PS0;", "PS1;", "XT;", "RT1;", "TY;", "PC;",
         "\x01\xff\x80;",
     };
     for (const char *command : malformed)
@@ -259,7 +260,7 @@ TEST_F(CatServer, SetCommandsReachTheMainWindowSignals)
     EXPECT_EQ(txrx[1][0].toInt(), 0);
     EXPECT_EQ(txrx[2][0].toInt(), 1);
     EXPECT_EQ(txrx[3][0].toInt(), 1);
-    // The receive VFO stays A: FR sets change nothing.
+    // Split is the transmit VFO against the receive VFO, A here.
     ASSERT_EQ(split.count(), 2);
     EXPECT_TRUE(split[0][0].toBool());
     EXPECT_FALSE(split[1][0].toBool());

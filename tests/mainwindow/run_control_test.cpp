@@ -261,6 +261,22 @@ TEST_F(RunControlTest, DiversityLeftOnStartsTheSecondStreamWithRx2Disabled)
     EXPECT_FALSE(called_on("dsprx_open", 1));  // the mixer feeds RX1's channel
 }
 
+// The transmitter starts in the mode of the VFO it transmits on: VFO B's
+// in split, VFO A's (the receive mode) otherwise.
+TEST_F(RunControlTest, StartTransmitsInTheModeOfTheTransmitVfo)
+{
+    sdr_settings.Tx[0].TxMode = MODE_LSB;  // VFO A is in USB
+    for (const auto &[split, mode] : {std::pair{true, MODE_LSB}, std::pair{false, MODE_USB}}) {
+        SCOPED_TRACE(split);
+        sdr_settings.SplitVfo = split;
+        state = RunState{};
+        calls.calls.clear();
+        ASSERT_TRUE(start());
+        EXPECT_EQ(calls.of("dsptx_set_mode").at(0).args, (std::vector<double>{8, double(mode)}));
+        EXPECT_EQ(calls.of("dsprx_set_mode").at(0).args[1], MODE_USB);
+    }
+}
+
 TEST_F(RunControlTest, WfmStartSendsDeviationAndSquelchAndTransmitsFm)
 {
     sdr_settings.ModeSelect = MODE_WFM;

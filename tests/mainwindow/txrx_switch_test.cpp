@@ -157,6 +157,29 @@ TEST_F(TxRxTest, TuneSendsTheCarrierAtTheModesOffset)
     }
 }
 
+// The carrier goes out in the transmitter's mode: VFO B's in split, VFO A's
+// otherwise; tune off restores that mode.
+TEST_F(TxRxTest, TuneTakesTheModeOfTheTransmitVfo)
+{
+    sdr_settings.ModeSelect = MODE_USB;    // VFO A
+    sdr_settings.Tx[0].TxMode = MODE_CWL;  // VFO B
+    for (const auto &[split, offset] : {std::pair{true, -1000.0}, std::pair{false, 1000.0}}) {
+        SCOPED_TRACE(split);
+        sdr_settings.SplitVfo = split;
+        calls.calls.clear();
+        txrx_tune_pressed(calls, looks, state);
+        EXPECT_EQ(calls.of("dsptx_set_postgen").at(0).args[4], offset);
+        EXPECT_EQ(calls.called("dsptx_set_mode"), split);
+        calls.calls.clear();
+        txrx_tune_pressed(calls, looks, state);
+        if (split) {
+            EXPECT_EQ(calls.of("dsptx_set_mode").at(0).args[1], MODE_CWL);
+        } else {
+            EXPECT_FALSE(calls.called("dsptx_set_mode"));
+        }
+    }
+}
+
 // MOX or the CAT server ending a tune also ends the carrier and restores
 // the CW mode, so the next MOX sends the operator's signal, not a carrier.
 TEST_F(TxRxTest, LeavingTuneByMoxOrCatEndsTheCarrier)
