@@ -18,6 +18,7 @@
 #include "mainwindow/device_closer.h"
 #include "mainwindow/sdr_thread.h"
 #include "mainwindow/spectrum_plot.h"
+#include "radio/drivers/hermes_frames.h"
 #include "tests/mainwindow/loopback_radio.h"
 #include "tests/peers/cat_client/cat_client.h"
 #include "tests/peers/cat_client/pty_bridge.h"
@@ -48,6 +49,7 @@ public:
     using MainWindow::mox_on;
     using MainWindow::run_state;
     using MainWindow::vfo_a;
+    using MainWindow::vfo_b;
     Ui_MainWindow *form() const { return ui; }
 };
 
@@ -237,12 +239,18 @@ protected:
         ASSERT_TRUE(radio->start(&error)) << error;
         settings_load("orvex.ini", sdr_settings);
         BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
-        band.RxFrequency = band.TxFrequency = 7.1e6;
         band.RxMode = band.TxMode = 1;  // USB
         band.RxFilter = 5;              // 2.7 kHz
-        sdr_settings.Tx[0].TxEnabled = false;
         sdr_settings.BpfPresent = false;
+        station(band);
         settings_save("orvex.ini", sdr_settings);
+    }
+
+    // A receiver on 40 m.
+    virtual void station(BandSettings &band)
+    {
+        band.RxFrequency = band.TxFrequency = 7.1e6;
+        sdr_settings.Tx[0].TxEnabled = false;
     }
 
     // Shown, so the panadapter draws and measures its pass band.
@@ -285,6 +293,140 @@ TEST_F(CatWindowOnAirTest, StrengthOfAnS9ToneReadsS9)
     EXPECT_LE(std::abs(strength), 6);  // within an S unit
     EXPECT_NEAR(raw, 15, 1);
     EXPECT_EQ(bridge.from_server().find("?;"), std::string::npos) << bridge.from_client();
+}
+
+// The window transmitting on the simulated Hermes radio, VFO A on 20 m and
+// VFO B on 40 m: what Hamlib reports as the transmit frequency is the one the
+// radio was told in its VFO_FREQ_TX1 command, with split off (VFO A) and on
+// (VFO B), however split was set and however the radio was keyed, also after
+// the PTT poll every logger makes while keyed.
+class CatWindowTransmitTest : public CatWindowOnAirTest {
+protected:
+    static constexpr double kVfoAHz = 14074000.0;
+    static constexpr double kVfoBHz = 7050000.0;
+
+    void station(BandSettings &band) override
+    {
+        band.RxFrequency = band.TxFrequency = kVfoAHz;
+        sdr_settings.Tx[0].TxEnabled = true;
+    }
+
+    // The frequency of the radio's last VFO_FREQ_TX1 command, once it is hz.
+    bool radio_transmits_on(double hz)
+    {
+        return wait_for([&] { return radio_tx_hz() == hz; });
+    }
+    double radio_tx_hz() { return double(radio->radio().register_value(HERMES_VFO_FREQ_TX1)); }
+
+    bool split_on() const { return sdr_settings.SplitVfo; }
+    void press_split() { window->form()->SplitButton->click(); }
+
+    // Keys or unkeys by CAT or by the MOX button.
+    void key(bool on, bool by_cat)
+    {
+        if (by_cat)
+            EXPECT_EQ(rigctl({"T", on ? "1" : "0"}), "");
+        else
+            window->form()->MoxButton->click();
+        ASSERT_TRUE(wait_for([&] { return window->mox_on == (on ? 1 : 0); }));
+    }
+
+    SpectrumPlot *spectrum() const { return window->findChild<SpectrumPlot *>("Spectrum"); }
+};
+
+TEST_F(CatWindowTransmitTest, HamlibsTransmitFrequencyIsTheOneTheRadioIsTold)
+{
+    ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
+    window->VfoBFreqValueChanged(kVfoBHz, true);
+    ASSERT_EQ(window->vfo_a.demod_hz, kVfoAHz);
+    struct Case {
+        bool split;
+        bool split_by_cat;
+        bool key_by_cat;
+    };
+    for (const Case c : {Case{false, false, true}, Case{false, true, true}, Case{true, false, true},
+                         Case{true, true, true}, Case{false, false, false}, Case{false, true, false},
+                         Case{true, false, false}, Case{true, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << "split " << (c.split ? "on" : "off") << " set from "
+                                          << (c.split_by_cat ? "CAT" : "the panel") << ", keyed by "
+                                          << (c.key_by_cat ? "CAT" : "MOX"));
+        // From the other state, so the set is a change.
+        if (split_on() == c.split)
+            press_split();
+        if (c.split_by_cat) {
+            EXPECT_EQ(rigctl({"S", c.split ? "1" : "0", c.split ? "VFOB" : "VFOA"}), "");
+            ASSERT_TRUE(wait_for([&] { return split_on() == c.split; })) << bridge.from_client();
+        } else {
+            press_split();
+            ASSERT_EQ(split_on(), c.split);
+        }
+        const double tx_hz = c.split ? kVfoBHz : kVfoAHz;
+        EXPECT_TRUE(radio_transmits_on(tx_hz)) << radio_tx_hz();
+
+        ASSERT_NO_FATAL_FAILURE(key(true, c.key_by_cat));
+        const std::string ptt = rigctl({"t"});
+        if (c.key_by_cat) {
+            EXPECT_EQ(ptt, "1\n");
+        }
+        // After the poll: split as set, and the transmit frequency Hamlib
+        // reads (the plain frequency too with split off) is the radio's.
+        const std::string read = rigctl({"s", "i", "f"});
+        long split = -1, reported_tx = 0, reported_rx = 0;
+        char vfo[8] = {};
+        ASSERT_EQ(std::sscanf(read.c_str(), "%ld\n%7s\n%ld\n%ld", &split, vfo, &reported_tx, &reported_rx), 4)
+            << read;
+        EXPECT_EQ(split, c.split ? 1 : 0) << bridge.from_client();
+        EXPECT_EQ(split_on(), c.split);
+        EXPECT_STREQ(vfo, c.split ? "VFOB" : "VFOA");
+        EXPECT_EQ(double(reported_tx), tx_hz) << bridge.from_client();
+        EXPECT_TRUE(radio_transmits_on(double(reported_tx))) << radio_tx_hz();
+        if (!c.split) {
+            EXPECT_EQ(reported_rx, reported_tx);
+        }
+        ASSERT_NO_FATAL_FAILURE(key(false, c.key_by_cat));
+    }
+    EXPECT_EQ(bridge.from_server().find("?;"), std::string::npos) << bridge.from_client();
+}
+
+// Tuning VFO A while keyed: with split off the transmitter and the transmit
+// scale follow it; with split on both stay on VFO B, and VFO A's receive
+// scale does not come back under the transmitter's trace until receive.
+TEST_F(CatWindowTransmitTest, TuningVfoAWhileKeyedKeepsTheTransmitScaleOfTheVfoInUse)
+{
+    ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
+    window->VfoBFreqValueChanged(kVfoBHz, true);
+    constexpr double kTunedHz = kVfoAHz + 6000.0;
+    SpectrumPlot *panadapter = spectrum();
+    ASSERT_NE(panadapter, nullptr);
+    const auto shows = [&](double hz) {
+        return panadapter->range().min_freq < hz && hz < panadapter->range().max_freq;
+    };
+    // The span drawn is the stream's rate, zoomed alike on either side.
+    const auto span = [&] { return panadapter->range().max_freq - panadapter->range().min_freq; };
+    const double rx_span = span();
+    const double tx_span = rx_span * sdr_settings.Tx[0].TxSampleRate / sdr_settings.Rx[0].RxSampleRate;
+    ASSERT_NE(tx_span, rx_span);
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split on" : "split off");
+        if (split_on() != split)
+            press_split();
+        window->VfoAFreqValueChanged(kVfoAHz, false);
+        ASSERT_NO_FATAL_FAILURE(key(true, false));
+        window->VfoAFreqValueChanged(kTunedHz, false);
+        const double tx_hz = split ? kVfoBHz : kTunedHz;
+        EXPECT_TRUE(radio_transmits_on(tx_hz)) << radio_tx_hz();
+        // A few frames later, still the transmitter's scale.
+        const uint64_t frames = radio->radio().frames_sent();
+        ASSERT_TRUE(wait_for([&] { return radio->radio().frames_sent() > frames + 100; }));
+        EXPECT_TRUE(shows(tx_hz)) << panadapter->range().min_freq << " .. " << panadapter->range().max_freq;
+        EXPECT_EQ(shows(kTunedHz), !split);
+        EXPECT_EQ(span(), tx_span);
+
+        ASSERT_NO_FATAL_FAILURE(key(false, false));
+        EXPECT_TRUE(shows(kTunedHz));
+        EXPECT_EQ(span(), rx_span);
+        EXPECT_TRUE(radio_transmits_on(tx_hz)) << radio_tx_hz();
+    }
 }
 
 }  // namespace
