@@ -35,6 +35,7 @@ class PanelWindow : public MainWindow {
 public:
     using MainWindow::fm_deviation;
     using MainWindow::run_state;
+    using MainWindow::SetMode;
     using MainWindow::vfo_a;
     using MainWindow::vfo_a_digit;
     using MainWindow::vfo_a_half;
@@ -96,6 +97,49 @@ TEST_F(PanelRadioTest, WfmReceivesWideAndTransmitsFmAtFiveKilohertz)
     EXPECT_LT(calls.index_of("dsprx_set_panel_gain"), calls.index_of("dsprx_set_mode"));
     EXPECT_EQ(window->findChild<QLabel *>("VfoAModeLabel")->text(), "WFM");
     EXPECT_EQ(window->findChild<QLabel *>("VfoBModeLabel")->text(), "FM");
+}
+
+// SPLT moves the transmitter between the VFOs: VFO A's frequency and mode
+// with split off, VFO B's with split on. Only the VFO in use retunes it, and
+// VFO B's transmit gain applies either way.
+TEST_F(PanelRadioTest, SplitMovesTheTransmitterBetweenTheVfos)
+{
+    window->run_state.running = true;
+    sdr_settings.Tx[0].TxEnabled = true;
+    const double tx_channel = sdr_settings.Tx[0].TxChannel;
+    window->VfoAFreqValueChanged(14074000.0, true);
+    window->VfoBFreqValueChanged(7050000.0, true);
+    window->SetMode(0, MODE_USB, MODE_LSB);
+    struct Case {
+        bool split;
+        double tx_hz;
+        int tx_mode;
+    };
+    for (const Case c : {Case{false, 14074000.0, MODE_USB}, Case{true, 7050000.0, MODE_LSB},
+                         Case{false, 14074000.0, MODE_USB}}) {
+        SCOPED_TRACE(c.split ? "split on" : "split off");
+        calls.calls.clear();
+        if (sdr_settings.SplitVfo != c.split)
+            window->SplitButtonPressed();
+        ASSERT_EQ(sdr_settings.SplitVfo, c.split);
+        EXPECT_EQ(calls.of("sdrio_set_tx_frequency").at(0).args, (std::vector<double>{tx_channel, c.tx_hz}));
+        EXPECT_EQ(calls.of("dsptx_set_mode").at(0).args, (std::vector<double>{tx_channel, double(c.tx_mode)}));
+
+        // Each VFO tuned, the one in use to where it is: only that one sends.
+        calls.calls.clear();
+        window->VfoAFreqValueChanged(c.split ? 14075000.0 : 14074000.0, false);
+        window->VfoBFreqValueChanged(c.split ? 7050000.0 : 7051000.0, true);
+        const auto sent = calls.of("sdrio_set_tx_frequency");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].args[1], c.tx_hz);
+        window->VfoAFreqValueChanged(14074000.0, false);
+        window->VfoBFreqValueChanged(7050000.0, true);
+
+        calls.calls.clear();
+        window->VfoBGainValueChanged(30);
+        EXPECT_EQ(calls.of("sdrio_set_tx_gain").at(0).args, (std::vector<double>{tx_channel, 30}));
+    }
+    window->run_state.running = false;
 }
 
 TEST_F(PanelRadioTest, BandMemoryLeftInWfmStillTransmitsFmAtFiveKilohertz)
