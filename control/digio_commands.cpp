@@ -173,8 +173,8 @@ bool read_sm_main(DigioClass &d, const char *field, int, char *r, int n)
 
 // A client sets the VFOs as a pair, "FR" and then "FT": only the pair says
 // whether it means split, so "FR" alone changes nothing but the answer.
-// "FR1;FT0;" is split as much as "FR0;FT1;" (clients swap the VFOs so to read
-// the transmit VFO's mode): the program keeps receiving on VFO A and
+// "FR1;FT0;" is split as much as "FR0;FT1;" (clients swap the VFOs to reach
+// the transmit VFO while keyed): the program keeps receiving on VFO A and
 // transmitting on VFO B.
 bool parse_vfo(const char *field, int &vfo)
 {
