@@ -138,6 +138,14 @@ struct SdrSettings {
     int DecoderWindowY;
     int KeyboardWindowX;
     int KeyboardWindowY;
+    // The console's inside (without its frame) on the desktop, as the
+    // operator left it; a width of 0: never placed, it opens at its form's
+    // size. Maximised, it opens maximised and goes back to that place.
+    int MainWindowX;
+    int MainWindowY;
+    int MainWindowWidth;
+    int MainWindowHeight;
+    bool MainWindowMaximized;
     int PanSlider;
     int ZoomSlider;
     bool InvertSpectrum;

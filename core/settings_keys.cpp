@@ -25,6 +25,8 @@ const std::array<const char *, kNumColorTexts> kColorDefaults = {
     "#FF00FF", "#FFFF00", "#800000", "#008000", "#000080", "#008080", "#800080", "#808000"};
 
 constexpr int kFilterPresets = 12;
+// Wider than any desktop; a stored size beyond it is not a place.
+constexpr int kLargestWindowSide = 32767;
 constexpr int kMinBlock = 1;
 
 class Table {
@@ -228,6 +230,11 @@ void default_group(Table &t, SdrSettings &s)
     t.add("DecoderWindowY", KeyKind::Int, &s.DecoderWindowY, "-1");
     t.add("KeyboardWindowX", KeyKind::Int, &s.KeyboardWindowX, "-1");
     t.add("KeyboardWindowY", KeyKind::Int, &s.KeyboardWindowY, "-1");
+    t.add("MainWindowX", KeyKind::Int, &s.MainWindowX, "0");
+    t.add("MainWindowY", KeyKind::Int, &s.MainWindowY, "0");
+    t.range("MainWindowWidth", KeyKind::Int, &s.MainWindowWidth, "0", 0, kLargestWindowSide);
+    t.range("MainWindowHeight", KeyKind::Int, &s.MainWindowHeight, "0", 0, kLargestWindowSide);
+    t.add("MainWindowMaximized", KeyKind::Bool, &s.MainWindowMaximized, "false");
     t.add("MonGain", KeyKind::Int, &s.MonGain, "50");
     t.add("MicGain", KeyKind::Int, &s.MicGain, "18");
     t.add("PanSlider", KeyKind::Int, &s.PanSlider, "50");
@@ -239,7 +246,7 @@ void default_group(Table &t, SdrSettings &s)
 std::vector<SettingsKey> settings_keys(SdrSettings &s)
 {
     std::vector<SettingsKey> rows;
-    rows.reserve(544);
+    rows.reserve(549);
     Table t(rows);
     sdr_group(t, s);
     digio_group(t, digio_options);

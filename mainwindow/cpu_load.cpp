@@ -43,5 +43,5 @@ QString status_line_text(std::time_t utc_seconds, double temperature, double loa
     const QString time = QString::asprintf("%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days[t.tm_wday], months[t.tm_mon],
                                            t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 1900 + t.tm_year);
     const QString celsius = std::isnan(temperature) ? QStringLiteral("--.--") : QString::asprintf("%4.2f", temperature);
-    return QString::asprintf("%s : %sC CPU: %5.1f%%", qUtf8Printable(time), qUtf8Printable(celsius), load);
+    return QString::asprintf("%s : Temp %sC CPU: %5.1f%%", qUtf8Printable(time), qUtf8Printable(celsius), load);
 }

@@ -29,5 +29,5 @@ private:
     ProcessTimes times_{};
 };
 
-// "Tue Dec 15 12:00:05 2026\n : 45.50C CPU:  12.3%" for the status bar.
+// "Tue Dec 15 12:00:05 2026\n : Temp 45.50C CPU:  12.3%" for the status bar.
 QString status_line_text(std::time_t utc_seconds, double temperature, double load);

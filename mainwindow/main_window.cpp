@@ -4,7 +4,6 @@
 #include "control/midi_console.h"
 #include "control/midi_device.h"
 #include "control/midi_mapper.h"
-#include "core/form_font.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/worker.h"
@@ -16,13 +15,14 @@
 #include "mainwindow/diversity_pane.h"
 #include "mainwindow/band_switch.h"
 #include "mainwindow/bandwidth_steps.h"
-#include "mainwindow/form_scroll.h"
+#include "mainwindow/form_fit.h"
 #include "mainwindow/main_window_decoder.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/main_window_hooks.h"
 #include "mainwindow/main_window_launchers.h"
 #include "mainwindow/sdr_thread.h"
+#include "mainwindow/status_label.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -70,11 +70,24 @@ MainWindow::MainWindow(QWidget *parent)
     run_state = RunState{};
     receiving = true;
     ui->setupUi(this);
+    pack_form(*ui);
     scroll_form(this);
     hooks = std::make_unique<Hooks>(this);
     tune_on = 0;
+    // The status line and the audio notes at the right edge share the bar,
+    // two parts to one where both run long. The bar is as wide as the
+    // window: it wraps long notes rather than ask the window for the width
+    // of their single lines. Made before the settings load, so what the load
+    // finds is told at once.
+    statusBar()->setSizePolicy(QSizePolicy::Preferred, statusBar()->sizePolicy().verticalPolicy());
+    status_line = new StatusLabel("StatusLine");
+    statusBar()->addWidget(status_line, 2);
+    audio_note = new StatusLabel("AudioNote");
+    audio_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusBar()->addPermanentWidget(audio_note, 1);
 
     settings_load(kSettingsFile, sdr_settings);
+    open_where_left();
     RxSettings &rx1 = sdr_settings.Rx[0];
     TxSettings &tx1 = sdr_settings.Tx[0];
     vfo_recentre(vfo_a, rx1.RxFrequency, rx1.RxSampleRate);
@@ -138,10 +151,6 @@ MainWindow::MainWindow(QWidget *parent)
     SetControlLooks();
 
     settings_derive_block_sizes(sdr_settings);
-    audio_note = new QLabel(statusBar());
-    audio_note->setObjectName("AudioNote");
-    audio_note->setFont(form_font(9));
-    statusBar()->addPermanentWidget(audio_note);
     // The sound devices stay open for the window's life: a missing one is
     // told once, here, and stays in the note.
     audio_notes.no_speaker = dsprx_init(rx1.RxNumSamples, static_cast<int>(rx1.RxSampleRate), rx1.RxDspSamples,
@@ -169,6 +178,7 @@ MainWindow::MainWindow(QWidget *parent)
     spectrum->setPixelSource(spectrum_pixels);
 
     InitFreqDigits();
+    ui->Spectrum->installEventFilter(this);
     ConnectControls(digio_instance, diversity_pane);
     sdr_thread_register();
     decoder_thread_register();
@@ -258,6 +268,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 // Empty when saved; otherwise why not, also on the status line.
 QString MainWindow::save_settings()
 {
+    remember_place();
     QString problem;
     if (settings_save(kSettingsFile, sdr_settings, &problem) != 0) {
         qWarning("%s", qUtf8Printable(problem));
@@ -364,4 +375,14 @@ void MainWindow::resizeEvent(QResizeEvent *)
     UpdateDisplay();
     // The analyzers must deliver as many pixels as the new picture is wide.
     UpdateAnalyzer(0);
+}
+
+// The panadapter lays out its picture in its own resize, which comes after
+// the window's: the sliders on the picture and the analyzers' width follow
+// the picture once it has its new size.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Spectrum && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, [this] { resizeEvent(nullptr); }, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -232,6 +232,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -286,6 +287,10 @@ protected:
     // `other`, the other CW window.
     void place_cw_window(QWidget *window, int stored_x, int stored_y, const QWidget *other);
     void GiveUpLostRadio();
+    // Sizes and places the window, maximised or not, as the operator left it.
+    void open_where_left();
+    // The window's normal place and its maximised state into the settings.
+    void remember_place();
     QString save_settings();
     // Puts `note` on the status line at once and keeps it there.
     void show_status_note(const QString &note);
@@ -325,6 +330,8 @@ protected:
     int vac_on = 0;
     AudioNotes audio_notes;
     QLabel *audio_note = nullptr;  // in the status bar, hidden while empty
+    // The clock, temperature, load and notes, in as many lines as they take.
+    QLabel *status_line = nullptr;
     // What the operator must know of the last power-on or of the radio (a
     // failed start, a lost radio); on the status line until the next press.
     QString status_note;

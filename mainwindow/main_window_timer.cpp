@@ -13,6 +13,7 @@
 #include "radio/sdrio.h"
 #include "radio/sdrio_types.h"
 
+#include <QLabel>
 #include <QStatusBar>
 #include <QThread>
 
@@ -109,7 +110,8 @@ void MainWindow::show_status_line()
             text += QLatin1String("   ") + note;
     if (start_after_close)
         text += QLatin1String(kStillClosingText);
-    statusBar()->showMessage(text);
+    // The clock's text ends in a line feed: the line reads on after it.
+    status_line->setText(text.replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 // The meters follow the panadapter's pass band; the CAT server reports the

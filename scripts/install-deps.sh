@@ -11,6 +11,7 @@ packages=(
   libhackrf-dev libuhd-dev libboost-dev libboost-system-dev liblimesuite-dev libbladerf-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat iproute2 libhamlib-utils
+  xvfb openbox xdotool
   clang libclang-rt-14-dev llvm-14
 )
 

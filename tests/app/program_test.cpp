@@ -56,7 +56,7 @@ TEST_P(ProgramStop, KeepsTheOperatorsSettings)
     QSettings s(ini, QSettings::IniFormat);
     EXPECT_EQ(s.value("DEFAULT/Volume").toInt(), 77);
     EXPECT_EQ(s.value("SDR/DeviceName").toString(), "demo");
-    EXPECT_EQ(s.allKeys().size(), 538);
+    EXPECT_EQ(s.allKeys().size(), 543);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramStop, ::testing::Values(SIGTERM, SIGINT, SIGHUP));

@@ -104,7 +104,7 @@ TEST_F(SettingsFile, EveryKeyRoundTripsWithUnusualValues)
     EXPECT_EQ(sdr_settings.FilterSelect, sdr_settings.Band[7].RxFilter);
 
     QSettings file(path(), QSettings::IniFormat);
-    EXPECT_EQ(file.allKeys().size(), 538);
+    EXPECT_EQ(file.allKeys().size(), 543);
     EXPECT_EQ(file.childGroups().size(), 49);
 }
 
@@ -164,6 +164,8 @@ TEST_F(SettingsFile, MissingFileGivesEveryDefaultAndBandOneTunes)
     EXPECT_DOUBLE_EQ(s.DecoderBandwidth, 1000.0);
     EXPECT_EQ(s.DecoderWindowX, -1);  // never placed: beside the console
     EXPECT_EQ(s.KeyboardWindowY, -1);
+    EXPECT_EQ(s.MainWindowWidth, 0);  // never placed: the form's size
+    EXPECT_FALSE(s.MainWindowMaximized);
     // Band memory 1 ("160") overrides the DEFAULT group's mode 0 and filter 5.
     EXPECT_EQ(s.ModeSelect, 1);
     EXPECT_EQ(s.FilterSelect, 1);

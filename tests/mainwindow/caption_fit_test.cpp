@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontInfo>
 
 #include <functional>
@@ -68,8 +69,10 @@ TEST_F(CaptionFit, EveryCaptionOfEveryFormFitsItsBox)
     for (const FormRow &row : kForms) {
         SCOPED_TRACE(row.name);
         const std::unique_ptr<QWidget> form = row.build();
-        // Boxes a layout places get their sizes when the form is shown.
+        // Boxes a layout places get their sizes when the form is shown, and
+        // a wrapping label its height in the layout pass that follows.
         form->show();
+        QCoreApplication::processEvents();
         const QStringList clipped = clipped_captions(form.get());
         EXPECT_TRUE(clipped.isEmpty()) << clipped.size() << " clipped:\n"
                                        << clipped.join('\n').toStdString();

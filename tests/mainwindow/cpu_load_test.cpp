@@ -57,9 +57,9 @@ TEST(CpuLoad, RealProcessTimesGiveAFigure)
 TEST(StatusLine, TimeTemperatureAndLoad)
 {
     // Tuesday 15 December 2026, 12:00:05 UTC.
-    EXPECT_EQ(status_line_text(1797336005, 45.5, 12.3), "Tue Dec 15 12:00:05 2026\n : 45.50C CPU:  12.3%");
-    EXPECT_EQ(status_line_text(1797336005, 0.0, 0.0), "Tue Dec 15 12:00:05 2026\n : 0.00C CPU:   0.0%");
-    EXPECT_EQ(status_line_text(1797336005, NAN, 1.0), "Tue Dec 15 12:00:05 2026\n : --.--C CPU:   1.0%");
+    EXPECT_EQ(status_line_text(1797336005, 45.5, 12.3), "Tue Dec 15 12:00:05 2026\n : Temp 45.50C CPU:  12.3%");
+    EXPECT_EQ(status_line_text(1797336005, 0.0, 0.0), "Tue Dec 15 12:00:05 2026\n : Temp 0.00C CPU:   0.0%");
+    EXPECT_EQ(status_line_text(1797336005, NAN, 1.0), "Tue Dec 15 12:00:05 2026\n : Temp --.--C CPU:   1.0%");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStatusBar>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,6 +34,7 @@ class DemoWindow : public MainWindow {
 public:
     using MainWindow::run_state;
     using MainWindow::vfo_a;
+    using MainWindow::status_line;
 };
 
 class DemoDeviceTest : public ::testing::Test {
@@ -90,7 +91,7 @@ TEST_F(DemoDeviceTest, RunsUntilStoppedWhileTheCatServerAnswersHamlib)
     EXPECT_GE(sessions, kRunMs / kSessionEveryMs);
     EXPECT_TRUE(window->run_state.running);
     EXPECT_FALSE(log.has("Radio lost"));
-    EXPECT_FALSE(window->statusBar()->currentMessage().contains("Radio lost"));
+    EXPECT_FALSE(window->status_line->text().contains("Radio lost"));
     window->RunButtonPressed();
     EXPECT_TRUE(wait_until([&] { return !window->run_state.running; }, kSessionTimeoutMs));
 }

@@ -1,16 +1,18 @@
 // The front panel on a 1366x768 laptop screen (the offscreen platform given
-// one screen of that size): the window fits the screen, every control of
-// the form can be scrolled into view, and a picture of the console
+// one screen of that size): the window fits the screen and shows every
+// control without scrolling, normal and maximised; the status line shows a
+// long note in full beside every other note; and a picture of the console
 // receiving from the simulated radio is left in
 // <build folder>/tests/mainwindow/console_1366x768.png.
 #include "core/settings.h"
 #include "cw/cw_decoder_form.h"
 #include "cw/cw_keyboard.h"
 #include "core/settings_file.h"
+#include "dsp/dsprx.h"
 #include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_decoder.h"
-#include "mainwindow/spectrum_plot.h"
+#include "tests/mainwindow/console_view.h"
 #include "tests/mainwindow/loopback_radio.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wait_until.h"
@@ -18,16 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,6 +35,22 @@
 namespace {
 
 constexpr QSize kScreen(1366, 768);
+
+// A console whose status bar can be given every note it can hold at once.
+class NotedConsole : public MainWindow {
+public:
+    void show_every_note(const QString &failure)
+    {
+        audio_notes.no_speaker = true;
+        audio_notes.no_microphone = true;
+        recording_note(kRecordNoFile);
+        lost_frames_text = lost_frames.update(1234);
+        start_after_close = true;
+        show_status_note(failure);
+    }
+    const QLabel &line() const { return *status_line; }
+    const QLabel &audio() const { return *audio_note; }
+};
 
 class LaptopScreen : public ::testing::Test {
 protected:
@@ -61,18 +77,13 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kScreen);
-        settings_folder_create();
-        settings_load("orvex.ini", sdr_settings);  // no file yet: the defaults
-        sdr_settings.Tx[0].TxEnabled = false;
-        sdr_settings.BpfPresent = false;
-        sdr_settings.MidiEnabled = false;
-        settings_save("orvex.ini", sdr_settings);
+        write_console_settings();
     }
 
     // The window as the program shows it, and as the operator maximises it.
     void open()
     {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<NotedConsole>();
         window->show();
         window->showMaximized();
         scroll = window->findChild<QScrollArea *>("FormScrollArea");
@@ -87,54 +98,70 @@ protected:
     }
 
     ScopedHome home;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<NotedConsole> window;
     QScrollArea *scroll = nullptr;
 };
 
-bool is_control(const QWidget *w)
+TEST_F(LaptopScreen, EveryControlIsInViewWithoutScrollingNormalAndMaximised)
 {
-    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QAbstractSlider *>(w)
-        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-        || qobject_cast<const QLineEdit *>(w) || qobject_cast<const SpectrumPlot *>(w);
+    window = std::make_unique<NotedConsole>();
+    window->show();
+    QCoreApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (maximised) {
+            window->showMaximized();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+        EXPECT_FALSE(form_scrolls(*window));
+        const QStringList out = controls_out_of_view(*window, screen);
+        EXPECT_TRUE(out.isEmpty()) << out.join('\n').toStdString();
+        const QStringList small = captions_below(*window, 9);
+        EXPECT_TRUE(small.isEmpty()) << small.join('\n').toStdString();
+    }
 }
 
-TEST_F(LaptopScreen, TheWindowFitsAndEveryControlCanBeScrolledIntoView)
+// A power-on failure as long as a broadcast's, with the lost frames, the
+// wait for the last close and every audio note beside it: each label holds
+// its whole text, both lie in the window, on the screen, apart.
+TEST_F(LaptopScreen, LongPowerOnFailureReadsInFullBesideEveryNote)
 {
     open();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(window->frameGeometry()))
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
-    // The form is wider than the screen and keeps its layout: it scrolls.
-    QWidget *form = scroll->widget();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->objectName(), "centralWidget");
-    EXPECT_GT(form->width(), scroll->viewport()->width());
+    const QString failure = QStringLiteral(
+        "Power-on failed: No Hermes radio answered at 192.0.2.255 / 255.255.255.255: "
+        "is it switched on and cabled?");
+    window->show_every_note(failure);
+    const QLabel &line = window->line();
+    const QLabel &audio = window->audio();
+    // The bar takes its new height once the window's layout has run.
+    EXPECT_TRUE(wait_until([&] { return shows_whole_text(line) && shows_whole_text(audio); }, 2000))
+        << line.width() << "x" << line.height() << ": " << line.text().toStdString();
+    for (const QString &note : {failure, QStringLiteral("1234 frames lost"),
+                                QStringLiteral("The radio is still closing")})
+        EXPECT_TRUE(line.text().contains(note)) << note.toStdString();
+    EXPECT_TRUE(line.text().contains(QRegularExpression(" : Temp (\\d+\\.\\d\\d|--\\.--)C CPU: ")))
+        << line.text().toStdString();
+    for (const char *note : {"No speaker output", "No microphone", "audio.wav cannot be written"})
+        EXPECT_TRUE(audio.text().contains(note)) << note;
 
-    int controls = 0;
-    QWidget *viewport = scroll->viewport();
-    for (QWidget *w : form->findChildren<QWidget *>()) {
-        if (!is_control(w) || w->objectName().isEmpty() || !w->isVisibleTo(window.get()))
-            continue;
-        ++controls;
-        const std::string name = w->objectName().toStdString();
-        if (viewport->rect().size().expandedTo(w->size()) == viewport->rect().size()) {
-            scroll->ensureWidgetVisible(w, 0, 0);
-            const QRect seen(w->mapTo(viewport, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(viewport->rect().contains(seen)) << name << " at " << seen.x() << ","
-                                                         << seen.y();
-            continue;
-        }
-        // A display larger than the view (the panadapter): each of its
-        // corners can be brought into view, so every part of it can.
-        const QRect in_form(w->mapTo(form, QPoint(0, 0)), w->size());
-        for (const QPoint corner : {in_form.topLeft(), in_form.topRight(), in_form.bottomLeft(),
-                                    in_form.bottomRight()}) {
-            scroll->ensureVisible(corner.x(), corner.y(), 1, 1);
-            EXPECT_TRUE(viewport->rect().contains(form->mapTo(viewport, corner)))
-                << name << " corner " << corner.x() << "," << corner.y();
-        }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect inside = window->geometry();
+    const QRect line_at(line.mapToGlobal(QPoint(0, 0)), line.size());
+    const QRect audio_at(audio.mapToGlobal(QPoint(0, 0)), audio.size());
+    for (const QRect &at : {line_at, audio_at}) {
+        EXPECT_TRUE(inside.contains(at) && screen.contains(at))
+            << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in " << inside.x() << ","
+            << inside.y() << " " << inside.width() << "x" << inside.height();
     }
-    EXPECT_GT(controls, 100);
+    EXPECT_TRUE(line.isVisible() && audio.isVisible());
+    EXPECT_FALSE(line_at.intersects(audio_at));
+    // The form still shows every control above the taller bar.
+    EXPECT_TRUE(controls_out_of_view(*window, screen).isEmpty())
+        << controls_out_of_view(*window, screen).join('\n').toStdString();
+    EXPECT_TRUE(window->statusBar()->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/status_line_1366x768.png")));
 }
 
 // A console smaller than the screen leaves room to its right: the CW
@@ -160,9 +187,7 @@ TEST_F(LaptopScreen, CwWindowsOpenBesideTheConsoleAndWhereTheyWereLeft)
     EXPECT_FALSE(decoder.intersects(window->frameGeometry())) << decoder.x() << "," << decoder.y();
     // What of the form the window shows; the rest lies beyond its edges.
     const QRect view(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
-    for (QWidget *w : scroll->widget()->findChildren<QWidget *>()) {
-        if (!is_control(w) || !w->isVisibleTo(window.get()))
-            continue;
+    for (QWidget *w : shown_controls(*window)) {
         const QRect seen = QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersected(view);
         EXPECT_FALSE(decoder.intersects(seen)) << w->objectName().toStdString();
     }
@@ -193,32 +218,15 @@ TEST_F(LaptopScreen, CwWindowsOpenBesideTheConsoleAndWhereTheyWereLeft)
 
 TEST_F(LaptopScreen, PictureOfTheConsoleReceiving)
 {
-    hermes_sim::Options options;
-    options.amplitude = 0.01;
-    options.tone_offset_hz[0] = 1000.0;
-    LoopbackRadio radio(options);
-    std::string error;
-    ASSERT_TRUE(radio.start(&error)) << error;
-
+    LoopbackRadio radio(tone_options());
     open();
-    window->findChild<QPushButton *>("RunButton")->click();
-    ASSERT_TRUE(wait_until([&] { return radio->streaming(); }, 10000));
-    // Enough frames for the waterfall to show the tone's line.
-    auto *spectrum = window->findChild<SpectrumPlot *>("Spectrum");
-    PeakInfo peak{};
-    EXPECT_TRUE(wait_until([&] {
-        spectrum->GetPeakInfo(&peak);
-        return peak.peak_level > -100.0;
-    }, 10000));
-    QTest::qWait(2000);
+    ASSERT_NO_FATAL_FAILURE(power_on_to_tone(*window, radio));
 
     const QPixmap picture = window->grab();
     EXPECT_LE(picture.width(), kScreen.width());
     EXPECT_LE(picture.height(), kScreen.height());
     EXPECT_TRUE(picture.save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/console_1366x768.png")));
-
-    window->findChild<QPushButton *>("RunButton")->click();
-    EXPECT_TRUE(wait_until([&] { return !radio->streaming(); }, 60000));
+    power_off(*window, radio);
 }
 
 }  // namespace

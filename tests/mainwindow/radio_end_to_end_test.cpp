@@ -33,7 +33,7 @@
 #include <QSlider>
 #include <QApplication>
 #include <QFile>
-#include <QStatusBar>
+#include <QLabel>
 #include <QTest>
 
 #include <netinet/in.h>
@@ -115,6 +115,7 @@ public:
     double demod_hz() const { return vfo_a.demod_hz; }
     double tx_hz() const { return vfo_b.centre_hz; }
     bool radio_running() const { return run_state.running; }
+    QString status_text() const { return status_line->text(); }
     void press(const char *button)
     {
         auto *b = findChild<QAbstractButton *>(button);
@@ -552,7 +553,7 @@ TEST_F(PanelTransmitEndToEnd, KeyedLongerThanTheReceiveWatchTheRadioStaysOn)
     radio->clear_records();
     EXPECT_NEAR(tx_tone_hz(keyed(20)), 1000.0, 20.0);
     EXPECT_TRUE(window->radio_running());
-    EXPECT_FALSE(window->statusBar()->currentMessage().contains("Radio lost"));
+    EXPECT_FALSE(window->status_text().contains("Radio lost"));
 
     window->press("TuneButton");
     EXPECT_TRUE(receiving);
@@ -728,8 +729,8 @@ TEST_F(RadioEndToEnd, RadioThatStopsSendingIsShownLost)
     ASSERT_TRUE(window->radio_running());
     radio->set_fault(hermes_sim::Fault::Silence);
     EXPECT_TRUE(wait_until([&] { return !window->radio_running(); }, 20000));
-    EXPECT_TRUE(window->statusBar()->currentMessage().contains("Radio lost"))
-        << window->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(window->status_text().contains("Radio lost"))
+        << window->status_text().toStdString();
     EXPECT_EQ(sdr_worker, nullptr);
     window->expect_stopped_display();
     // Back on once the radio sends again: the note goes.

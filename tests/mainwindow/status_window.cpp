@@ -5,13 +5,13 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QStatusBar>
+#include <QLabel>
 
 #include <cstring>
 
 QString StatusWindow::status_text() const
 {
-    return statusBar()->currentMessage();
+    return status_line->text();
 }
 
 void status_window_prepare(const ScopedHome &home, const char *device)
