@@ -49,7 +49,7 @@ constexpr char kOpenboxConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <margins><top>0</top><bottom>30</bottom><left>0</left><right>0</right></margins>
   <mouse>
-    <doubleClickTime>400</doubleClickTime>
+    <doubleClickTime>1000</doubleClickTime>
     <context name="Titlebar">
       <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
     </context>
@@ -180,7 +180,7 @@ void double_click_title(const QWidget &window)
     const QRect frame = window.frameGeometry();
     const int title_y = (frame.top() + window.geometry().top()) / 2;
     const std::string command = tool("xdotool") + " mousemove " + std::to_string(frame.center().x()) + " "
-        + std::to_string(title_y) + " click --repeat 2 --delay 80 1";
+        + std::to_string(title_y) + " click --repeat 2 --delay 50 1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
