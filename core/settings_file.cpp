@@ -1,6 +1,7 @@
 #include "core/settings_file.h"
 
 #include "core/serial_maps.h"
+#include "core/settings_damage.h"
 #include "core/settings_keys.h"
 
 #include <QDebug>
@@ -8,9 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,26 +53,30 @@ bool acceptable(const SettingsKey &k, double v)
     return true;
 }
 
-// Reads one number; an unusable value is logged and the key's default used.
-double read_number(const SettingsKey &k, const QVariant &value)
+// Reads one number; an unusable value is logged and the key's default used,
+// and `usable` cleared.
+double read_number(const SettingsKey &k, const QVariant &value, bool &usable)
 {
     const double v = k.kind == KeyKind::Int ? value.toInt() : value.toDouble();
     if (acceptable(k, v))
         return v;
+    usable = false;
     const double fallback = k.kind == KeyKind::Int ? k.fallback.toInt() : k.fallback.toDouble();
     qDebug("settings_load: %s/%s value %s is unusable, using %g instead", qUtf8Printable(k.group),
            qUtf8Printable(k.key), qUtf8Printable(value_text(value)), fallback);
     return fallback;
 }
 
-void load_key(const SettingsKey &k, const QVariant &value)
+// False when the value was unusable and the default was taken instead.
+bool load_key(const SettingsKey &k, const QVariant &value)
 {
+    bool usable = true;
     switch (k.kind) {
-    case KeyKind::Int: *static_cast<int *>(k.field) = static_cast<int>(read_number(k, value)); break;
+    case KeyKind::Int: *static_cast<int *>(k.field) = static_cast<int>(read_number(k, value, usable)); break;
     case KeyKind::RealToInt:
-        *static_cast<int *>(k.field) = static_cast<int>(std::trunc(read_number(k, value)));
+        *static_cast<int *>(k.field) = static_cast<int>(std::trunc(read_number(k, value, usable)));
         break;
-    case KeyKind::Real: *static_cast<double *>(k.field) = read_number(k, value); break;
+    case KeyKind::Real: *static_cast<double *>(k.field) = read_number(k, value, usable); break;
     case KeyKind::Bool: *static_cast<bool *>(k.field) = value.toBool(); break;
     case KeyKind::Text:
         settings_copy_text(static_cast<char *>(k.field), k.size, value_text(value).toUtf8());
@@ -78,6 +87,7 @@ void load_key(const SettingsKey &k, const QVariant &value)
     case KeyKind::Parity: *static_cast<int *>(k.field) = serial_parity_index(value); break;
     case KeyKind::Flow: *static_cast<int *>(k.field) = serial_flow_index(value); break;
     }
+    return usable;
 }
 
 QVariant saved_value(const SettingsKey &k)
@@ -98,12 +108,13 @@ QVariant saved_value(const SettingsKey &k)
     return {};
 }
 
-// Sets a field back to its key's default.
-void restore_default(const std::vector<SettingsKey> &keys, const void *field)
+// Sets a field back to its key's default and marks the key in `fell_back`.
+void restore_default(const std::vector<SettingsKey> &keys, std::vector<bool> &fell_back, const void *field)
 {
-    for (const SettingsKey &k : keys)
-        if (k.field == field) {
-            load_key(k, k.fallback);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].field == field) {
+            load_key(keys[i], keys[i].fallback);
+            fell_back[i] = true;
             return;
         }
 }
@@ -111,8 +122,8 @@ void restore_default(const std::vector<SettingsKey> &keys, const void *field)
 // Each rate is checked alone as it is read; together they must still give
 // DSP and audio blocks the layers can hold. A block whose do not is logged
 // and gets its default rates and size.
-void check_block_rates(const std::vector<SettingsKey> &keys, const QString &name, int &num_samples,
-                       double &rate, double &dsp_rate, double &audio_rate)
+void check_block_rates(const std::vector<SettingsKey> &keys, std::vector<bool> &fell_back, const QString &name,
+                       int &num_samples, double &rate, double &dsp_rate, double &audio_rate)
 {
     if (settings_block_rates_usable(num_samples, rate, dsp_rate, audio_rate))
         return;
@@ -121,7 +132,7 @@ void check_block_rates(const std::vector<SettingsKey> &keys, const QString &name
            qUtf8Printable(name), num_samples, rate, dsp_rate, audio_rate);
     for (const void *field : {static_cast<const void *>(&num_samples), static_cast<const void *>(&rate),
                               static_cast<const void *>(&dsp_rate), static_cast<const void *>(&audio_rate)})
-        restore_default(keys, field);
+        restore_default(keys, fell_back, field);
 }
 
 // The current band memory tunes both receivers and both transmitters and
@@ -182,31 +193,158 @@ QString write_failure(const QString &file)
     return QStringLiteral("the write failed");
 }
 
+// The settings file as found, read past the store for the checks it does
+// not make.
+struct FileCheck {
+    bool exists = false;
+    QString unreadable;  // why its bytes could not be read
+    QByteArray bytes;
+    std::vector<SettingsFileFlaw> flaws;
+
+    // A key on a damaged line holds whatever the damage left: it gets its default.
+    bool broken(const SettingsKey &k) const
+    {
+        return std::any_of(flaws.begin(), flaws.end(),
+                           [&k](const SettingsFileFlaw &f) { return f.key == k.key && f.group == k.group; });
+    }
+};
+
+FileCheck check_file(const QString &path)
+{
+    FileCheck check;
+    QFile file(path);
+    check.exists = file.exists();
+    if (!check.exists)
+        return check;
+    if (!file.open(QIODevice::ReadOnly)) {
+        check.unreadable = file.errorString();
+        return check;
+    }
+    check.bytes = file.readAll();
+    check.flaws = settings_file_flaws(check.bytes);
+    return check;
+}
+
+// Why the file counts as damaged; empty when it is intact or missing. A file
+// that lacks keys but is otherwise sound (one written by hand, or by an
+// older program) is not: its missing keys quietly get their defaults.
+QString damage_reason(const FileCheck &check, QSettings &store, bool any_key_present)
+{
+    if (!check.exists)
+        return {};
+    if (!check.unreadable.isEmpty())
+        return QStringLiteral("it cannot be read: %1").arg(check.unreadable);
+    if (!check.flaws.empty()) {
+        const SettingsFileFlaw &first = check.flaws.front();
+        QString reason = QStringLiteral("line %1: %2").arg(QString::number(first.line), first.what);
+        if (check.flaws.size() > 1)
+            reason += QStringLiteral(", and %1 more damaged lines").arg(check.flaws.size() - 1);
+        return reason;
+    }
+    // Every group parsed, so that the status covers the whole file.
+    [[maybe_unused]] const QStringList all = store.allKeys();
+    if (store.status() == QSettings::FormatError)
+        return QStringLiteral("the settings store cannot read all of it");
+    if (!any_key_present)
+        return QStringLiteral("it holds none of the settings");
+    return {};
+}
+
+// Kept beside the file before the close rewrites it; a copy an earlier
+// damage left gives way. Empty when kept, otherwise why not.
+QString keep_damaged_copy(const QString &path, const FileCheck &check)
+{
+    if (!check.unreadable.isEmpty())
+        return QStringLiteral("the file cannot be read");
+    QSaveFile copy(path + QStringLiteral(".damaged"));
+    if (copy.open(QIODevice::WriteOnly) && copy.write(check.bytes) == check.bytes.size() && copy.commit())
+        return {};
+    return copy.errorString();
+}
+
+QString damage_note(const QString &path, const QString &reason, const QString &fell_back, const QString &copy_failure)
+{
+    QString note = QStringLiteral("The settings file %1 is damaged (%2): ").arg(QDir::toNativeSeparators(path), reason);
+    note += fell_back.isEmpty() ? QStringLiteral("every setting was read. ")
+                                : fell_back + QStringLiteral(" fell back to the defaults. ");
+    note += copy_failure.isEmpty()
+                ? QStringLiteral("A copy of it is kept as %1.damaged; ").arg(QFileInfo(path).fileName())
+                : QStringLiteral("No copy of it could be kept (%1); ").arg(copy_failure);
+    return note + QStringLiteral("the file is rewritten when the program closes.");
+}
+
+// How many names of keys that fell back the operator's note shows.
+constexpr int kNoteNames = 8;
+
+// What identifies the file on disk: a write through the store replaces it.
+struct FileStamp {
+    bool exists = false;
+    ino_t inode = 0;
+    long long mtime_ns = 0;
+    off_t size = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp file_stamp(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size};
+}
+
+// The store keeps only its first error: the format error of a damaged file,
+// which it reads back before writing, hides whether the write then failed.
+// A write replaces the file, so one that is still the same was not written.
+bool store_written(QSettings::Status status, const FileStamp &before, const QString &path)
+{
+    if (status == QSettings::NoError)
+        return true;
+    return status == QSettings::FormatError && file_stamp(path) != before;
+}
+
 }  // namespace
 
-int settings_load(const char *file_name, SdrSettings &settings)
+int settings_load(const char *file_name, SdrSettings &settings, QString *damage)
 {
     QSettings store = open_store(file_name);
+    const QString path = store.fileName();
+    const FileCheck check = check_file(path);
     settings_clear(settings);
     const std::vector<SettingsKey> keys = settings_keys(settings);
-    for (const SettingsKey &k : keys) {
+    std::vector<bool> fell_back(keys.size(), false);
+    bool any_key_present = false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const SettingsKey &k = keys[i];
         store.beginGroup(k.group);
-        load_key(k, store.value(k.key, k.fallback));
+        const bool present = store.contains(k.key);
+        any_key_present |= present;
+        const bool broken = check.broken(k);
+        fell_back[i] = !load_key(k, broken ? k.fallback : store.value(k.key, k.fallback)) || !present || broken;
         store.endGroup();
     }
     for (int r = 0; r < kNumReceivers; ++r) {
         RxSettings &rx = settings.Rx[r];
-        check_block_rates(keys, QStringLiteral("RX%1").arg(r + 1), rx.RxNumSamples, rx.RxSampleRate,
+        check_block_rates(keys, fell_back, QStringLiteral("RX%1").arg(r + 1), rx.RxNumSamples, rx.RxSampleRate,
                           rx.RxDspRate, rx.RxAudioRate);
     }
     for (int t = 0; t < kNumTransmitters; ++t) {
         TxSettings &tx = settings.Tx[t];
-        check_block_rates(keys, QStringLiteral("TX%1").arg(t + 1), tx.TxNumSamples, tx.TxSampleRate,
+        check_block_rates(keys, fell_back, QStringLiteral("TX%1").arg(t + 1), tx.TxNumSamples, tx.TxSampleRate,
                           tx.TxDspRate, tx.TxAudioRate);
     }
     for (int i = 0; i < kNumColors; ++i)
         settings.ColorTable[i] = QColor(static_cast<Qt::GlobalColor>(i));
     apply_current_band(settings);
+
+    const QString reason = damage_reason(check, store, any_key_present);
+    if (reason.isEmpty())
+        return 0;
+    const QString copy_failure = keep_damaged_copy(path, check);
+    qWarning("settings_load: %s",
+             qUtf8Printable(damage_note(path, reason, settings_fallback_names(keys, fell_back, INT_MAX), copy_failure)));
+    if (damage)
+        *damage = damage_note(path, reason, settings_fallback_names(keys, fell_back, kNoteNames), copy_failure);
     return 0;
 }
 
@@ -220,8 +358,9 @@ int settings_save(const char *file_name, const SdrSettings &settings, QString *p
         store.endGroup();
     }
     clear_left_lock(store.fileName());
+    const FileStamp before = file_stamp(store.fileName());
     store.sync();
-    if (store.status() == QSettings::NoError)
+    if (store_written(store.status(), before, store.fileName()))
         return 0;
     qDebug("settings_save: cannot write %s, status=%d", qUtf8Printable(store.fileName()),
            static_cast<int>(store.status()));

@@ -9,13 +9,20 @@
 // Fills `settings` and the globals cat_options, digio_options and cw_messages
 // from settings_folder() + file_name. Values later used as indexes, divisors
 // or sizes are checked; an unusable one is logged and replaced. Returns 0.
-int settings_load(const char *file_name, SdrSettings &settings);
+// A file that is there but damaged (lines the store cannot read or reads
+// wrongly, binary bytes, no settings at all) is copied beside it as
+// file_name + ".damaged" and logged, and `damage` (when given) tells the
+// operator why and which groups and keys fell back to their defaults. It
+// stays empty for an intact or missing file, and for one that only lacks
+// keys.
+int settings_load(const char *file_name, SdrSettings &settings, QString *damage = nullptr);
 
-// Writes every key from the records. Returns 0, or -1 when the file could
-// not be written: that is logged with the store's status, and `problem`
-// (when given) says so in words for the operator. A lock file that another
-// process or host left is waited for at most kSettingsLockWaitMs, then
-// taken (with a log line) so the save goes ahead.
+// Writes every key from the records. Returns 0, whatever the file held
+// before, or -1 when the file could not be written: that is logged with the
+// store's status, and `problem` (when given) says so in words for the
+// operator. A lock file that another process or host left is waited for at
+// most kSettingsLockWaitMs, then taken (with a log line) so the save goes
+// ahead.
 int settings_save(const char *file_name, const SdrSettings &settings, QString *problem = nullptr);
 
 constexpr int kSettingsLockWaitMs = 2000;

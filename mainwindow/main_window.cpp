@@ -86,7 +86,8 @@ MainWindow::MainWindow(QWidget *parent)
     audio_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusBar()->addPermanentWidget(audio_note, 1);
 
-    settings_load(kSettingsFile, sdr_settings);
+    QString settings_damage;
+    settings_load(kSettingsFile, sdr_settings, &settings_damage);
     open_where_left();
     RxSettings &rx1 = sdr_settings.Rx[0];
     TxSettings &tx1 = sdr_settings.Tx[0];
@@ -96,6 +97,9 @@ MainWindow::MainWindow(QWidget *parent)
     menuBar()->setHidden(false);
     statusBar()->setEnabled(true);
     statusBar()->setHidden(false);
+    // Told until the next power-on; the load has logged it.
+    if (!settings_damage.isEmpty())
+        show_status_note(settings_damage);
 
     SetBandBank(band_bank_of(sdr_settings.BandSelect));
     SetKeyerBank(0);

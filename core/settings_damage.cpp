@@ -1,0 +1,117 @@
+#include "core/settings_damage.h"
+
+#include <QStringDecoder>
+#include <QStringList>
+
+namespace {
+
+// The store writes tabs, line ends and every other control character as
+// escapes; a raw one is binary damage. A carriage return only ends a line.
+bool has_control_character(const QByteArray &line)
+{
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+bool is_utf8(const QByteArray &line)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString text = decoder(line);
+    return !decoder.hasError();
+}
+
+// The store writes every quote inside a value escaped and every quoted value
+// closed; outside quotes a ';' starts a comment.
+bool quote_left_open(const QByteArray &value)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\')
+            ++i;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            break;
+    }
+    return quoted;
+}
+
+// What is wrong with one line (empty: nothing). `group` follows the headers;
+// `key` is the line's key, also on a damaged line, so that it gets its default.
+QString line_flaw(const QByteArray &line, QString &group, QString &key)
+{
+    const QByteArray text = line.trimmed();
+    const bool header = text.startsWith('[');
+    const qsizetype equals = header ? -1 : text.indexOf('=');
+    key = equals > 0 ? QString::fromUtf8(text.left(equals)).trimmed() : QString();
+    if (has_control_character(line))
+        return QStringLiteral("it holds control characters");
+    if (!is_utf8(line))
+        return QStringLiteral("it is not UTF-8 text");
+    if (text.isEmpty() || text.startsWith(';'))
+        return {};
+    if (header) {
+        const qsizetype close = text.indexOf(']');
+        if (close < 0)
+            return QStringLiteral("a group header has no closing bracket");
+        group = QString::fromUtf8(text.mid(1, close - 1)).trimmed();
+        return {};
+    }
+    if (equals < 0)
+        return QStringLiteral("it is neither a group header nor a key with a value");
+    if (quote_left_open(text.mid(equals + 1)))
+        return QStringLiteral("a quote is not closed");
+    return {};
+}
+
+}  // namespace
+
+std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes)
+{
+    std::vector<SettingsFileFlaw> flaws;
+    QString group;
+    QString key;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString what = line_flaw(line, group, key);
+        if (!what.isEmpty())
+            flaws.push_back({static_cast<int>(i + 1), what, group, key});
+    }
+    return flaws;
+}
+
+QString settings_fallback_names(const std::vector<SettingsKey> &keys, const std::vector<bool> &fell_back,
+                                int shown)
+{
+    QStringList names;
+    size_t marked = 0;
+    // The table holds each group's keys together.
+    for (size_t first = 0; first < keys.size();) {
+        size_t end = first;
+        size_t in_group = 0;
+        while (end < keys.size() && keys[end].group == keys[first].group)
+            in_group += fell_back[end++] ? 1 : 0;
+        marked += in_group;
+        if (in_group == end - first)
+            names << QStringLiteral("[%1]").arg(keys[first].group);
+        else
+            for (size_t i = first; i < end; ++i)
+                if (fell_back[i])
+                    names << keys[i].group + QLatin1Char('/') + keys[i].key;
+        first = end;
+    }
+    if (marked == keys.size())
+        return QStringLiteral("every setting");
+    if (names.size() <= shown)
+        return names.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more")
+        .arg(names.mid(0, shown).join(QStringLiteral(", ")), QString::number(names.size() - shown));
+}
