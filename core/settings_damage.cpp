@@ -3,18 +3,18 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
-// The store writes tabs, line ends and every other control character as
-// escapes; a raw one is binary damage. A carriage return only ends a line.
+// The store writes line ends and every other control character below space
+// as escapes (DEL it writes as it is); a raw one is binary damage. A carriage
+// return only ends a line, and a tab may come from an editor.
 bool has_control_character(const QByteArray &line)
 {
-    for (const char c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\t') || u == 0x7F)
-            return true;
-    }
-    return false;
+    return std::any_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
 }
 
 bool is_utf8(const QByteArray &line)
@@ -76,12 +76,17 @@ std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes)
     std::vector<SettingsFileFlaw> flaws;
     QString group;
     QString key;
+    // The store takes the last of a key written twice, so a header that lost
+    // its bracket hands the next group's values to the group before it.
+    std::set<std::pair<QString, QString>> seen;
     const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.endsWith('\r'))
             line.chop(1);
-        const QString what = line_flaw(line, group, key);
+        QString what = line_flaw(line, group, key);
+        if (what.isEmpty() && !key.isEmpty() && !seen.emplace(group, key).second)
+            what = QStringLiteral("its key is there twice in its group");
         if (!what.isEmpty())
             flaws.push_back({static_cast<int>(i + 1), what, group, key});
     }

@@ -1,6 +1,7 @@
 #include "core/serial_maps.h"
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
+#include "tests/support/damaged_settings.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
 
@@ -35,6 +36,14 @@ protected:
         s.setValue(group + "/" + key, value);
     }
     void load() { ASSERT_EQ(settings_load("orvex.ini", sdr_settings), 0); }
+    // What the load tells the operator about the file.
+    QString load_damage()
+    {
+        QString damage;
+        EXPECT_EQ(settings_load("orvex.ini", sdr_settings, &damage), 0);
+        return damage;
+    }
+    QString copy_path() const { return path() + ".damaged"; }
 
     ScopedHome home;
 };
@@ -92,7 +101,9 @@ TEST_F(SettingsFile, EveryKeyRoundTripsWithUnusualValues)
 
     ASSERT_EQ(settings_save("orvex.ini", sdr_settings), 0);
     reset_globals();
-    load();
+    // Quotes, commas, '=' and Cyrillic in the texts: still an intact file.
+    EXPECT_EQ(load_damage(), "");
+    EXPECT_FALSE(QFile::exists(copy_path()));
 
     for (size_t i = 0; i < keys.size(); ++i) {
         const QString name = keys[i].group + "/" + keys[i].key;
@@ -369,6 +380,97 @@ TEST_F(SettingsFile, LockLeftByAnotherHostIsTakenAfterABoundedWait)
     EXPECT_TRUE(log.has(QStringLiteral("\"orvex\" on host \"another-host\") is still held after")));
     EXPECT_EQ(QSettings(path(), QSettings::IniFormat).value("DEFAULT/Volume").toInt(), 37);
     EXPECT_FALSE(QFile::exists(path() + ".lock"));
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A file that lacks keys, but is sound, is what an operator writes by hand
+// (the radio's address before the first start) or what an older program
+// left: its missing keys get their defaults without a note.
+TEST_F(SettingsFile, FileThatOnlyLacksKeysMakesNoNoteAndNoCopy)
+{
+    ASSERT_TRUE(QDir().mkpath(settings_folder()));
+    ASSERT_TRUE(write_bytes(path(), "[SDR]\nDeviceArgs=\"type=hermes,addr=127.0.0.2\"\n; my radio\n"));
+    EXPECT_EQ(load_damage(), "");
+    EXPECT_STREQ(sdr_settings.DeviceArgs, "type=hermes,addr=127.0.0.2");
+    EXPECT_FALSE(QFile::exists(copy_path()));
+}
+
+class DamagedFile : public SettingsFile, public ::testing::WithParamInterface<SettingsDamage> {
+protected:
+    // The file as the program writes it, with an unusual volume, then damaged.
+    QByteArray write_damaged()
+    {
+        load();
+        sdr_settings.Volume = 33;
+        EXPECT_EQ(settings_save("orvex.ini", sdr_settings), 0);
+        reset_globals();
+        const QByteArray damaged = GetParam().damage(file_bytes(path()));
+        EXPECT_TRUE(write_bytes(path(), damaged));
+        return damaged;
+    }
+};
+
+TEST_P(DamagedFile, LoadNamesWhatFellBackAndKeepsACopy)
+{
+    const QByteArray damaged = write_damaged();
+    LogCapture log;
+    const QString note = load_damage();
+    EXPECT_TRUE(note.startsWith("The settings file " + path() + " is damaged (")) << note.toStdString();
+    EXPECT_TRUE(note.contains(GetParam().fell_back)) << note.toStdString();
+    EXPECT_TRUE(note.contains(" fell back to the defaults. ")) << note.toStdString();
+    EXPECT_TRUE(note.endsWith("A copy of it is kept as orvex.ini.damaged; the file is rewritten when the "
+                              "program closes."))
+        << note.toStdString();
+    EXPECT_TRUE(log.has_prefix("settings_load: The settings file "));
+    EXPECT_EQ(file_bytes(copy_path()), damaged);
+    // What the damage left standing is still read.
+    if (QString(GetParam().fell_back) != "every setting") {
+        EXPECT_EQ(sdr_settings.Volume, 33);
+    }
+    // The damaged key does not keep the lines it swallowed.
+    EXPECT_STREQ(sdr_settings.TxAntennaNames, "TX-1,TX-2");
+    EXPECT_TRUE(sdr_settings.Rx[0].RxEnabled);
+}
+
+// The store reads a damaged file back before it writes, keeps the format
+// error of that read as its status, and the save took it for a failed write.
+TEST_P(DamagedFile, SaveOverItReportsSuccessAndLeavesAnIntactFile)
+{
+    write_damaged();
+    sdr_settings.Volume = 44;
+    QString problem;
+    EXPECT_EQ(settings_save("orvex.ini", sdr_settings, &problem), 0);
+    EXPECT_EQ(problem, "");
+    reset_globals();
+    EXPECT_EQ(load_damage().toStdString(), "");
+    EXPECT_EQ(sdr_settings.Volume, 44);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedFile, ::testing::ValuesIn(settings_damages()),
+                         [](const ::testing::TestParamInfo<SettingsDamage> &info) { return info.param.name; });
+
+// A damaged file whose rewrite fails is still reported: a name one short of
+// the system's limit leaves no room for the store's temporary file beside it,
+// whoever runs the test.
+TEST_F(SettingsFile, FailedWriteOverADamagedFileIsStillReported)
+{
+    const QByteArray name(250, 'o');
+    ASSERT_TRUE(QDir().mkpath(settings_folder()));
+    ASSERT_TRUE(write_bytes(settings_folder() + QString::fromLatin1(name), "[SDR]\nDeviceName=demo\n[DEFAULT\n"));
+    QString problem;
+    EXPECT_EQ(settings_save(name.constData(), sdr_settings, &problem), -1);
+    EXPECT_TRUE(problem.startsWith("The settings were not saved: ")) << problem.toStdString();
 }
 
 struct SplitCase {
