@@ -1,10 +1,12 @@
-// The settings at the window's close: a file that cannot be written is told
-// in a message the operator sees before the program ends (and on the status
-// line), and a lock file another host left holds the close only a bounded
-// while before the settings are saved.
+// The settings at the window's start and close: a damaged file is told on the
+// status line at start, with what fell back, and copied aside; a file that
+// cannot be written is told in a message the operator sees before the program
+// ends (and on the status line), and a lock file another host left holds the
+// close only a bounded while before the settings are saved.
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "tests/mainwindow/status_window.h"
+#include "tests/support/damaged_settings.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,62 @@ protected:
     ScopedHome home;
     std::unique_ptr<StatusWindow> window;
 };
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(SettingsAtClose, IntactFileMakesNoNoteAndNoCopy)
+{
+    EXPECT_FALSE(window->status_text().contains("settings")) << window->status_text().toStdString();
+    MessageWatch watch;
+    window->close();
+    EXPECT_TRUE(watch.texts.empty());
+    EXPECT_FALSE(QFile::exists(file() + ".damaged"));
+}
+
+class DamagedAtStart : public ::testing::TestWithParam<SettingsDamage> {
+protected:
+    void SetUp() override
+    {
+        status_window_prepare(home, "hermes");
+        damaged = GetParam().damage(file_bytes(file()));
+        QFile out(file());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(damaged), damaged.size());
+    }
+    QString file() const { return home.settingsFolder() + "orvex.ini"; }
+
+    ScopedHome home;
+    QByteArray damaged;
+};
+
+// The close said "The settings were not saved: ... (the write failed)"
+// after a start with a damaged file, and the start had said nothing.
+TEST_P(DamagedAtStart, IsToldWithWhatFellBackAndTheCloseSavesWithoutAlarm)
+{
+    auto window = std::make_unique<StatusWindow>();
+    window->show();
+    const QString status = window->status_text();
+    EXPECT_TRUE(status.contains("The settings file " + file() + " is damaged (")) << status.toStdString();
+    EXPECT_TRUE(status.contains(GetParam().fell_back)) << status.toStdString();
+    EXPECT_TRUE(status.contains("the file is rewritten when the program closes")) << status.toStdString();
+    EXPECT_EQ(file_bytes(file() + ".damaged"), damaged);
+    sdr_settings.Volume = 27;
+    MessageWatch watch;
+    window->close();
+    window.reset();
+    EXPECT_TRUE(watch.texts.empty()) << watch.texts.front().toStdString();
+    QString again;
+    settings_load("orvex.ini", sdr_settings, &again);
+    EXPECT_EQ(again.toStdString(), "");
+    EXPECT_EQ(sdr_settings.Volume, 27);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedAtStart, ::testing::ValuesIn(settings_damages()),
+                         [](const ::testing::TestParamInfo<SettingsDamage> &info) { return info.param.name; });
 
 TEST_F(SettingsAtClose, UnsavedSettingsAreToldBeforeTheWindowGoes)
 {

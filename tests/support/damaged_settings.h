@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <ostream>
 #include <vector>
 
 struct SettingsDamage {
@@ -12,3 +13,6 @@ struct SettingsDamage {
 };
 
 const std::vector<SettingsDamage> &settings_damages();
+
+// The case's name in a test's output.
+inline void PrintTo(const SettingsDamage &damage, std::ostream *out) { *out << damage.name; }
