@@ -1,44 +1,109 @@
+#include "core/settings.h"
+#include "core/settings_file.h"
+#include "tests/support/damaged_settings.h"
 #include "tests/support/test_home.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
-#include <QThread>
 #include <csignal>
 #include <pthread.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Starts the program headless in its own home, stops it the way a desktop
-// session or a terminal would, and waits for it to end. The program starts
-// with the termination signals blocked, as a launcher may start it: the signal
-// stays pending until the program's handler is in place, so it may be sent at
-// once. A first start makes its FFT plans before its event loop takes the
-// quit, which on a loaded machine takes seconds: the bound is generous.
-void run_and_stop(const ScopedHome &home, int sig)
+// A first start makes its FFT plans before its event loop takes a quit,
+// which on a loaded machine takes seconds: the bounds are generous.
+constexpr int kGenerousMs = 120000;
+
+// The program started headless in its own home, its log (both channels) read
+// as it comes. It starts with the termination signals blocked, as a launcher
+// may start it: a signal stays pending until the program's handler is in
+// place, so it may be sent at once.
+class Console {
+public:
+    explicit Console(const ScopedHome &home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program_.setProcessEnvironment(env);
+        program_.setWorkingDirectory(QFileInfo(ORVEX_BINARY).absolutePath());
+        program_.setProcessChannelMode(QProcess::MergedChannels);
+        sigset_t termination, before;
+        sigemptyset(&termination);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&termination, s);
+        pthread_sigmask(SIG_BLOCK, &termination, &before);
+        program_.start(ORVEX_BINARY, {});
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        started_ = program_.waitForStarted(kGenerousMs);
+    }
+    ~Console()
+    {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(kGenerousMs);
+        }
+    }
+
+    bool started() const { return started_; }
+    qint64 pid() const { return program_.processId(); }
+    void signal(int sig) const { ::kill(static_cast<pid_t>(program_.processId()), sig); }
+
+    // Waits until the log holds `text`; false when the program ended or the
+    // bound passed first.
+    bool wait_for(const QString &text)
+    {
+        const QDeadlineTimer deadline(kGenerousMs);
+        while (!log_.contains(text)) {
+            if (program_.state() == QProcess::NotRunning || deadline.hasExpired()) {
+                log_ += QString::fromUtf8(program_.readAll());
+                return log_.contains(text);
+            }
+            program_.waitForReadyRead(int(deadline.remainingTime()));
+            log_ += QString::fromUtf8(program_.readAll());
+        }
+        return true;
+    }
+
+    // Waits for the end; the whole log is there after it.
+    bool wait_finished()
+    {
+        const bool ended = program_.waitForFinished(kGenerousMs);
+        log_ += QString::fromUtf8(program_.readAll());
+        return ended;
+    }
+    QProcess::ExitStatus exit_status() const { return program_.exitStatus(); }
+    int exit_code() const { return program_.exitCode(); }
+    const QString &log() const { return log_; }
+
+private:
+    QProcess program_;
+    bool started_ = false;
+    QString log_;
+};
+
+// Starts the program, stops it the way a desktop session or a terminal would,
+// and waits for it to end; returns its log.
+QString run_and_stop(const ScopedHome &home, int sig)
 {
-    constexpr int kGenerousMs = 120000;
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(QFileInfo(ORVEX_BINARY).absolutePath());
-    sigset_t termination, before;
-    sigemptyset(&termination);
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&termination, s);
-    pthread_sigmask(SIG_BLOCK, &termination, &before);
-    program.start(ORVEX_BINARY, {});
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    ASSERT_TRUE(program.waitForStarted(kGenerousMs));
-    ::kill(static_cast<pid_t>(program.processId()), sig);
-    ASSERT_TRUE(program.waitForFinished(kGenerousMs));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    Console console(home);
+    EXPECT_TRUE(console.started());
+    console.signal(sig);
+    EXPECT_TRUE(console.wait_finished());
+    EXPECT_EQ(console.exit_status(), QProcess::NormalExit);
     // Also what a sanitizer build's leak check at exit reports.
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().right(4000).toStdString();
+    EXPECT_EQ(console.exit_code(), 0) << console.log().right(4000).toStdString();
+    return console.log();
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class ProgramStop : public ::testing::TestWithParam<int> {};
@@ -66,6 +131,94 @@ TEST(ProgramStart, FirstRunMakesTheSettingsFolderAndFile)
     ScopedHome home;
     run_and_stop(home, SIGTERM);
     EXPECT_TRUE(QFile::exists(home.path() + "/AppData/Roaming/Orvex/orvex.ini"));
+}
+
+class DamagedSettings : public ::testing::TestWithParam<SettingsDamage> {};
+
+// The close said "The settings were not saved: ... (the write failed)" after
+// a start with a damaged file, although it had written the file, and its
+// message box then held the program.
+TEST_P(DamagedSettings, AreToldAtStartCopiedAsideAndSavedWithoutAlarm)
+{
+    ScopedHome home;
+    const QString ini = home.settingsFolder() + "orvex.ini";
+    settings_load("orvex.ini", sdr_settings);
+    sdr_settings.MidiEnabled = false;
+    ASSERT_EQ(settings_save("orvex.ini", sdr_settings), 0);
+    const QByteArray damaged = GetParam().damage(file_bytes(ini));
+    {
+        QFile out(ini);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(damaged), damaged.size());
+    }
+    const QString log = run_and_stop(home, SIGTERM);
+    EXPECT_TRUE(log.contains("The settings file " + ini + " is damaged (")) << log.toStdString();
+    EXPECT_TRUE(log.contains(GetParam().fell_back)) << log.toStdString();
+    EXPECT_FALSE(log.contains("The settings were not saved")) << log.toStdString();
+    EXPECT_EQ(file_bytes(ini + ".damaged"), damaged);
+    QString again;
+    settings_load("orvex.ini", sdr_settings, &again);
+    EXPECT_EQ(again.toStdString(), "");
+    EXPECT_GE(QSettings(ini, QSettings::IniFormat).allKeys().size(), 538);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedSettings, ::testing::ValuesIn(settings_damages()),
+                         [](const ::testing::TestParamInfo<SettingsDamage> &info) { return info.param.name; });
+
+constexpr char kHolds[] = "This console holds ";
+constexpr char kAlreadyRunning[] = "Orvex is already running with the settings in ";
+
+// Two consoles on one settings folder took the radio's stream from each
+// other, and the last to close overwrote the other's settings.
+TEST(SecondStart, WhileTheFirstRunsSaysSoAndLeavesTheSettingsAlone)
+{
+    ScopedHome home;
+    const QString ini = home.settingsFolder() + "orvex.ini";
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("DEFAULT/Volume", 61);
+    }
+    Console first(home);
+    ASSERT_TRUE(first.wait_for(kHolds)) << first.log().toStdString();
+    const QByteArray bytes = file_bytes(ini);
+    const QDateTime written = QFileInfo(ini).lastModified();
+
+    Console second(home);
+    // The box waits for the operator; its text is in the log too.
+    ASSERT_TRUE(second.wait_for(kAlreadyRunning)) << second.log().toStdString();
+    second.signal(SIGTERM);
+    ASSERT_TRUE(second.wait_finished());
+    EXPECT_EQ(second.exit_status(), QProcess::NormalExit);
+    EXPECT_EQ(second.exit_code(), 1);
+    const QString said = QStringLiteral("%1%2: process %3 (\"orvex\"). This start ends without touching the settings.")
+                             .arg(kAlreadyRunning, home.settingsFolder(), QString::number(first.pid()));
+    EXPECT_TRUE(second.log().contains(said)) << second.log().toStdString();
+    EXPECT_FALSE(second.log().contains(kHolds));
+    EXPECT_EQ(file_bytes(ini), bytes);
+    EXPECT_EQ(QFileInfo(ini).lastModified(), written);
+    EXPECT_FALSE(QFile::exists(ini + ".damaged"));
+
+    first.signal(SIGTERM);
+    ASSERT_TRUE(first.wait_finished());
+    EXPECT_EQ(first.exit_code(), 0) << first.log().right(4000).toStdString();
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("DEFAULT/Volume").toInt(), 61);
+}
+
+// The lock goes with the process that held it, however it ended.
+TEST(SecondStart, AfterTheFirstWasKilledStartsNormally)
+{
+    ScopedHome home;
+    {
+        Console first(home);
+        ASSERT_TRUE(first.wait_for(kHolds)) << first.log().toStdString();
+        first.signal(SIGKILL);
+        ASSERT_TRUE(first.wait_finished());
+        EXPECT_EQ(first.exit_status(), QProcess::CrashExit);
+    }
+    const QString log = run_and_stop(home, SIGTERM);
+    EXPECT_TRUE(log.contains(kHolds)) << log.toStdString();
+    EXPECT_FALSE(log.contains(kAlreadyRunning));
+    EXPECT_TRUE(QFile::exists(home.settingsFolder() + "orvex.ini"));
 }
 
 }  // namespace
