@@ -4,6 +4,7 @@
 #include "core/settings_keys.h"
 #include "tests/support/fuzz_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <cmath>
@@ -52,6 +53,8 @@ bool load_holds_bounds(const QString &path)
     static SdrSettings settings;
     static const std::vector<SettingsKey> keys = settings_keys(settings);
     settings_load(QFileInfo(path).fileName().toUtf8().constData(), settings);
+    // The copy a damaged input leaves goes with its input's file.
+    QFile::remove(path + QStringLiteral(".damaged"));
     for (const SettingsKey &k : keys)
         if (!key_holds_its_bound(k))
             return false;
