@@ -36,9 +36,9 @@ bool hold_settings_folder(QApplication &app, const ConsoleLock &lock, const QStr
         return true;
     case ConsoleLock::State::HeldElsewhere: break;
     }
-    const QString holder = lock.holder_pid() > 0
-                               ? QStringLiteral("process %1 (\"%2\")").arg(QString::number(lock.holder_pid()), lock.holder_program())
-                               : QStringLiteral("a console that is starting");
+    const QString pid = QString::number(lock.holder_pid());
+    const QString holder = lock.holder_pid() > 0 ? QStringLiteral("process %1 (\"%2\")").arg(pid, lock.holder_program())
+                                                 : QStringLiteral("a console that is starting");
     const QString text = QStringLiteral("Orvex is already running with the settings in %1: %2. "
                                         "This start ends without touching the settings.")
                              .arg(QDir::toNativeSeparators(settings_folder()), holder);
