@@ -623,7 +623,7 @@ TEST_F(HermesLink, NoRadioMeansABoundedCleanlyFailedOpen)
     hermes_sim::Options silent;
     silent.answer_discovery = false;
     start_radio(silent);
-    const int descriptors = open_descriptors();
+    const int sockets = open_sockets();
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(sdrio_open(0, "hermes", ""), SDRIO_ERROR);
@@ -631,7 +631,7 @@ TEST_F(HermesLink, NoRadioMeansABoundedCleanlyFailedOpen)
     EXPECT_EQ(radio->discovery_requests(), kHermesDiscoveryRounds);
     EXPECT_TRUE(log.has("Hermes Open status=-1"));
     EXPECT_EQ(hermes_link::device(), nullptr);
-    EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(open_sockets(), sockets);
 }
 
 // Answers every discovery request on the radio's address with `reply`.
@@ -833,17 +833,17 @@ TEST_F(HermesLink, ASecondOpenClosesTheFirstAndLeavesNoDescriptor)
     open_radio();
     EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
     EXPECT_TRUE(log.has("closing the radio that is still open"));
-    // Each thread makes its own descriptors before its start line.
+    // Counted once both threads of each open run.
     const auto threads_of_opens = [&](int opens) {
         return wait_until([&] {
             return log.count("Hermes RxThread running...") == opens && log.count("Hermes TxThread running...") == opens;
         });
     };
     ASSERT_TRUE(threads_of_opens(2));
-    const int descriptors = open_descriptors();
+    const int sockets = open_sockets();
     EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
     ASSERT_TRUE(threads_of_opens(3));
-    EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(open_sockets(), sockets);
     EXPECT_EQ(radio->discovery_requests(), 3);
 }
 

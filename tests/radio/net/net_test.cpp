@@ -85,15 +85,15 @@ TEST_F(NetDebug, UnknownServiceProtocolOrSocketTypeFails)
 
 TEST_F(NetDebug, FailedBindOrConnectClosesTheSocketItMade)
 {
-    const int before = open_descriptors();
+    const int before = open_sockets();
     // Not an address of this computer: the bind fails.
     EXPECT_EQ(net_init_client("10.255.255.1", "15005", "udp"), -1);
     EXPECT_TRUE(log.has("failed"));
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(open_sockets(), before);
     // Nobody listens there: the connect is refused.
     EXPECT_EQ(net_init_server("127.0.0.1", "15006", "tcp"), -1);
     EXPECT_TRUE(log.has("Could not connect to server"));
-    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(open_sockets(), before);
 }
 
 TEST(Net, DatagramsRoundTripAndAnOversizeOneIsReportedNotCut)
