@@ -59,7 +59,10 @@ public:
     bool Transmitting() const { return transmitting.load(kRelaxed); }
     bool PortOpen() const { return port_open.load(kRelaxed); }
 
-    // By the TX and RX commands: the state the IF reply reports.
+    // Whether the radio transmits, as IF reports it: the window sets it
+    // whenever it keys or unkeys the radio, whatever keyed it (MOX, Tune,
+    // CAT). The TX and RX commands set it at once too, so a read right after
+    // one reports it before the window has applied the switch.
     void SetTransmitting(bool on) { transmitting.store(on, kRelaxed); }
 
     // Server-thread state: the unread part of the input buffer, the port flag.

@@ -20,3 +20,5 @@ inline constexpr char kLookFlatGreen[] = "background-color: green; color:white;"
 inline constexpr char kLookFlatRed[] = "background-color: red; color:white;";
 // Indicator off, menu and status bars.
 inline constexpr char kLookFlatGray[] = "background-color: gray; color:black;";
+// A display whose value is not in use (VFO B's frequency and mode with split off).
+inline constexpr char kLookNotInUse[] = "color: gray;";

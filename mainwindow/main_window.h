@@ -272,6 +272,9 @@ protected:
     // The panadapter shows the transmit analyzer on the transmitter's
     // scale, or the receive analyzer on VFO A's.
     void show_tx_spectrum(bool on);
+    // The RX and TX badges and VFO B's displays for where the transmitter
+    // goes out, keyed or not (tx_vfo_looks).
+    void show_transmit_vfo(bool keyed);
     // VFO A's scale with its demod line at `demod_hz`, unless the transmit
     // analyzer is shown.
     void show_rx_scale(double demod_hz);

@@ -136,11 +136,14 @@ void MainWindow::BandUpButtonPressed()
     StepBand(ui->BandUpButton, -1);
 }
 
+// VFO B's bar tells nothing about the transmitter with split off: it is
+// shown as not in use, so its red does not read as transmitting out of band.
 void MainWindow::UpdateBandInfo(double rx_mhz, double tx_mhz)
 {
     for (auto [label, mhz] : {std::pair{ui->VfoABandInfo, rx_mhz}, std::pair{ui->VfoBBandInfo, tx_mhz}}) {
         const BandPlanEntry *row = band_plan_lookup(mhz);
-        label->setStyleSheet(row && row->tx_allowed ? kBandTxLook : kBandRxLook);
+        const bool in_use = label == ui->VfoABandInfo || split_on();
+        label->setStyleSheet(!in_use ? kLookFlatGray : row && row->tx_allowed ? kBandTxLook : kBandRxLook);
         label->setText(row ? QString::fromLatin1(row->name) : QStringLiteral("General Coverage"));
     }
 }

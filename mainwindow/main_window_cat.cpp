@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "mainwindow/band_switch.h"
 #include "mainwindow/main_window.h"
+#include "mainwindow/main_window_globals.h"
 
 #include <QDebug>
 
@@ -49,10 +50,15 @@ void MainWindow::DigioBandChange(int direction)
     qDebug("DigioBandChange change: %d", sdr_settings.BandSelect);
 }
 
+// A "TX;" while the radio already transmits (keyed by MOX, Tune or an
+// earlier "TX;") keeps it keyed as it is: switching again would empty the
+// CW keyer's queue under a memory being sent.
 void MainWindow::DigioSetTxRx(int mode)
 {
-    SetTxRx(mode);
     qDebug("DigioSetTxRx mode: %d", mode);
+    if (mode == 1 && !receiving)
+        return;
+    SetTxRx(mode);
 }
 
 // As the SPLT button would: pressed only when split is to change.

@@ -1,4 +1,5 @@
 // The power, RX2 and DIV buttons and the diversity pane's settings.
+#include "control/digio.h"
 #include "core/settings.h"
 #include "core/worker.h"
 #include "cw/decoder_thread.h"
@@ -139,7 +140,9 @@ void MainWindow::Hooks::returned_to_receive()
     w->mox_on = 0;
     w->ui->MoxButton->setStyleSheet(kLookGray);
     w->ui->TuneButton->setStyleSheet(kLookGray);
-    w->ui->VfoBButton->setStyleSheet(kLookFlatGreen);
+    w->show_transmit_vfo(false);
+    if (digio_instance)
+        digio_instance->SetTransmitting(false);
     w->show_tx_spectrum(false);
     w->SetKeyer(-1);
     w->flush_keyer();

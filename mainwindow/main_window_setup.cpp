@@ -131,8 +131,7 @@ void MainWindow::SetControlLooks()
     set_look(zoom_on ? kLookBlue : kLookGray, {ui->ZoomButton});
     set_look(pan_on ? kLookBlue : kLookGray, {ui->PanButton});
     set_look(squelch_on ? kLookBlue : kLookGray, {ui->SquelchButton});
-    set_look(sdr_settings.Rx[0].RxEnabled ? kLookFlatGreen : kLookFlatGray, {ui->VfoAButton});
-    set_look(sdr_settings.Tx[0].TxEnabled ? kLookFlatGreen : kLookFlatGray, {ui->VfoBButton});
+    show_transmit_vfo(false);
 
     const QSize run = ui->RunButton->size();
     ui->RunButton->setIcon(QIcon(power_off_icon));

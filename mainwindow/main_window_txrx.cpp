@@ -1,9 +1,12 @@
 // Receive/transmit switching on the front panel: MOX, Tune and the switch
 // the CAT server asks for.
+#include "control/digio.h"
 #include "core/settings.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
+#include "mainwindow/main_window_globals.h"
+#include "mainwindow/tx_vfo_looks.h"
 #include "mainwindow/txrx_switch.h"
 
 class MainWindow::TxRxLooks final : public TxRxHooks {
@@ -13,10 +16,7 @@ public:
     void keyer_cleared() override { w->SetKeyer(-1); w->flush_keyer(); }
     void mox_shown(bool on) override { w->ui->MoxButton->setStyleSheet(on ? kLookBlue : kLookGray); }
     void tune_shown(bool on) override { w->ui->TuneButton->setStyleSheet(on ? kLookBlue : kLookGray); }
-    void transmitter_keyed(bool keyed) override
-    {
-        w->ui->VfoBButton->setStyleSheet(keyed ? kLookFlatRed : kLookFlatGreen);
-    }
+    void transmitter_keyed(bool keyed) override { w->show_transmit_vfo(keyed); }
     void tx_display(bool on) override { w->show_tx_spectrum(on); }
 
 private:
@@ -53,6 +53,20 @@ void MainWindow::show_rx_scale(double demod_hz)
     ui->Spectrum->DrawBackground();
 }
 
+void MainWindow::show_transmit_vfo(bool keyed)
+{
+    const TxVfoLooks looks = tx_vfo_looks(split_on(), keyed, sdr_settings.Rx[0].RxEnabled,
+                                          sdr_settings.Tx[0].TxEnabled);
+    ui->VfoAButton->setStyleSheet(looks.rx_badge);
+    ui->VfoAButton->setText(looks.rx_badge_caption);
+    ui->VfoBButton->setStyleSheet(looks.tx_badge);
+    const char *vfo_b_look = looks.vfo_b_in_use ? "" : kLookNotInUse;
+    ui->VfoBFrequency->setStyleSheet(vfo_b_look);
+    ui->VfoBModeLabel->setStyleSheet(vfo_b_look);
+    UpdateBandInfo(vfo_a.demod_hz / 1e6, vfo_b.demod_hz / 1e6);
+}
+
+// Whatever keyed the radio, CAT reports what the SDR thread does.
 template <typename Step>
 void MainWindow::with_txrx(Step step)
 {
@@ -63,6 +77,8 @@ void MainWindow::with_txrx(Step step)
     state.mute_on = rx_switches.mute_on;
     step(calls(), looks, state);
     mox_on = state.mox_on;
+    if (digio_instance)
+        digio_instance->SetTransmitting(!receiving);
 }
 
 void MainWindow::SetTxRx(int mode)

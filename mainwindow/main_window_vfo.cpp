@@ -6,6 +6,7 @@
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
+#include "mainwindow/main_window_globals.h"
 #include "mainwindow/vfo.h"
 
 #include <QMouseEvent>
@@ -254,6 +255,7 @@ void MainWindow::SetVfoLink(int link)
     if (split_on() != was_split) {
         send_tx_mode();
         follow_transmitter();
+        show_transmit_vfo(!receiving);
     }
 }
 

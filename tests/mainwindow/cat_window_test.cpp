@@ -12,10 +12,15 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/worker.h"
+#include "cw/keyer.h"
+#include "mainwindow/band_plan.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/device_closer.h"
+#include "mainwindow/main_window_globals.h"
+#include "mainwindow/mode_table.h"
+#include "mainwindow/radio_modes.h"
 #include "mainwindow/sdr_thread.h"
 #include "mainwindow/spectrum_plot.h"
 #include "radio/drivers/hermes_frames.h"
@@ -23,17 +28,20 @@
 #include "tests/peers/cat_client/cat_client.h"
 #include "tests/peers/cat_client/pty_bridge.h"
 #include "tests/peers/cat_client/rigctl_session.h"
+#include "tests/peers/cat_client/rigctld_session.h"
 #include "tests/support/test_home.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLCDNumber>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -426,6 +434,220 @@ TEST_F(CatWindowTransmitTest, TuningVfoAWhileKeyedKeepsTheTransmitScaleOfTheVfoI
         EXPECT_TRUE(shows(kTunedHz));
         EXPECT_EQ(span(), rx_span);
         EXPECT_TRUE(radio_transmits_on(tx_hz)) << radio_tx_hz();
+    }
+}
+
+// The window on the simulated radio with Hamlib's daemon holding its CAT
+// line for the whole test, as loggers and digital-mode programs share a
+// radio through it: VFO A on 7.074 MHz in USB, inside the 40 m band plan,
+// VFO B on 7.200 MHz in LSB, outside it.
+class CatWindowKeyingTest : public CatWindowTransmitTest {
+protected:
+    static constexpr double kDialHz = 7074000.0;
+    static constexpr double kOtherVfoHz = 7200000.0;
+
+    void station(BandSettings &band) override
+    {
+        band.RxFrequency = kDialHz;
+        band.TxFrequency = kOtherVfoHz;
+        band.RxMode = 1;  // USB
+        band.TxMode = 0;  // LSB
+        sdr_settings.Tx[0].TxEnabled = true;
+    }
+
+    void SetUp() override
+    {
+        CatWindowTransmitTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string error;
+        ASSERT_TRUE(daemon.start(bridge.client_path(), 57600, kWaitMs, &error)) << error;
+        ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
+        ASSERT_EQ(window->vfo_a.demod_hz, kDialHz);
+        ASSERT_EQ(window->vfo_b.demod_hz, kOtherVfoHz);
+    }
+
+    std::string cat(const QStringList &commands) { return daemon.run(commands, kWaitMs); }
+
+    // PTT as a client polls it: the daemon answers from its cache for half a
+    // second, so it is asked until it reads `ptt` or five seconds passed.
+    bool ptt_reads(const std::string &ptt)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::string read;
+        while ((read = cat({"t"})) != ptt + "\n" && timer.elapsed() < 5000)
+            QThread::msleep(50);
+        if (read != ptt + "\n")
+            ADD_FAILURE() << "t reads " << read << "; the line: " << bridge.from_client();
+        return read == ptt + "\n";
+    }
+
+    bool radio_keyed(bool keyed)
+    {
+        return wait_for([&] { return radio->radio().keyed() == keyed && receiving == !keyed; });
+    }
+
+    void click(QPushButton *button) { button->click(); }
+
+    RigctldSession daemon;
+};
+
+// Whatever keys the radio, CAT reads it transmitting until it is unkeyed,
+// whether the panel or CAT unkeys it; reads change nothing on the way.
+TEST_F(CatWindowKeyingTest, PttReadsTheRadiosStateWhateverKeyedIt)
+{
+    Ui_MainWindow *ui = window->form();
+    enum class Key { Mox, Tune, CwMemory, Cat };
+    struct Case {
+        const char *name;
+        Key key;
+        bool unkey_by_cat;
+    };
+    const Case cases[] = {
+        {"MOX", Key::Mox, false},           {"MOX", Key::Mox, true},
+        {"TUN", Key::Tune, false},          {"TUN", Key::Tune, true},
+        {"CW memory", Key::CwMemory, false}, {"CW memory", Key::CwMemory, true},
+        {"CAT TX", Key::Cat, false},        {"CAT TX", Key::Cat, true},
+    };
+    std::strcpy(cw_messages[0].Chars, "CQ CQ CQ DE TEST TEST TEST K");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "keyed by " << c.name << ", unkeyed from "
+                                          << (c.unkey_by_cat ? "CAT" : "the panel"));
+        click(c.key == Key::CwMemory ? ui->CWH_Button : ui->USB_Button);
+        ASSERT_TRUE(ptt_reads("0"));
+        switch (c.key) {
+        case Key::Mox: click(ui->MoxButton); break;
+        case Key::Tune: click(ui->TuneButton); break;
+        // The keyer sends a memory while the radio transmits.
+        case Key::CwMemory:
+            click(ui->MoxButton);
+            click(ui->CW1_Button);
+            ASSERT_GT(keyer_instance->GetQueueLength(), 0);
+            break;
+        case Key::Cat: EXPECT_EQ(cat({"T", "1"}), ""); break;
+        }
+        ASSERT_TRUE(radio_keyed(true));
+        EXPECT_TRUE(ptt_reads("1"));
+        // The polls left the transmitter as it was keyed.
+        EXPECT_TRUE(radio->radio().keyed());
+        EXPECT_EQ(window->mox_on, 1);
+        EXPECT_EQ(tune_on, c.key == Key::Tune ? 1 : 0);
+        if (c.key == Key::CwMemory) {
+            EXPECT_GT(keyer_instance->GetQueueLength(), 0) << "the memory was cut short";
+        }
+        if (c.unkey_by_cat)
+            EXPECT_EQ(cat({"T", "0"}), "");
+        else
+            click(c.key == Key::Tune ? ui->TuneButton : ui->MoxButton);
+        ASSERT_TRUE(radio_keyed(false));
+        EXPECT_TRUE(ptt_reads("0"));
+        EXPECT_EQ(window->mox_on, 0);
+        EXPECT_EQ(tune_on, 0);
+    }
+    EXPECT_EQ(bridge.from_server().find("?;"), std::string::npos) << bridge.from_client();
+}
+
+// A "TX;" while the panel keeps the radio keyed (a logger's PTT over a CW
+// memory) leaves it keyed as it is, the memory sending on.
+TEST_F(CatWindowKeyingTest, CatTxWhileKeyedKeepsTheMemorySending)
+{
+    Ui_MainWindow *ui = window->form();
+    std::strcpy(cw_messages[0].Chars, "CQ CQ CQ DE TEST TEST TEST K");
+    click(ui->CWH_Button);
+    click(ui->MoxButton);
+    click(ui->CW1_Button);
+    ASSERT_TRUE(radio_keyed(true));
+    const int queued = keyer_instance->GetQueueLength();
+    ASSERT_GT(queued, 0);
+    EXPECT_EQ(cat({"T", "1", "t"}), "1\n");
+    QApplication::processEvents();
+    EXPECT_GT(keyer_instance->GetQueueLength(), 0);
+    EXPECT_EQ(ui->CW1_Button->styleSheet().toStdString(), kLookBlue);
+    EXPECT_TRUE(radio->radio().keyed());
+    EXPECT_EQ(cat({"T", "0"}), "");
+    ASSERT_TRUE(radio_keyed(false));
+}
+
+// What the operator reads on the form as the transmitter's frequency, mode
+// and band plan is the transmitter's: the display under the red TX badge
+// while keyed, VFO A's with split off and VFO B's with split on, and with
+// split off VFO B's display is marked as not in use, keyed or not. The badge
+// follows SPLT switched while keyed.
+TEST_F(CatWindowKeyingTest, TheFormShowsWhereTheRadioTransmits)
+{
+    Ui_MainWindow *ui = window->form();
+    struct Side {
+        QPushButton *badge;
+        QLCDNumber *frequency;
+        QLabel *mode;
+        QLabel *band;
+    };
+    const Side vfo_a{ui->VfoAButton, ui->VfoAFrequency, ui->VfoAModeLabel, ui->VfoABandInfo};
+    const Side vfo_b{ui->VfoBButton, ui->VfoBFrequency, ui->VfoBModeLabel, ui->VfoBBandInfo};
+    const auto red_tx = [](const Side &side) {
+        return side.badge->text() == "TX" && side.badge->styleSheet() == kLookFlatRed;
+    };
+    // The transmitter as the radio has it: the frequency it was told, the
+    // mode of the transmit VFO and the band plan at that frequency.
+    const auto check_transmitter_shown = [&](bool split) {
+        ASSERT_TRUE(radio_transmits_on(split ? kOtherVfoHz : kDialHz)) << radio_tx_hz();
+        ASSERT_NE(red_tx(vfo_a), red_tx(vfo_b)) << "one red TX badge";
+        const Side &shown = red_tx(vfo_a) ? vfo_a : vfo_b;
+        const double mhz = radio_tx_hz() / 1e6;
+        EXPECT_EQ(QString::asprintf("%9.5f", shown.frequency->value()).toStdString(),
+                  QString::asprintf("%9.5f", mhz).toStdString());
+        EXPECT_EQ(shown.mode->text().toStdString(), mode_name(transmit_mode(sdr_settings)));
+        const BandPlanEntry *row = band_plan_lookup(mhz);
+        EXPECT_EQ(shown.band->text().toStdString(), row ? row->name : "General Coverage");
+        EXPECT_TRUE(shown.band->styleSheet().contains(row && row->tx_allowed ? "green" : "red"))
+            << shown.band->styleSheet().toStdString();
+    };
+    const auto check_vfo_b_marked = [&](bool split) {
+        const std::string look = split ? "" : kLookNotInUse;
+        EXPECT_EQ(vfo_b.frequency->styleSheet().toStdString(), look);
+        EXPECT_EQ(vfo_b.mode->styleSheet().toStdString(), look);
+        if (!split) {
+            EXPECT_EQ(vfo_b.badge->styleSheet().toStdString(), kLookFlatGray);
+            EXPECT_EQ(vfo_b.band->styleSheet().toStdString(), kLookFlatGray);
+        }
+    };
+    struct Case {
+        bool split;
+        bool key_by_cat;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "split " << (c.split ? "on" : "off") << ", keyed by "
+                                          << (c.key_by_cat ? "CAT" : "MOX"));
+        if (split_on() != c.split)
+            press_split();
+        check_vfo_b_marked(c.split);
+        EXPECT_EQ(vfo_a.badge->text().toStdString(), "RX");
+        EXPECT_EQ(vfo_a.badge->styleSheet().toStdString(), kLookFlatGreen);
+        if (c.key_by_cat)
+            EXPECT_EQ(cat({"T", "1"}), "");
+        else
+            click(ui->MoxButton);
+        ASSERT_TRUE(radio_keyed(true));
+        ASSERT_NO_FATAL_FAILURE(check_transmitter_shown(c.split));
+        check_vfo_b_marked(c.split);
+
+        // SPLT switched both ways while keyed moves the transmitter and
+        // what shows it.
+        for (const bool split : {!c.split, c.split}) {
+            press_split();
+            ASSERT_EQ(split_on(), split);
+            ASSERT_NO_FATAL_FAILURE(check_transmitter_shown(split));
+            check_vfo_b_marked(split);
+        }
+        if (c.key_by_cat)
+            EXPECT_EQ(cat({"T", "0"}), "");
+        else
+            click(ui->MoxButton);
+        ASSERT_TRUE(radio_keyed(false));
+        EXPECT_EQ(vfo_a.badge->text().toStdString(), "RX");
+        EXPECT_EQ(vfo_b.badge->styleSheet().toStdString(), c.split ? kLookFlatGreen : kLookFlatGray);
+        check_vfo_b_marked(c.split);
     }
 }
 

@@ -15,3 +15,7 @@ bool rigctl_available();
 // printed, or a text that says it did not start or finish in time.
 std::string rigctl_session(const std::string &line, int baud, const QStringList &commands,
                            int timeout_ms);
+
+// Runs one of Hamlib's clients with the arguments, the event loop turning,
+// and returns what it printed (or why it did not start or finish).
+std::string hamlib_client(const QString &program, const QStringList &arguments, int timeout_ms);

@@ -264,6 +264,7 @@ void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
                 registers_[(f.c0[k] >> 1) & 63] = f.value[k];
                 seen_[(f.c0[k] >> 1) & 63] = true;
             }
+            keyed_ = (f.c0[1] & 1) != 0;
         }
     }
     if (length < 4 || data[0] != 0xEF || data[1] != 0xFE)
@@ -541,6 +542,12 @@ uint32_t Radio::register_value(uint8_t code) const
 {
     std::lock_guard lock(records_mutex_);
     return registers_[(code >> 1) & 63];
+}
+
+bool Radio::keyed() const
+{
+    std::lock_guard lock(records_mutex_);
+    return keyed_;
 }
 
 bool Radio::register_seen(uint8_t code) const

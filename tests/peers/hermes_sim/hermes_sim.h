@@ -116,6 +116,8 @@ public:
     // The last value of a register (C0 without MOX), and whether it came.
     uint32_t register_value(uint8_t code) const;
     bool register_seen(uint8_t code) const;
+    // The MOX bit of the last host frame: the radio transmits.
+    bool keyed() const;
     FrontEnd front_end() const;
     int starts() const { return starts_; }
     int stops() const { return stops_; }
@@ -164,6 +166,7 @@ private:
     std::atomic<double> last_host_frame_{0.0};
     uint32_t registers_[64] = {};  // by C0 >> 1, under records_mutex_
     bool seen_[64] = {};
+    bool keyed_ = false;           // under records_mutex_
     std::atomic<uint64_t> frames_sent_{0}, frames_skipped_{0}, frames_given_up_{0}, host_frames_{0};
     std::atomic<uint16_t> host_port_{0};
     std::atomic<uint32_t> host_ip_{0};
