@@ -470,13 +470,13 @@ protected:
     std::string cat(const QStringList &commands) { return daemon.run(commands, kWaitMs); }
 
     // PTT as a client polls it: the daemon answers from its cache for half a
-    // second, so it is asked until it reads `ptt` or five seconds passed.
+    // second, so it is asked until it reads `ptt` or the wait is over.
     bool ptt_reads(const std::string &ptt)
     {
         QElapsedTimer timer;
         timer.start();
         std::string read;
-        while ((read = cat({"t"})) != ptt + "\n" && timer.elapsed() < 5000)
+        while ((read = cat({"t"})) != ptt + "\n" && timer.elapsed() < kWaitMs)
             QThread::msleep(50);
         if (read != ptt + "\n")
             ADD_FAILURE() << "t reads " << read << "; the line: " << bridge.from_client();
