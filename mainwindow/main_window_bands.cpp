@@ -11,6 +11,7 @@
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/mode_table.h"
 #include "mainwindow/radio_modes.h"
+#include "mainwindow/txrx_switch.h"
 
 #include <QDebug>
 
@@ -211,6 +212,8 @@ void MainWindow::SetMode(int channel, int rx_mode, int tx_mode)
     in.squelch_level = squelch_level;
     in.volume = sdr_settings.Volume;
     mode_send(calls(), in);
+    // While tuning the carrier stays, at the new transmit mode's offset.
+    txrx_tune_carrier(calls());
 }
 
 void MainWindow::SetFilter(int channel, int filter)

@@ -6,6 +6,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/radio_modes.h"
+#include "mainwindow/txrx_switch.h"
 
 // The receive shift keeps the old offset until VFO A next changes.
 void MainWindow::RitButtonPressed()
@@ -86,6 +87,9 @@ void MainWindow::follow_transmitter()
 void MainWindow::send_tx_mode()
 {
     const TxSettings &tx1 = sdr_settings.Tx[0];
-    if (run_state.device_open && tx1.TxEnabled)
-        mode_send_tx(calls(), tx1.TxChannel, transmit_mode(sdr_settings));
+    if (!run_state.device_open || !tx1.TxEnabled)
+        return;
+    mode_send_tx(calls(), tx1.TxChannel, transmit_mode(sdr_settings));
+    // While tuning the carrier stays, at the new transmit mode's offset.
+    txrx_tune_carrier(calls());
 }

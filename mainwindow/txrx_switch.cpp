@@ -59,6 +59,21 @@ void to_receive(RadioCalls &calls, TxRxHooks &hooks, TxRxState &state)
 
 }  // namespace
 
+void txrx_tune_carrier(RadioCalls &calls)
+{
+    if (!tune_on || !sdr_settings.Tx[0].TxEnabled)
+        return;
+    const int t = sdr_settings.Tx[0].TxChannel;
+    const int mode = transmit_mode(sdr_settings);
+    const double f = tune_offset_hz(mode);
+    calls.dsptx_set_postgen(t, kPostgenTone, 1.0, 1.0, f, f, 1);
+    // The carrier goes out through the sideband filter of the CW mode's side.
+    if (mode == MODE_CWL)
+        calls.dsptx_set_mode(t, MODE_LSB);
+    else if (mode == MODE_CWH)
+        calls.dsptx_set_mode(t, MODE_USB);
+}
+
 void txrx_tune_tone_off(RadioCalls &calls)
 {
     if (!tune_on || !sdr_settings.Tx[0].TxEnabled)
@@ -102,13 +117,6 @@ void txrx_tune_pressed(RadioCalls &calls, TxRxHooks &hooks, TxRxState &state)
     if (!tx1.TxEnabled)
         return;
     hooks.transmitter_keyed(true);
-    const int mode = transmit_mode(sdr_settings);
-    const double f = tune_offset_hz(mode);
-    calls.dsptx_set_postgen(tx1.TxChannel, kPostgenTone, 1.0, 1.0, f, f, 1);
-    // The carrier goes out through the sideband filter of the CW mode's side.
-    if (mode == MODE_CWL)
-        calls.dsptx_set_mode(tx1.TxChannel, MODE_LSB);
-    else if (mode == MODE_CWH)
-        calls.dsptx_set_mode(tx1.TxChannel, MODE_USB);
+    txrx_tune_carrier(calls);
     txrx_switch(calls, hooks, state, 1);
 }

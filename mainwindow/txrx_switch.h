@@ -28,6 +28,11 @@ struct TxRxState {
 void txrx_switch(RadioCalls &calls, TxRxHooks &hooks, TxRxState &state, int mode);
 void txrx_mox_pressed(RadioCalls &calls, TxRxHooks &hooks, TxRxState &state);
 void txrx_tune_pressed(RadioCalls &calls, TxRxHooks &hooks, TxRxState &state);
+// Puts the tune carrier for the transmit mode now in force into the
+// transmit chain: the tone at the mode's offset and, in the CW modes, the
+// sideband of the mode's side. Nothing when tune is off, so every resend
+// of the transmit mode can call it and the carrier stays while tuning.
+void txrx_tune_carrier(RadioCalls &calls);
 // Ends the tune carrier in the transmit chain: post-generator off and, in
 // the CW modes, the CW transmit mode back. Nothing when tune is off.
 void txrx_tune_tone_off(RadioCalls &calls);

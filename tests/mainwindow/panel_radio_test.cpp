@@ -8,6 +8,7 @@
 #include "core/settings_file.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
+#include "mainwindow/main_window_globals.h"
 #include "mainwindow/mode_table.h"
 #include "mainwindow/sdr_thread.h"
 #include "core/worker.h"
@@ -140,6 +141,79 @@ TEST_F(PanelRadioTest, SplitMovesTheTransmitterBetweenTheVfos)
         EXPECT_EQ(calls.of("sdrio_set_tx_gain").at(0).args, (std::vector<double>{tx_channel, 30}));
     }
     window->run_state.running = false;
+}
+
+// While Tune is on, each resend of the transmit mode (SPLT moving the
+// transmitter to the other VFO, a mode change) keeps the carrier for the
+// transmit mode now in force: the tone at its offset and, in CWL and CWH,
+// the sideband of the mode's side sent after the CW mode itself. Tune off
+// still brings the CW mode back.
+TEST_F(PanelRadioTest, ResentTransmitModeKeepsTheTuneCarrier)
+{
+    sdr_settings.Tx[0].TxEnabled = true;
+    const double ch = sdr_settings.Tx[0].TxChannel;
+    struct Carrier {
+        int mode;
+        double offset_hz;
+        int sideband;
+    };
+    const Carrier carriers[] = {{MODE_CWL, -1000, MODE_LSB}, {MODE_CWH, 1000, MODE_USB},
+                                {MODE_USB, 1000, MODE_USB}, {MODE_LSB, -1000, MODE_LSB}};
+    const auto expect_carrier = [&](const Carrier &c) {
+        std::vector<double> modes;
+        for (const RecordedCall &call : calls.of("dsptx_set_mode"))
+            modes.push_back(call.args[1]);
+        std::vector<double> expected{double(c.mode)};
+        if (c.sideband != c.mode)
+            expected.push_back(c.sideband);
+        EXPECT_EQ(modes, expected);
+        const auto tones = calls.of("dsptx_set_postgen");
+        ASSERT_EQ(tones.size(), 1u);
+        EXPECT_EQ(tones[0].args, (std::vector<double>{ch, 0, 1, 1, c.offset_hz, c.offset_hz, 1}));
+    };
+    if (sdr_settings.SplitVfo)
+        window->SplitButtonPressed();
+    for (const Carrier &a : carriers)
+        for (const Carrier &b : carriers) {
+            SCOPED_TRACE(std::string("VFO A ") + mode_name(a.mode) + ", VFO B " + mode_name(b.mode));
+            ASSERT_FALSE(sdr_settings.SplitVfo);
+            calls.calls.clear();
+            window->SetMode(0, a.mode, b.mode);
+            EXPECT_FALSE(calls.called("dsptx_set_postgen")) << "a carrier with tune off";
+            window->TuneButtonPressed();
+            ASSERT_EQ(tune_on, 1);
+
+            calls.calls.clear();
+            window->SplitButtonPressed();
+            ASSERT_TRUE(sdr_settings.SplitVfo);
+            {
+                SCOPED_TRACE("split off to on");
+                expect_carrier(b);
+            }
+            calls.calls.clear();
+            window->SplitButtonPressed();
+            ASSERT_FALSE(sdr_settings.SplitVfo);
+            {
+                SCOPED_TRACE("split on to off");
+                expect_carrier(a);
+            }
+            calls.calls.clear();
+            window->SetMode(0, b.mode, b.mode);
+            {
+                SCOPED_TRACE("mode change");
+                expect_carrier(b);
+            }
+
+            calls.calls.clear();
+            window->TuneButtonPressed();
+            ASSERT_EQ(tune_on, 0);
+            EXPECT_EQ(calls.of("dsptx_set_postgen").at(0).args.back(), 0);
+            if (mode_is_cw(b.mode)) {
+                EXPECT_EQ(calls.of("dsptx_set_mode").at(0).args[1], b.mode);
+            } else {
+                EXPECT_FALSE(calls.called("dsptx_set_mode"));
+            }
+        }
 }
 
 TEST_F(PanelRadioTest, BandMemoryLeftInWfmStillTransmitsFmAtFiveKilohertz)

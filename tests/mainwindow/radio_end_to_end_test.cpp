@@ -6,6 +6,7 @@
 #include "core/settings_file.h"
 #include "core/worker.h"
 #include "dsp/dsprx.h"
+#include "dsp/dsptx.h"
 #include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
@@ -17,6 +18,7 @@
 #include "platform/adapters/adapter_list.h"
 #include "radio/drivers/hermes.h"
 #include "radio/drivers/hermes_frames.h"
+#include "radio/drivers/hermes_ring.h"
 #include "radio/sdrio_families.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/mainwindow/loopback_radio.h"
@@ -432,6 +434,25 @@ protected:
         }, 8000);
         return frames;
     }
+
+    // Where the carrier goes out now: the radio's transmit frequency plus
+    // the tone in the transmitted I/Q, taken from frames sent after those
+    // made before the call have gone: a full transmit ring and the blocks
+    // of the transmit layer waiting for room in it or being made.
+    double carrier_hz()
+    {
+        const int queued_samples = HermesTxRing::kCapacity + 2 * dsptx_out_size(sdr_settings.Tx[0].TxChannel);
+        radio->clear_records();
+        keyed(queued_samples / kHermesTxSamplesPerFrame + 1);
+        radio->clear_records();
+        const std::vector<hermes_sim::TxFrame> frames = keyed(100);
+        uint32_t tx_hz = 0;
+        if (!keyed_command(frames, HERMES_VFO_FREQ_TX1, &tx_hz)) {
+            ADD_FAILURE() << "no transmit frequency in " << frames.size() << " frames";
+            return 0.0;
+        }
+        return tx_hz + tx_tone_hz(frames);
+    }
 };
 
 // MOX keys the radio at the drive level, Tune sends the carrier on the
@@ -531,6 +552,47 @@ TEST_F(PanelTransmitEndToEnd, TuneWithSplitDrawsTheCarrierAtVfoB)
         spectrum->GetPeakInfo(&peak);
         return std::abs(peak.peak_frequency - (kCarrierHz + kToneOffsetHz)) <= 2 * spectrum->range().hz_per_pixel;
     }, 5000)) << "the received tone drawn at " << peak.peak_frequency;
+    power_off_and_close(window);
+}
+
+// SPLT switched both ways while Tune is on: with VFO A and VFO B on one
+// frequency in one CW mode the carrier does not move, and the transmit
+// channel keeps the sideband of the mode's side (the tone takes the place
+// of the chain's output, so the I/Q alone does not show a lost sideband).
+// Otherwise the carrier goes to the transmit VFO's frequency plus the tune
+// offset of its mode. Tune off brings the CW mode back.
+TEST_F(PanelTransmitEndToEnd, SplitWhileTuningKeepsTheCarrierWhereItIs)
+{
+    std::unique_ptr<RecordingWindow> window;
+    ASSERT_NO_FATAL_FAILURE(power_on(window));
+    if (sdr_settings.SplitVfo)
+        window->press("SplitButton");
+    struct Case {
+        int vfo_a_mode;
+        int vfo_b_mode;
+        double vfo_b_hz;
+    };
+    const auto sideband = [](int cw_mode) { return cw_mode == MODE_CWL ? MODE_LSB : MODE_USB; };
+    for (const Case c : {Case{MODE_CWL, MODE_CWL, kCarrierHz}, Case{MODE_CWH, MODE_CWH, kCarrierHz},
+                         Case{MODE_CWL, MODE_CWH, kCarrierHz}, Case{MODE_CWH, MODE_CWH, kCarrierHz + 50000.0}}) {
+        SCOPED_TRACE(std::string("VFO A ") + mode_name(c.vfo_a_mode) + ", VFO B " + mode_name(c.vfo_b_mode) +
+                     " at " + std::to_string(c.vfo_b_hz));
+        window->SetMode(0, c.vfo_a_mode, c.vfo_b_mode);
+        window->VfoBFreqValueChanged(c.vfo_b_hz, true);
+        window->press("TuneButton");
+        for (const bool split : {false, true, false}) {
+            SCOPED_TRACE(split ? "split on" : "split off");
+            if (sdr_settings.SplitVfo != split)
+                window->press("SplitButton");
+            ASSERT_EQ(sdr_settings.SplitVfo, split);
+            const int mode = split ? c.vfo_b_mode : c.vfo_a_mode;
+            EXPECT_NEAR(carrier_hz(), (split ? c.vfo_b_hz : kCarrierHz) + tune_offset_hz(mode), 20.0);
+            EXPECT_EQ(tx_channel.mode, sideband(mode));
+        }
+        window->press("TuneButton");
+        EXPECT_TRUE(receiving);
+        EXPECT_EQ(tx_channel.mode, c.vfo_a_mode);
+    }
     power_off_and_close(window);
 }
 
