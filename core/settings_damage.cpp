@@ -79,7 +79,7 @@ std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes)
     // The store takes the last of a key written twice, so a header that lost
     // its bracket hands the next group's values to the group before it.
     std::set<std::pair<QString, QString>> seen;
-    const QList<QByteArray> lines = bytes.split('\n');
+    const QList<QByteArray> lines = settings_without_byte_order_mark(bytes).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.endsWith('\r'))
@@ -91,6 +91,12 @@ std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes)
             flaws.push_back({static_cast<int>(i + 1), what, group, key});
     }
     return flaws;
+}
+
+QByteArray settings_without_byte_order_mark(const QByteArray &bytes)
+{
+    static constexpr char kMark[] = "\xEF\xBB\xBF";
+    return bytes.startsWith(kMark) ? bytes.mid(sizeof kMark - 1) : bytes;
 }
 
 QString settings_fallback_names(const std::vector<SettingsKey> &keys, const std::vector<bool> &fell_back,

@@ -18,8 +18,12 @@ struct SettingsFileFlaw {
 };
 
 // The flaws of a settings file's bytes, in line order; none for a file the
-// store wrote, whatever its values hold.
+// store wrote, whatever its values hold. A byte-order mark in front is none
+// either (a Windows editor saves UTF-8 text with one), and adds no line.
 std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes);
+
+// `bytes` without the UTF-8 byte-order mark (EF BB BF) they start with, if any.
+QByteArray settings_without_byte_order_mark(const QByteArray &bytes);
 
 // Names the keys marked in `fell_back` (one flag per key of `keys`) for the
 // operator: a group whose every key is marked by the group ("[RX1]"), any

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -23,10 +24,9 @@ namespace {
 // the program comes near it, and converting it to int would overflow.
 constexpr double kLargestReal = 1e12;
 
-QSettings open_store(const char *file_name)
-{
-    return QSettings(settings_folder() + QString::fromUtf8(file_name), QSettings::IniFormat);
-}
+QString settings_path(const char *file_name) { return settings_folder() + QString::fromUtf8(file_name); }
+
+QSettings open_store(const char *file_name) { return QSettings(settings_path(file_name), QSettings::IniFormat); }
 
 // An unquoted value with commas comes back from the store as a list.
 QString value_text(const QVariant &value)
@@ -225,6 +225,24 @@ FileCheck check_file(const QString &path)
     return check;
 }
 
+// What the load's store reads. The store reads past a byte-order mark in
+// front (a Windows editor saves UTF-8 text with one), but then reports a
+// format error, which would call an intact file damaged; so it reads the
+// bytes without the mark from a temporary copy. Without one (logged) it reads
+// the file itself.
+QString store_source(const QString &path, const FileCheck &check, QTemporaryFile &unmarked)
+{
+    const QByteArray bytes = settings_without_byte_order_mark(check.bytes);
+    if (bytes.size() == check.bytes.size())
+        return path;
+    if (unmarked.open() && unmarked.write(bytes) == bytes.size() && unmarked.flush())
+        return unmarked.fileName();
+    qWarning("settings_load: %s starts with a byte-order mark and no copy without it can be made (%s); "
+             "the file itself is read",
+             qUtf8Printable(path), qUtf8Printable(unmarked.errorString()));
+    return path;
+}
+
 // Why the file counts as damaged; empty when it is intact or missing. A file
 // that lacks keys but is otherwise sound (one written by hand, or by an
 // older program) is not: its missing keys quietly get their defaults.
@@ -307,9 +325,10 @@ bool store_written(QSettings::Status status, const FileStamp &before, const QStr
 
 int settings_load(const char *file_name, SdrSettings &settings, QString *damage)
 {
-    QSettings store = open_store(file_name);
-    const QString path = store.fileName();
+    const QString path = settings_path(file_name);
     const FileCheck check = check_file(path);
+    QTemporaryFile unmarked;
+    QSettings store(store_source(path, check, unmarked), QSettings::IniFormat);
     settings_clear(settings);
     const std::vector<SettingsKey> keys = settings_keys(settings);
     std::vector<bool> fell_back(keys.size(), false);

@@ -14,7 +14,7 @@
 // file_name + ".damaged" and logged, and `damage` (when given) tells the
 // operator why and which groups and keys fell back to their defaults. It
 // stays empty for an intact or missing file, and for one that only lacks
-// keys.
+// keys or starts with a byte-order mark.
 int settings_load(const char *file_name, SdrSettings &settings, QString *damage = nullptr);
 
 // Writes every key from the records. Returns 0, whatever the file held

@@ -88,7 +88,30 @@ QByteArray field_bytes(const SettingsKey &k)
     }
 }
 
-TEST_F(SettingsFile, EveryKeyRoundTripsWithUnusualValues)
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// How an intact file the program wrote may come back from an editor.
+struct EditedFile {
+    const char *name;
+    QByteArray (*edit)(const QByteArray &written);
+};
+void PrintTo(const EditedFile &e, std::ostream *os) { *os << e.name; }
+
+class IntactFile : public SettingsFile, public ::testing::WithParamInterface<EditedFile> {};
+
+// A byte-order mark in front was taken for a damaged first line: the file was
+// called damaged and copied aside, though every setting was read.
+TEST_P(IntactFile, EveryKeyRoundTripsWithUnusualValues)
 {
     std::vector<SettingsKey> keys = settings_keys(sdr_settings);
     for (size_t i = 0; i < keys.size(); ++i)
@@ -100,11 +123,13 @@ TEST_F(SettingsFile, EveryKeyRoundTripsWithUnusualValues)
         before.push_back(field_bytes(k));
 
     ASSERT_EQ(settings_save("orvex.ini", sdr_settings), 0);
+    ASSERT_TRUE(write_bytes(path(), GetParam().edit(file_bytes(path()))));
     reset_globals();
     // Quotes, commas, '=' and Cyrillic in the texts: still an intact file.
     EXPECT_EQ(load_damage(), "");
     EXPECT_FALSE(QFile::exists(copy_path()));
 
+    // The first group (BAND1) as well as the others.
     for (size_t i = 0; i < keys.size(); ++i) {
         const QString name = keys[i].group + "/" + keys[i].key;
         if (name == "DEFAULT/ModeSelect" || name == "DEFAULT/FilterSelect")
@@ -114,10 +139,25 @@ TEST_F(SettingsFile, EveryKeyRoundTripsWithUnusualValues)
     EXPECT_EQ(sdr_settings.ModeSelect, sdr_settings.Band[7].RxMode);
     EXPECT_EQ(sdr_settings.FilterSelect, sdr_settings.Band[7].RxFilter);
 
+    // The close writes the file as the program does, whatever the editor left.
+    QString problem;
+    EXPECT_EQ(settings_save("orvex.ini", sdr_settings, &problem), 0);
+    EXPECT_EQ(problem, "");
+    const QByteArray saved = file_bytes(path());
+    EXPECT_TRUE(saved.startsWith("[BAND1]\nName=")) << saved.left(16).toHex(' ').toStdString();
+    EXPECT_FALSE(saved.contains('\r'));
     QSettings file(path(), QSettings::IniFormat);
     EXPECT_EQ(file.allKeys().size(), 543);
     EXPECT_EQ(file.childGroups().size(), 49);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, IntactFile, ::testing::Values(
+    EditedFile{"AsWritten", [](const QByteArray &written) { return written; }},
+    EditedFile{"ByteOrderMark", with_byte_order_mark},
+    EditedFile{"ByteOrderMarkAndCrlf", [](const QByteArray &written) {
+        return with_byte_order_mark(with_crlf_line_ends(written));
+    }}),
+    [](const ::testing::TestParamInfo<EditedFile> &info) { return info.param.name; });
 
 TEST_F(SettingsFile, KeysNameTheFieldsOfTheirGroup)
 {
@@ -382,28 +422,40 @@ TEST_F(SettingsFile, LockLeftByAnotherHostIsTakenAfterABoundedWait)
     EXPECT_FALSE(QFile::exists(path() + ".lock"));
 }
 
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // A file that lacks keys, but is sound, is what an operator writes by hand
 // (the radio's address before the first start) or what an older program
 // left: its missing keys get their defaults without a note.
 TEST_F(SettingsFile, FileThatOnlyLacksKeysMakesNoNoteAndNoCopy)
 {
     ASSERT_TRUE(QDir().mkpath(settings_folder()));
-    ASSERT_TRUE(write_bytes(path(), "[SDR]\nDeviceArgs=\"type=hermes,addr=127.0.0.2\"\n; my radio\n"));
-    EXPECT_EQ(load_damage(), "");
-    EXPECT_STREQ(sdr_settings.DeviceArgs, "type=hermes,addr=127.0.0.2");
-    EXPECT_FALSE(QFile::exists(copy_path()));
+    const QByteArray by_hand = "[SDR]\nDeviceArgs=\"type=hermes,addr=127.0.0.2\"\n; my radio\n";
+    // Also as a Windows editor saves it: its first group's key was still read.
+    for (const QByteArray &bytes : {by_hand, with_byte_order_mark(with_crlf_line_ends(by_hand))}) {
+        SCOPED_TRACE(bytes.left(8).toHex(' ').toStdString());
+        reset_globals();
+        ASSERT_TRUE(write_bytes(path(), bytes));
+        EXPECT_EQ(load_damage(), "");
+        EXPECT_STREQ(sdr_settings.DeviceArgs, "type=hermes,addr=127.0.0.2");
+        EXPECT_FALSE(QFile::exists(copy_path()));
+    }
+}
+
+// Without a temporary copy the store reads the file itself, past the mark.
+TEST_F(SettingsFile, FileWithAMarkIsStillReadWhenNoCopyWithoutItCanBeMade)
+{
+    ASSERT_TRUE(QDir().mkpath(settings_folder()));
+    ASSERT_TRUE(write_bytes(path(), with_byte_order_mark("[SDR]\nDeviceName=demo\n")));
+    // A file as the folder for temporary files: nothing can be made in it, even as root.
+    const QByteArray old_tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", path().toUtf8());
+    LogCapture log;
+    load_damage();
+    if (old_tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", old_tmp);
+    EXPECT_TRUE(log.has("starts with a byte-order mark and no copy without it can be made"));
+    EXPECT_STREQ(sdr_settings.DeviceName, "demo");
 }
 
 class DamagedFile : public SettingsFile, public ::testing::WithParamInterface<SettingsDamage> {
@@ -428,6 +480,11 @@ TEST_P(DamagedFile, LoadNamesWhatFellBackAndKeepsACopy)
     const QString note = load_damage();
     EXPECT_TRUE(note.startsWith("The settings file " + path() + " is damaged (")) << note.toStdString();
     EXPECT_TRUE(note.contains(GetParam().fell_back)) << note.toStdString();
+    // Counted in the file as found, a byte-order mark in front adding none.
+    if (const char *line = GetParam().first_damaged_line) {
+        const QString first = QStringLiteral("is damaged (line %1: ").arg(line_starting_with(damaged, line));
+        EXPECT_TRUE(note.contains(first)) << note.toStdString();
+    }
     EXPECT_TRUE(note.contains(" fell back to the defaults. ")) << note.toStdString();
     EXPECT_TRUE(note.endsWith("A copy of it is kept as orvex.ini.damaged; the file is rewritten when the "
                               "program closes."))

@@ -1,5 +1,7 @@
 #include "tests/support/damaged_settings.h"
 
+#include <QList>
+
 #include <random>
 
 namespace {
@@ -36,6 +38,12 @@ QByteArray unclosed_quote(const QByteArray &intact)
     return QByteArray(intact).replace("TxAntennaNames=\"TX-1,TX-2\"", "TxAntennaNames=\"TX-1,TX-2");
 }
 
+// As a Windows editor leaves it, and the quote lost as above.
+QByteArray edited_with_unclosed_quote(const QByteArray &intact)
+{
+    return unclosed_quote(with_byte_order_mark(with_crlf_line_ends(intact)));
+}
+
 QByteArray binary(const QByteArray &)
 {
     return random_bytes(4000, 4);
@@ -51,11 +59,31 @@ QByteArray empty(const QByteArray &)
 const std::vector<SettingsDamage> &settings_damages()
 {
     static const std::vector<SettingsDamage> damages = {
-        {"RandomBytes", random_bytes_in_a_group, "[RX1]"},
-        {"BrokenGroupHeader", broken_group_header, "[RX2]"},
-        {"UnclosedQuote", unclosed_quote, "SDR/TxAntennaNames"},
-        {"Binary", binary, "every setting"},
-        {"Empty", empty, "every setting"},
+        {"RandomBytes", random_bytes_in_a_group, "[RX1]", nullptr},
+        {"BrokenGroupHeader", broken_group_header, "[RX2]", "RX2]"},
+        {"UnclosedQuote", unclosed_quote, "SDR/TxAntennaNames", "TxAntennaNames="},
+        {"EditedWithUnclosedQuote", edited_with_unclosed_quote, "SDR/TxAntennaNames", "TxAntennaNames="},
+        {"Binary", binary, "every setting", nullptr},
+        {"Empty", empty, "every setting", nullptr},
     };
     return damages;
+}
+
+QByteArray with_byte_order_mark(const QByteArray &file)
+{
+    return "\xEF\xBB\xBF" + file;
+}
+
+QByteArray with_crlf_line_ends(const QByteArray &file)
+{
+    return QByteArray(file).replace("\n", "\r\n");
+}
+
+int line_starting_with(const QByteArray &file, const QByteArray &start)
+{
+    const QList<QByteArray> lines = file.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(start))
+            return static_cast<int>(i + 1);
+    return 0;
 }
