@@ -450,8 +450,6 @@ protected:
     {
         band.RxFrequency = kDialHz;
         band.TxFrequency = kOtherVfoHz;
-        band.RxMode = 1;  // USB
-        band.TxMode = 0;  // LSB
         sdr_settings.Tx[0].TxEnabled = true;
     }
 
@@ -465,6 +463,9 @@ protected:
         ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
         ASSERT_EQ(window->vfo_a.demod_hz, kDialHz);
         ASSERT_EQ(window->vfo_b.demod_hz, kOtherVfoHz);
+        // VFO B in a mode of its own, as a band memory can leave it.
+        window->SetMode(0, MODE_USB, MODE_LSB);
+        ASSERT_EQ(window->form()->VfoBModeLabel->text().toStdString(), "LSB");
     }
 
     std::string cat(const QStringList &commands) { return daemon.run(commands, kWaitMs); }
