@@ -10,7 +10,7 @@ packages=(
   libfftw3-dev libliquid-dev librtmidi-dev
   libhackrf-dev libuhd-dev libboost-dev libboost-system-dev liblimesuite-dev libbladerf-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  socat iproute2 libhamlib-utils
+  socat iproute2 libhamlib-utils flrig
   xvfb openbox xdotool
   clang libclang-rt-14-dev llvm-14
 )

@@ -1,9 +1,9 @@
-// The front panel under Hamlib's TS-2000 client (rigctl -m 2014): a real
-// window with its radio running on a recording stand-in of the device and
-// DSP (or on the simulated Hermes radio on loopback, for the meter), its CAT
-// server on a pseudo-terminal linked as "COM3", and rigctl on the other side
-// of a bridge. What rigctl sets, the panel shows; what it reads back is the
-// panel's state; and no session leaves bytes on the line.
+// The front panel under Hamlib's TS-2000 client (rigctl -m 2014) and under
+// flrig's: a real window with its radio running on a recording stand-in of
+// the device and DSP (or on the simulated Hermes radio on loopback), its CAT
+// server on a pseudo-terminal linked as "COM3", and the client on the other
+// side of a bridge. What the client sets, the panel shows; what it reads
+// back is the panel's state; and no rigctl session leaves bytes on the line.
 #include "panel_fixture.h"
 #include "quiet_sdr_body.h"
 #include "recording_calls.h"
@@ -26,6 +26,7 @@
 #include "radio/drivers/hermes_frames.h"
 #include "tests/mainwindow/loopback_radio.h"
 #include "tests/peers/cat_client/cat_client.h"
+#include "tests/peers/cat_client/flrig_session.h"
 #include "tests/peers/cat_client/pty_bridge.h"
 #include "tests/peers/cat_client/rigctl_session.h"
 #include "tests/peers/cat_client/rigctld_session.h"
@@ -37,6 +38,7 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -437,11 +439,11 @@ TEST_F(CatWindowTransmitTest, TuningVfoAWhileKeyedKeepsTheTransmitScaleOfTheVfoI
     }
 }
 
-// The window on the simulated radio with Hamlib's daemon holding its CAT
-// line for the whole test, as loggers and digital-mode programs share a
-// radio through it: VFO A on 7.074 MHz in USB, inside the 40 m band plan,
-// VFO B on 7.200 MHz in LSB, outside it.
-class CatWindowKeyingTest : public CatWindowTransmitTest {
+// The window on the simulated radio with a CAT client holding its line for
+// the whole test, as loggers and digital-mode programs share a radio through
+// one: VFO A on 7.074 MHz in USB, inside the 40 m band plan, VFO B on
+// 7.200 MHz in LSB, outside it.
+class CatWindowHeldLineTest : public CatWindowTransmitTest {
 protected:
     static constexpr double kDialHz = 7074000.0;
     static constexpr double kOtherVfoHz = 7200000.0;
@@ -458,14 +460,33 @@ protected:
         CatWindowTransmitTest::SetUp();
         if (HasFatalFailure())
             return;
-        std::string error;
-        ASSERT_TRUE(daemon.start(bridge.client_path(), 57600, kWaitMs, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(start_client());
         ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
         ASSERT_EQ(window->vfo_a.demod_hz, kDialHz);
         ASSERT_EQ(window->vfo_b.demod_hz, kOtherVfoHz);
         // VFO B in a mode of its own, as a band memory can leave it.
         window->SetMode(0, MODE_USB, MODE_LSB);
         ASSERT_EQ(window->form()->VfoBModeLabel->text().toStdString(), "LSB");
+    }
+
+    // Starts the client on the line.
+    virtual void start_client() = 0;
+
+    bool radio_keyed(bool keyed)
+    {
+        return wait_for([&] { return radio->radio().keyed() == keyed && receiving == !keyed; });
+    }
+
+    void click(QPushButton *button) { button->click(); }
+};
+
+// Hamlib's daemon holding the line.
+class CatWindowKeyingTest : public CatWindowHeldLineTest {
+protected:
+    void start_client() override
+    {
+        std::string error;
+        ASSERT_TRUE(daemon.start(bridge.client_path(), 57600, kWaitMs, &error)) << error;
     }
 
     std::string cat(const QStringList &commands) { return daemon.run(commands, kWaitMs); }
@@ -483,13 +504,6 @@ protected:
             ADD_FAILURE() << "t reads " << read << "; the line: " << bridge.from_client();
         return read == ptt + "\n";
     }
-
-    bool radio_keyed(bool keyed)
-    {
-        return wait_for([&] { return radio->radio().keyed() == keyed && receiving == !keyed; });
-    }
-
-    void click(QPushButton *button) { button->click(); }
 
     RigctldSession daemon;
 };
@@ -649,6 +663,126 @@ TEST_F(CatWindowKeyingTest, TheFormShowsWhereTheRadioTransmits)
         EXPECT_EQ(vfo_a.badge->text().toStdString(), "RX");
         EXPECT_EQ(vfo_b.badge->styleSheet().toStdString(), c.split ? kLookFlatGreen : kLookFlatGray);
         check_vfo_b_marked(c.split);
+    }
+}
+
+// flrig's TS-2000 driver holding the line, PTT by CAT: it keys with "TX;"
+// and "RX;" and sends "IF;" on every poll, twice a second. flrig 1.4.7
+// answers rig.get_ptt from its own last set whatever the IF reply says, so
+// what it is told of a radio keyed from the panel is read from the IF
+// replies it was sent.
+class CatWindowFlrigTest : public CatWindowHeldLineTest {
+protected:
+    void start_client() override
+    {
+        ASSERT_TRUE(flrig_available()) << "flrig (Debian flrig, scripts/install-deps.sh) is not installed";
+        std::string error;
+        ASSERT_TRUE(flrig.start(bridge.client_path(), 57600, kWaitMs, &error)) << error;
+    }
+
+    // What flrig answers, asked until it is `value` or the wait is over.
+    bool flrig_reads(const std::string &method, const std::string &value)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::string read;
+        while ((read = flrig.call(method, kWaitMs)) != value && timer.elapsed() < kWaitMs)
+            QTest::qWait(50);
+        if (read != value)
+            ADD_FAILURE() << method << " reads " << read << "; the line: " << bridge.from_client();
+        return read == value;
+    }
+
+    // The transmit field of the last IF reply flrig was sent, '?' before
+    // the first whole one.
+    char last_if_transmit()
+    {
+        constexpr size_t kIfLength = 38;
+        const std::string sent = bridge.from_server();
+        const size_t at = sent.rfind("IF");
+        return at != std::string::npos && at + kIfLength <= sent.size() && sent[at + kIfLength - 1] == ';'
+                   ? sent[at + 28]
+                   : '?';
+    }
+
+    // Waits until flrig's last IF reply reads transmitting (or receiving).
+    bool flrig_told_transmitting(bool on)
+    {
+        if (wait_for([&] { return last_if_transmit() == (on ? '1' : '0'); }))
+            return true;
+        ADD_FAILURE() << "the IF replies read " << (on ? "receiving" : "transmitting") << ": "
+                      << bridge.from_server();
+        return false;
+    }
+
+    // Two more polls: flrig has had the answer to the first.
+    bool flrig_polled()
+    {
+        const int polls = bridge.client_sent("IF;");
+        return wait_for([&] { return bridge.client_sent("IF;") >= polls + 2; });
+    }
+
+    FlrigSession flrig;
+};
+
+// However the radio is keyed and unkeyed, from the panel or from flrig, the
+// IF replies flrig polls say whether it transmits; flrig's PTT keys and
+// unkeys it, also when the panel keyed it, and a "TX;" over the panel's
+// keying leaves it keyed as it was.
+TEST_F(CatWindowFlrigTest, FlrigIsToldTheRadiosTransmitStateWhateverKeyedIt)
+{
+    Ui_MainWindow *ui = window->form();
+    // flrig has read the rig: VFO A's frequency and mode.
+    ASSERT_TRUE(flrig_reads("rig.get_vfo", "7074000"));
+    EXPECT_TRUE(flrig_reads("rig.get_mode", "USB"));
+    enum class Key { Mox, Tune, Flrig };
+    struct Case {
+        const char *name;
+        Key key;
+        bool unkey_by_flrig;
+    };
+    const Case cases[] = {
+        {"MOX", Key::Mox, false},   {"MOX", Key::Mox, true},     {"TUN", Key::Tune, false},
+        {"TUN", Key::Tune, true},   {"flrig", Key::Flrig, false}, {"flrig", Key::Flrig, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "keyed by " << c.name << ", unkeyed from "
+                                          << (c.unkey_by_flrig ? "flrig" : "the panel"));
+        ASSERT_TRUE(flrig_told_transmitting(false));
+        switch (c.key) {
+        case Key::Mox: click(ui->MoxButton); break;
+        case Key::Tune: click(ui->TuneButton); break;
+        case Key::Flrig: EXPECT_EQ(flrig.call("rig.set_ptt", 1, kWaitMs), ""); break;
+        }
+        ASSERT_TRUE(radio_keyed(true));
+        EXPECT_TRUE(flrig_told_transmitting(true));
+        if (c.key == Key::Flrig) {
+            EXPECT_TRUE(flrig_reads("rig.get_ptt", "1"));
+        } else if (c.unkey_by_flrig) {
+            // A logger keys over the panel's keying before it unkeys.
+            EXPECT_EQ(flrig.call("rig.set_ptt", 1, kWaitMs), "");
+        }
+        // The polls (and the "TX;") left the transmitter as it was keyed.
+        ASSERT_TRUE(flrig_polled());
+        EXPECT_EQ(last_if_transmit(), '1');
+        EXPECT_TRUE(radio->radio().keyed());
+        EXPECT_EQ(window->mox_on, 1);
+        EXPECT_EQ(tune_on, c.key == Key::Tune ? 1 : 0);
+        if (c.unkey_by_flrig)
+            EXPECT_EQ(flrig.call("rig.set_ptt", 0, kWaitMs), "");
+        else
+            click(c.key == Key::Tune ? ui->TuneButton : ui->MoxButton);
+        ASSERT_TRUE(radio_keyed(false));
+        EXPECT_TRUE(flrig_told_transmitting(false));
+        // flrig unkeys what it keyed: its "RX;" leaves a receiving radio so.
+        if (c.key == Key::Flrig && !c.unkey_by_flrig) {
+            EXPECT_EQ(flrig.call("rig.set_ptt", 0, kWaitMs), "");
+        }
+        EXPECT_TRUE(flrig_reads("rig.get_ptt", "0"));
+        ASSERT_TRUE(flrig_polled());
+        EXPECT_FALSE(radio->radio().keyed());
+        EXPECT_EQ(window->mox_on, 0);
+        EXPECT_EQ(tune_on, 0);
     }
 }
 
