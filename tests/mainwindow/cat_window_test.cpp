@@ -478,6 +478,20 @@ protected:
     }
 
     void click(QPushButton *button) { button->click(); }
+
+    // What the client reads, asked again until it is `value` or the wait is
+    // over: a client that holds the line answers from what it last polled.
+    bool client_reads(const std::function<std::string()> &read, const std::string &value, const std::string &what)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        std::string got;
+        while ((got = read()) != value && timer.elapsed() < kWaitMs)
+            QTest::qWait(50);
+        if (got != value)
+            ADD_FAILURE() << what << " reads " << got << "; the line: " << bridge.from_client();
+        return got == value;
+    }
 };
 
 // Hamlib's daemon holding the line.
@@ -492,17 +506,10 @@ protected:
     std::string cat(const QStringList &commands) { return daemon.run(commands, kWaitMs); }
 
     // PTT as a client polls it: the daemon answers from its cache for half a
-    // second, so it is asked until it reads `ptt` or the wait is over.
+    // second.
     bool ptt_reads(const std::string &ptt)
     {
-        QElapsedTimer timer;
-        timer.start();
-        std::string read;
-        while ((read = cat({"t"})) != ptt + "\n" && timer.elapsed() < kWaitMs)
-            QThread::msleep(50);
-        if (read != ptt + "\n")
-            ADD_FAILURE() << "t reads " << read << "; the line: " << bridge.from_client();
-        return read == ptt + "\n";
+        return client_reads([&] { return cat({"t"}); }, ptt + "\n", "t");
     }
 
     RigctldSession daemon;
@@ -683,14 +690,7 @@ protected:
     // What flrig answers, asked until it is `value` or the wait is over.
     bool flrig_reads(const std::string &method, const std::string &value)
     {
-        QElapsedTimer timer;
-        timer.start();
-        std::string read;
-        while ((read = flrig.call(method, kWaitMs)) != value && timer.elapsed() < kWaitMs)
-            QTest::qWait(50);
-        if (read != value)
-            ADD_FAILURE() << method << " reads " << read << "; the line: " << bridge.from_client();
-        return read == value;
+        return client_reads([&] { return flrig.call(method, kWaitMs); }, value, method);
     }
 
     // The transmit field of the last IF reply flrig was sent, '?' before
