@@ -14,6 +14,7 @@
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/dsp/signal_measure.h"
 #include "tests/mainwindow/loopback_radio.h"
+#include "tests/mainwindow/receive_station.h"
 #include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -51,34 +52,6 @@ constexpr int kRecordingGrowsMs = 120000;
 uint32_t le32(const QByteArray &b, int at)
 {
     return qFromLittleEndian<uint32_t>(b.constData() + at);
-}
-
-// A station on 40 m in USB with the 2.7 kHz filter, receive only: the
-// radio's tone 1 kHz above the carrier plays at 1 kHz.
-void write_station_settings()
-{
-    settings_folder_create();
-    settings_load("orvex.ini", sdr_settings);  // no file yet: the defaults
-    BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
-    band.RxFrequency = kCarrierHz;
-    band.TxFrequency = kCarrierHz;
-    band.RxMode = 1;
-    band.TxMode = 1;
-    band.RxFilter = 5;
-    sdr_settings.Tx[0].TxEnabled = false;
-    sdr_settings.BpfPresent = false;
-    sdr_settings.Volume = 50;
-    settings_save("orvex.ini", sdr_settings);
-    settings_derive_block_sizes(sdr_settings);
-}
-
-// A speaker that takes every buffer at once: the radio sets the pace.
-void write_null_speaker(const QString &home)
-{
-    QFile rc(home + "/.asoundrc");
-    ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    rc.write("pcm.!default { type plug; slave.pcm \"nullpaced\" }\n"
-             "pcm.nullpaced { type null }\n");
 }
 
 void press(QWidget &window, const char *name)
@@ -145,8 +118,10 @@ TEST(RecordingCrash, KilledWhileRecordingLeavesAFileThatPlaysUpToItsLastSecond)
         record_until_killed();
 
     ScopedHome home;
-    write_null_speaker(home.path());
-    write_station_settings();
+    ASSERT_TRUE(write_null_speaker(home.path()));
+    // USB at the carrier: the radio's tone 1 kHz above it plays at 1 kHz.
+    write_receive_station(kCarrierHz);
+    settings_derive_block_sizes(sdr_settings);
     const int rate = int(sdr_settings.Rx[0].RxAudioRate);
     const int speaker_buffer = sdr_settings.Rx[0].RxAudioSamples;
     ASSERT_GT(rate, 0);

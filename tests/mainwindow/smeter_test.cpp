@@ -124,8 +124,8 @@ TEST_F(SMeterDisplayTest, NonFiniteLevelShowsTheLowestReading)
         ASSERT_EQ(s0.UpdateSMeter(-73.0), 54);
         EXPECT_EQ(meters->UpdateSMeter(level), 0) << level;
         EXPECT_EQ(s0.UpdateSMeter(-127.0), 0);
-        EXPECT_EQ(meters->needleCanvas().toImage(), s0.needleCanvas().toImage()) << level;
-        EXPECT_EQ(meters->barCanvas().toImage(), s0.barCanvas().toImage()) << level;
+        EXPECT_TRUE(meters->needleCanvas().toImage() == s0.needleCanvas().toImage()) << level;
+        EXPECT_TRUE(meters->barCanvas().toImage() == s0.barCanvas().toImage()) << level;
         EXPECT_DOUBLE_EQ(meters->hold().hold, s0.hold().hold) << level;
     }
     // The reading taken from the panadapter's pass band, as the CAT server gets it.
