@@ -1,6 +1,7 @@
 #include "dsp/audio_format.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 int audio_bytes_per_sample(PaSampleFormat format)
@@ -18,21 +19,31 @@ int audio_bytes_per_sample(PaSampleFormat format)
     }
 }
 
+double audio_output_sample(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, -1.0, 1.0) : 0.0;
+}
+
 int16_t audio_to_int16(double value)
 {
-    return static_cast<int16_t>(std::clamp(value, -1.0, 1.0) * 32767.0);
+    return static_cast<int16_t>(audio_output_sample(value) * 32767.0);
 }
 
 int8_t audio_to_int8(double value)
 {
-    return static_cast<int8_t>(std::clamp(value, -1.0, 1.0) * 127.0);
+    return static_cast<int8_t>(audio_output_sample(value) * 127.0);
+}
+
+float audio_to_float(double value)
+{
+    return static_cast<float>(audio_output_sample(value));
 }
 
 void audio_store_sample(unsigned char *buffer, PaSampleFormat format, int index, double value)
 {
     switch (format) {
     case paFloat32: {
-        const float f = static_cast<float>(value);
+        const float f = audio_to_float(value);
         std::memcpy(buffer + 4 * index, &f, sizeof f);
         break;
     }
@@ -76,8 +87,7 @@ void audio_store_frames(unsigned char *buffer, PaSampleFormat format, int channe
 {
     switch (format) {
     case paFloat32:
-        store_frames_as<float>(buffer, channels, first_frame, stereo, frames,
-                               [](double v) { return static_cast<float>(v); });
+        store_frames_as<float>(buffer, channels, first_frame, stereo, frames, audio_to_float);
         break;
     case paInt16:
         store_frames_as<int16_t>(buffer, channels, first_frame, stereo, frames, audio_to_int16);

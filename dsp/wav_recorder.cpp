@@ -21,10 +21,11 @@ void put32(QByteArray &bytes, int offset, uint32_t value)
 
 }  // namespace
 
-QByteArray wav_header(int sample_rate)
+QByteArray wav_header(int sample_rate, uint32_t data_bytes)
 {
     QByteArray header(kWavHeaderBytes, '\0');
     header.replace(0, 4, "RIFF");
+    put32(header, 4, data_bytes + (kWavHeaderBytes - 8));
     header.replace(8, 4, "WAVE");
     header.replace(12, 4, "fmt ");
     put32(header, 16, 16);
@@ -35,6 +36,7 @@ QByteArray wav_header(int sample_rate)
     put16(header, 32, 4);
     put16(header, 34, 16);
     header.replace(36, 4, "data");
+    put32(header, 40, data_bytes);
     return header;
 }
 
@@ -49,7 +51,12 @@ bool WavRecorder::open(const QString &path, int sample_rate)
                qUtf8Printable(file_.errorString()));
         return false;
     }
-    file_.write(wav_header(sample_rate));
+    sample_rate_ = sample_rate;
+    frames_since_sizes_ = 0;
+    // On disk at once: a file cut short before the first second is written
+    // still starts with its header.
+    file_.write(wav_header(sample_rate, 0));
+    file_.flush();
     if (debug_trace)
         qDebug("OpenWaveFile(%s): header is %d bytes", qUtf8Printable(path), kWavHeaderBytes);
     recording_ = true;
@@ -73,6 +80,20 @@ void WavRecorder::append(const unsigned char *buffer, int frames, int channels,
         }
         file_.write(reinterpret_cast<const char *>(chunk_), qint64(n) * 4);
     }
+    frames_since_sizes_ += frames;
+    if (frames_since_sizes_ >= sample_rate_)
+        write_sizes();
+}
+
+void WavRecorder::write_sizes()
+{
+    // Seeking flushes the buffered samples first; seeking back to the end
+    // flushes the header. The file then holds all the header counts.
+    const qint64 end = file_.pos();
+    file_.seek(0);
+    file_.write(wav_header(sample_rate_, uint32_t(end - kWavHeaderBytes)));
+    file_.seek(end);
+    frames_since_sizes_ = 0;
 }
 
 void WavRecorder::close()
@@ -81,14 +102,7 @@ void WavRecorder::close()
     if (!file_.isOpen())
         return;
     recording_ = false;
-    const qint64 end = file_.pos();
-    QByteArray size(4, '\0');
-    put32(size, 0, uint32_t(end - 8));
-    file_.seek(4);
-    file_.write(size);
-    put32(size, 0, uint32_t(end - kWavHeaderBytes));
-    file_.seek(40);
-    file_.write(size);
+    write_sizes();
     file_.close();
 }
 

@@ -1,5 +1,7 @@
 // The WAV recording of a sound output: 16-bit stereo PCM after a 44-byte
-// header whose two sizes are written when the recording ends.
+// header whose two sizes follow the samples written: brought up to date after
+// each second of samples and when the recording ends, so a program killed
+// while it records leaves a file that plays up to its last second.
 #pragma once
 
 #include <portaudio.h>
@@ -13,8 +15,9 @@
 
 constexpr int kWavHeaderBytes = 44;
 
-// The header of a 16-bit stereo PCM file at `sample_rate`, sizes 0.
-QByteArray wav_header(int sample_rate);
+// The header of a 16-bit stereo PCM file at `sample_rate` whose samples
+// take `data_bytes` bytes.
+QByteArray wav_header(int sample_rate, uint32_t data_bytes);
 
 // Started and ended on the GUI thread, appended to by the SDR thread: the
 // recorder's own lock keeps the two apart.
@@ -38,8 +41,15 @@ public:
 private:
     static constexpr int kChunkFrames = 16384;
 
+    // Writes the header for the samples written so far, with the lock held.
+    // The samples reach the file before the header that counts them, so the
+    // sizes never claim more than the file holds.
+    void write_sizes();
+
     std::mutex mutex_;
     QFile file_;
     bool recording_ = false;
+    int sample_rate_ = 0;
+    int frames_since_sizes_ = 0;  // frames appended since the header was written
     int16_t chunk_[2 * kChunkFrames];
 };

@@ -27,11 +27,16 @@ SMeterReading smeter_reading(double level)
     return {angle, 6 * i + int(std::trunc(level - a.dbm))};
 }
 
+double smeter_shown_level(double level)
+{
+    return std::isfinite(level) ? level : smeter_table[0].dbm;
+}
+
 double smeter_level(bool device_open, int smeter_mode, const PeakInfo &peak)
 {
     if (!device_open)
         return smeter_table[0].dbm;
-    return smeter_mode == 1 ? peak.peak_level : peak.passband_average;
+    return smeter_shown_level(smeter_mode == 1 ? peak.peak_level : peak.passband_average);
 }
 
 QPointF smeter_needle_pivot(int w, int h)

@@ -22,6 +22,10 @@ struct SMeterReading {
 };
 SMeterReading smeter_reading(double level_dbm);
 
+// The level a reading shows: itself, or S0 (the lowest reading) for one that
+// is not a number or infinite, so a broken reading never shows full scale.
+double smeter_shown_level(double level_dbm);
+
 // The level shown: the pass-band peak (mode 1) or average while the device
 // is open, S0 while it is closed.
 double smeter_level(bool device_open, int smeter_mode, const PeakInfo &peak);

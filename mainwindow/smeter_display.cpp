@@ -88,8 +88,9 @@ void SMeterDisplay::LoadSMeter2()
 
 std::optional<int> SMeterDisplay::UpdateSMeter(double level)
 {
-    if (!smeter_loaded || !std::isfinite(level))
+    if (!smeter_loaded)
         return std::nullopt;
+    level = smeter_shown_level(level);
     const SMeterReading reading = smeter_reading(level);
     if (reading.angle != drawn_angle)
         DrawNeedle(reading.angle);
@@ -126,8 +127,7 @@ void SMeterDisplay::DrawNeedle(double angle)
 
 void SMeterDisplay::UpdateSMeter2(double level)
 {
-    if (!std::isfinite(level))
-        return;
+    level = smeter_shown_level(level);
     bar_hold.add(level);
     const int w = meter2->width();
     const int m = meter2->height() / 2;

@@ -22,9 +22,9 @@ public:
     bool LoadSMeter1(const QString &file);
     void LoadSMeter2();
 
-    // One update with the level of the panadapter's pass band; returns the
-    // value for the CAT server, or nothing when the meter is not loaded or
-    // the level is not a number (the meters then keep what they show).
+    // One update with the level of the panadapter's pass band (one that is
+    // not a number or infinite shows as S0); returns the value for the CAT
+    // server, or nothing when the meter is not loaded.
     std::optional<int> UpdateSMeter(double level_dbm);
     void UpdateSMeter2(double level_dbm);
     // Forgets the bar's peak hold (the radio stopped); the next update

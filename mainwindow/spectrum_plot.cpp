@@ -306,6 +306,7 @@ void SpectrumPlot::UpdateSpectrum()
     const int n = std::min(pixel_source(show_rx, display_pixels.data(), capacity), capacity);
     if (n <= 0)
         return;
+    spectrum_floor_non_finite(display_pixels.data(), n);
 
     if (stats_pending) {
         stats = spectrum_statistics(display_pixels.data(), n);

@@ -126,6 +126,12 @@ SpectrumGrid spectrum_grid(const SpectrumRange &range, double center_frequency, 
     return g;
 }
 
+void spectrum_floor_non_finite(float *row, int count)
+{
+    std::replace_if(row, row + std::max(count, 0), [](float v) { return !std::isfinite(v); },
+                    float(kSpectrumFloorDb));
+}
+
 int spectrum_trace_y(double level, const SpectrumScale &scale, int height)
 {
     const double v = std::isfinite(level) ? std::max(kSpectrumTraceFloorDb, level) : kSpectrumTraceFloorDb;

@@ -77,6 +77,11 @@ struct SpectrumGrid {
 };
 SpectrumGrid spectrum_grid(const SpectrumRange &range, double center_frequency, int width);
 
+// The analyzer's row as the panadapter takes it: a level that is not a
+// number or infinite becomes the floor, so the trace, the waterfall and the
+// meters' pass-band reading show it as no signal.
+void spectrum_floor_non_finite(float *row, int count);
+
 // Row of the trace point for a level, over a pane `height` pixels high.
 int spectrum_trace_y(double level, const SpectrumScale &scale, int height);
 

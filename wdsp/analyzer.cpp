@@ -205,7 +205,11 @@ void Analyzer::frame()
     size_t bin = shift % n;
     for (size_t j = 0; j < n; ++j) {
         const fftw_complex &x = fft_out_[bin];
-        power_[j] = (x[0] * x[0] + x[1] * x[1]) / window_gain_;
+        // A sample that is not a number or infinite spoils every bin of its
+        // frame: the frame counts as the floor, so the averages, which would
+        // hold such a value for ever, recover as from silence.
+        const double p = (x[0] * x[0] + x[1] * x[1]) / window_gain_;
+        power_[j] = std::isfinite(p) ? p : kFloorPower;
         if (++bin == n)
             bin = 0;
     }

@@ -27,7 +27,7 @@ QByteArray read_all(const QString &path)
 
 TEST(WavRecorder, HeaderDescribesSixteenBitStereoPcm)
 {
-    const QByteArray h = wav_header(48000);
+    const QByteArray h = wav_header(48000, 0);
     ASSERT_EQ(h.size(), 44);
     EXPECT_EQ(h.mid(0, 4), "RIFF");
     EXPECT_EQ(h.mid(8, 8), "WAVEfmt ");
@@ -39,8 +39,46 @@ TEST(WavRecorder, HeaderDescribesSixteenBitStereoPcm)
     EXPECT_EQ(le16(h, 32), 4);
     EXPECT_EQ(le16(h, 34), 16);
     EXPECT_EQ(h.mid(36, 4), "data");
-    EXPECT_EQ(le32(h, 4), 0u);
+    // Sizes of an empty file: the header alone.
+    EXPECT_EQ(le32(h, 4), 36u);
     EXPECT_EQ(le32(h, 40), 0u);
+    const QByteArray full = wav_header(48000, 192000);
+    EXPECT_EQ(le32(full, 4), 192036u);
+    EXPECT_EQ(le32(full, 40), 192000u);
+    EXPECT_EQ(full.mid(8, 32), h.mid(8, 32));
+}
+
+// While it records, the file on disk (as a killed program leaves it) has a
+// header that counts whole frames, all of them in the file, and is never more
+// than a second and one block behind its end; the close makes it exact.
+TEST(WavRecorder, HeaderFollowsTheFileWhileItRecords)
+{
+    AlsaTestHome home;
+    const QString path = home.file("rec.wav");
+    const int rate = 8000, block = 700, blocks = 40;  // 3.5 s in blocks that do not divide a second
+    std::vector<float> samples(2 * block, 0.25f);
+    WavRecorder wav;
+    ASSERT_TRUE(wav.open(path, rate));
+    qint64 updates = 0, last_data = 0;
+    for (int b = 1; b <= blocks; b++) {
+        wav.append(reinterpret_cast<const unsigned char *>(samples.data()), block, 2, paFloat32);
+        const QByteArray file = read_all(path);  // what the file holds now, for another reader
+        ASSERT_GE(file.size(), 44);
+        const qint64 data = le32(file, 40);
+        EXPECT_EQ(le32(file, 4), uint32_t(data + 36)) << "block " << b;
+        EXPECT_EQ(data % 4, 0) << "block " << b;
+        EXPECT_LE(44 + data, file.size()) << "block " << b;
+        const qint64 appended = qint64(b) * block;
+        EXPECT_LT(appended - data / 4, rate + block) << "block " << b;
+        updates += data != last_data ? 1 : 0;
+        last_data = data;
+    }
+    EXPECT_EQ(updates, blocks * block / rate) << "one update a second, not one a block";
+    wav.close();
+    const QByteArray file = read_all(path);
+    ASSERT_EQ(file.size(), 44 + 4 * block * blocks);
+    EXPECT_EQ(le32(file, 4), uint32_t(36 + 4 * block * blocks));
+    EXPECT_EQ(le32(file, 40), uint32_t(4 * block * blocks));
 }
 
 // n frames make a file of 44 + 4n bytes whose sizes are patched at the end;

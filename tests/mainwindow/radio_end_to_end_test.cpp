@@ -22,6 +22,7 @@
 #include "radio/sdrio_families.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/mainwindow/loopback_radio.h"
+#include "tests/mainwindow/receive_station.h"
 #include "tests/support/hermes_discovery.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
@@ -151,15 +152,6 @@ public:
     }
 };
 
-// A speaker that takes every buffer at once, with no file behind it.
-void write_null_speaker(const QString &home)
-{
-    QFile rc(home + "/.asoundrc");
-    ASSERT_TRUE(rc.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    rc.write("pcm.!default { type plug; slave.pcm \"nullpaced\" }\n"
-             "pcm.nullpaced { type null }\n");
-}
-
 // A picture of the running window for people to look at.
 void save_picture(QWidget *widget, const char *name)
 {
@@ -182,19 +174,7 @@ protected:
         if (HasFatalFailure())
             return;
 
-        // A station on 40 m in USB with the 2.7 kHz filter, receive only.
-        settings_folder_create();
-        settings_load("orvex.ini", sdr_settings);  // no file yet: the defaults
-        BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
-        band.RxFrequency = kCarrierHz;
-        band.TxFrequency = kCarrierHz;
-        band.RxMode = 1;
-        band.TxMode = 1;
-        band.RxFilter = 5;
-        sdr_settings.Tx[0].TxEnabled = false;
-        sdr_settings.BpfPresent = false;
-        sdr_settings.Volume = 50;
-        settings_save("orvex.ini", sdr_settings);
+        write_receive_station(kCarrierHz);
     }
 
     // The application, the loopback adapter, and the simulated radio with
@@ -204,7 +184,7 @@ protected:
         static int argc = 1;
         static char name[] = "radio_end_to_end";
         static char *argv[] = {name, nullptr};
-        write_null_speaker(home.path());  // before the window opens the speaker
+        ASSERT_TRUE(write_null_speaker(home.path()));  // before the window opens the speaker
         if (!qApp)
             new QApplication(argc, argv);
         adapter_set_provider([](std::vector<AdapterInfo> &out) {

@@ -108,20 +108,32 @@ TEST_F(SMeterDisplayTest, NeedlePointsUpAtS9)
     EXPECT_LT(mid.green(), 90);
 }
 
-TEST_F(SMeterDisplayTest, NonFiniteLevelIsIgnored)
+// A reading that is not a number or infinite shows as the lowest reading:
+// the needle, the bar and the CAT value as for S0, never full scale.
+TEST_F(SMeterDisplayTest, NonFiniteLevelShowsTheLowestReading)
 {
     load();
-    ASSERT_EQ(meters->UpdateSMeter(-73.0), 54);
-    const QImage face = meters->needleCanvas().toImage();
-    const QImage bar = meters->barCanvas().toImage();
+    QLabel s0_meter1, s0_meter2;
+    s0_meter1.resize(meter1->size());
+    s0_meter2.resize(meter2->size());
+    SMeterDisplay s0(&s0_meter1, &s0_meter2);
+    ASSERT_TRUE(s0.LoadSMeter1(ORVEX_SOURCE_DIR "/icons/smeter.png"));
+    s0.LoadSMeter2();
     for (double level : {NAN, INFINITY, -INFINITY}) {
-        EXPECT_EQ(meters->UpdateSMeter(level), std::nullopt);
-        meters->UpdateSMeter2(level);
+        ASSERT_EQ(meters->UpdateSMeter(-73.0), 54);
+        ASSERT_EQ(s0.UpdateSMeter(-73.0), 54);
+        EXPECT_EQ(meters->UpdateSMeter(level), 0) << level;
+        EXPECT_EQ(s0.UpdateSMeter(-127.0), 0);
+        EXPECT_TRUE(meters->needleCanvas().toImage() == s0.needleCanvas().toImage()) << level;
+        EXPECT_TRUE(meters->barCanvas().toImage() == s0.barCanvas().toImage()) << level;
+        EXPECT_DOUBLE_EQ(meters->hold().hold, s0.hold().hold) << level;
     }
-    EXPECT_EQ(meters->needleCanvas().toImage(), face);
-    EXPECT_EQ(meters->barCanvas().toImage(), bar);
-    EXPECT_EQ(meters->hold().count, 1);
-    EXPECT_DOUBLE_EQ(meters->hold().peak, -73.0);
+    // The reading taken from the panadapter's pass band, as the CAT server gets it.
+    for (double level : {NAN, INFINITY, -INFINITY})
+        for (int mode : {0, 1}) {
+            EXPECT_DOUBLE_EQ(smeter_level(true, mode, PeakInfo{0, 7e6, level, level}), -127.0) << level;
+            EXPECT_DOUBLE_EQ(smeter_level(true, mode, PeakInfo{0, 7e6, -60.0, -80.0}), mode == 1 ? -60.0 : -80.0);
+        }
 }
 
 TEST_F(SMeterDisplayTest, HoldMarkerFromTheFifthUpdateShowsThePreviousPeriodsHighest)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -301,6 +302,36 @@ TEST_F(SpectrumPlotTest, WaterfallShowsTheNewestLineOnTopAndOlderOnesBelowInOrde
     const QImage waterfall = plot.grab(QRect(0, kSpectrumHeight, kWidth, kLines)).toImage();
     for (int line = 0; line < kLines; line++)
         ASSERT_EQ(waterfall.copy(0, line, kWidth, 1), newest[size_t(kFrames - 1 - line)]) << "line " << line;
+}
+
+// Levels that are not numbers or infinite, in the pass band and beside it:
+// the trace, the waterfall and the pass-band reading the meters take are
+// those of the same row with the floor in their place.
+TEST_F(SpectrumPlotTest, NonFiniteLevelsAreDrawnAndReadAsTheFloor)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<int, float>> broken = {{100, nan}, {200, inf}, {300, -inf},
+                                                       {500, inf}, {505, nan}, {510, -inf}, {520, inf}};
+    bool floored = true;
+    plot.setPixelSource([&](bool, float *pixels, int capacity) {
+        const int n = row.fill(pixels, capacity);
+        for (const auto &[column, level] : broken)
+            pixels[column] = floored ? float(kSpectrumFloorDb) : level;
+        return n;
+    });
+    plot.Start();
+    auto picture = [this] { return plot.grab(QRect(0, 0, kWidth, kSpectrumHeight + 1)).toImage(); };
+    const PeakInfo expected = frame();
+    const QImage expected_picture = picture();
+    floored = false;
+    const PeakInfo got = frame();
+    EXPECT_EQ(got.peak_pixel, expected.peak_pixel);
+    EXPECT_EQ(got.peak_pixel, 515);
+    EXPECT_DOUBLE_EQ(got.peak_level, expected.peak_level);
+    EXPECT_DOUBLE_EQ(got.peak_frequency, expected.peak_frequency);
+    EXPECT_DOUBLE_EQ(got.passband_average, expected.passband_average);
+    EXPECT_TRUE(picture() == expected_picture) << "the trace or the newest waterfall line differs";
 }
 
 TEST_F(SpectrumPlotTest, InvertedSpectrumMirrorsTheWaterfall)

@@ -218,6 +218,29 @@ TEST_F(AnalyzerTest, EveryModeLetsAVanishedSignalGo)
     }
 }
 
+// A block holding a sample that is not a number or infinite (a chain that
+// ran away) shows as the floor, never as a non-finite pixel, and in every
+// averaging mode the averages recover: the tone reads its level again.
+TEST_F(AnalyzerTest, NonFiniteSamplesShowAsTheFloorAndTheAveragesRecover)
+{
+    for (double broken : {std::nan(""), double(INFINITY), -double(INFINITY)})
+        for (int mode = -1; mode <= 4; ++mode) {
+            modes(0, mode, 3, 0.5);
+            for (int f = 0; f < 30; ++f)
+                frame(tone(200, 0));
+            std::vector<double> bad = tone(200, 0);
+            bad[2 * 100] = broken;
+            const std::vector<float> spoilt = frame(bad);
+            EXPECT_TRUE(std::all_of(spoilt.begin(), spoilt.end(), [](float v) { return std::isfinite(v); }))
+                << "mode " << mode << ", sample " << broken;
+            std::vector<float> px;
+            for (int f = 0; f < 30; ++f)
+                px = frame(tone(200, 0));
+            EXPECT_TRUE(std::all_of(px.begin(), px.end(), [](float v) { return std::isfinite(v); }));
+            EXPECT_NEAR(px[562], 0.0, 0.05) << "mode " << mode << ", sample " << broken;
+        }
+}
+
 TEST_F(AnalyzerTest, ReadyOncePerNewFrameWithOverlap)
 {
     Geometry g;
