@@ -7,6 +7,8 @@ namespace {
 const std::array<int, 8> kBaudRates = {1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600};
 const std::array<const char *, 5> kParityNames = {"None", "Odd", "Even", "Mark", "Space"};
 const std::array<const char *, 4> kFlowNames = {"None", "Hardware", "Software", "Custom"};
+const std::array<const char *, 2> kDataBitsTexts = {"7", "8"};
+const std::array<const char *, 3> kStopBitsTexts = {"1", "1.5", "2"};
 constexpr int kDefaultBaudIndex = 3;  // 9600
 constexpr int kNameBytes = 15;        // the texts are compared as 15-byte fields
 
@@ -18,6 +20,15 @@ int name_index(const QVariant &value, const std::array<const char *, N> &names)
         if (text == names[i])
             return static_cast<int>(i);
     return 0;
+}
+
+template <size_t N>
+QStringList all_texts(const std::array<const char *, N> &names)
+{
+    QStringList texts;
+    for (const char *name : names)
+        texts << QString::fromLatin1(name);
+    return texts;
 }
 
 template <size_t N>
@@ -45,7 +56,7 @@ QString serial_baud_text(int index)
 
 int serial_data_bits_index(const QVariant &value) { return value.toInt() == 7 ? 0 : 1; }
 
-QString serial_data_bits_text(int index) { return index == 0 ? "7" : "8"; }
+QString serial_data_bits_text(int index) { return kDataBitsTexts[index == 0 ? 0 : 1]; }
 
 int serial_stop_bits_index(const QVariant &value)
 {
@@ -57,14 +68,7 @@ int serial_stop_bits_index(const QVariant &value)
     return 2;
 }
 
-QString serial_stop_bits_text(int index)
-{
-    switch (index) {
-    case 1: return "1.5";
-    case 2: return "2";
-    default: return "1";
-    }
-}
+QString serial_stop_bits_text(int index) { return name_text(index, kStopBitsTexts); }
 
 int serial_parity_index(const QVariant &value) { return name_index(value, kParityNames); }
 
@@ -73,3 +77,20 @@ QString serial_parity_text(int index) { return name_text(index, kParityNames); }
 int serial_flow_index(const QVariant &value) { return name_index(value, kFlowNames); }
 
 QString serial_flow_text(int index) { return name_text(index, kFlowNames); }
+
+QStringList serial_file_texts(KeyKind kind)
+{
+    switch (kind) {
+    case KeyKind::Baud: {
+        QStringList texts;
+        for (int rate : kBaudRates)
+            texts << QString::number(rate);
+        return texts;
+    }
+    case KeyKind::DataBits: return all_texts(kDataBitsTexts);
+    case KeyKind::StopBits: return all_texts(kStopBitsTexts);
+    case KeyKind::Parity: return all_texts(kParityNames);
+    case KeyKind::Flow: return all_texts(kFlowNames);
+    default: return {};
+    }
+}

@@ -17,6 +17,8 @@ constexpr int kMaxAntennaNames = 8;
 constexpr int kNameEntrySize = 64;
 // The largest block of samples any part of the program reads or writes.
 constexpr int kMaxBlockSamples = 262144;
+// The device types, 0 demo to 7 sdrplay.
+constexpr int kNumSdrDevices = 8;
 // The fastest sample rate a settings file may name, in hertz.
 constexpr double kLargestSampleRate = 1e9;
 

@@ -20,66 +20,20 @@
 
 namespace {
 
-// Reals beyond this are taken for corruption: no frequency, rate or gain of
-// the program comes near it, and converting it to int would overflow.
-constexpr double kLargestReal = 1e12;
-
 QString settings_path(const char *file_name) { return settings_folder() + QString::fromUtf8(file_name); }
 
 QSettings open_store(const char *file_name) { return QSettings(settings_path(file_name), QSettings::IniFormat); }
 
-// An unquoted value with commas comes back from the store as a list.
-QString value_text(const QVariant &value)
+// Stores the value into the key's field with the key's conversion.
+void store_value(const SettingsKey &k, const QVariant &value)
 {
-    if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(',');
-    return value.toString();
-}
-
-bool is_mode_code(double mode) { return (mode >= 0 && mode <= 10) || mode == 12; }
-
-bool acceptable(const SettingsKey &k, double v)
-{
-    if (!std::isfinite(v) || std::fabs(v) > kLargestReal)
-        return false;
-    // Stored in an int: anything beyond one would not convert.
-    if (k.kind == KeyKind::RealToInt && std::fabs(v) >= 2147483647.0)
-        return false;
-    switch (k.check) {
-    case KeyCheck::None: return true;
-    case KeyCheck::Range: return v >= k.lo && v <= k.hi;
-    case KeyCheck::Mode: return is_mode_code(v);
-    }
-    return true;
-}
-
-// Reads one number; an unusable value is logged and the key's default used,
-// and `usable` cleared.
-double read_number(const SettingsKey &k, const QVariant &value, bool &usable)
-{
-    const double v = k.kind == KeyKind::Int ? value.toInt() : value.toDouble();
-    if (acceptable(k, v))
-        return v;
-    usable = false;
-    const double fallback = k.kind == KeyKind::Int ? k.fallback.toInt() : k.fallback.toDouble();
-    qDebug("settings_load: %s/%s value %s is unusable, using %g instead", qUtf8Printable(k.group),
-           qUtf8Printable(k.key), qUtf8Printable(value_text(value)), fallback);
-    return fallback;
-}
-
-// False when the value was unusable and the default was taken instead.
-bool load_key(const SettingsKey &k, const QVariant &value)
-{
-    bool usable = true;
     switch (k.kind) {
-    case KeyKind::Int: *static_cast<int *>(k.field) = static_cast<int>(read_number(k, value, usable)); break;
-    case KeyKind::RealToInt:
-        *static_cast<int *>(k.field) = static_cast<int>(std::trunc(read_number(k, value, usable)));
-        break;
-    case KeyKind::Real: *static_cast<double *>(k.field) = read_number(k, value, usable); break;
+    case KeyKind::Int: *static_cast<int *>(k.field) = value.toInt(); break;
+    case KeyKind::RealToInt: *static_cast<int *>(k.field) = static_cast<int>(std::trunc(value.toDouble())); break;
+    case KeyKind::Real: *static_cast<double *>(k.field) = value.toDouble(); break;
     case KeyKind::Bool: *static_cast<bool *>(k.field) = value.toBool(); break;
     case KeyKind::Text:
-        settings_copy_text(static_cast<char *>(k.field), k.size, value_text(value).toUtf8());
+        settings_copy_text(static_cast<char *>(k.field), k.size, settings_value_text(value).toUtf8());
         break;
     case KeyKind::Baud: *static_cast<int *>(k.field) = serial_baud_index(value); break;
     case KeyKind::DataBits: *static_cast<int *>(k.field) = serial_data_bits_index(value); break;
@@ -87,7 +41,40 @@ bool load_key(const SettingsKey &k, const QVariant &value)
     case KeyKind::Parity: *static_cast<int *>(k.field) = serial_parity_index(value); break;
     case KeyKind::Flow: *static_cast<int *>(k.field) = serial_flow_index(value); break;
     }
-    return usable;
+}
+
+// The default as the operator's note and the log show it.
+QString fallback_text(const SettingsKey &k)
+{
+    if (k.kind == KeyKind::Int || k.kind == KeyKind::Real)
+        return settings_number_text(k.kind == KeyKind::Int ? k.fallback.toInt() : k.fallback.toDouble());
+    if (k.kind == KeyKind::RealToInt)
+        return QString::number(static_cast<int>(std::trunc(k.fallback.toDouble())));
+    return k.fallback.toString();
+}
+
+// One value the load replaced, for the operator.
+QString replaced_note(const SettingsKey &k, const QString &value, const QString &why, const QString &allowed,
+                      const QString &used)
+{
+    return QStringLiteral("[%1] %2=%3 %4 (it takes %5); using %6").arg(k.group, k.key, value, why, allowed, used);
+}
+
+// False when the value is not one the key takes: the default was stored
+// instead, logged, and `replaced` (when given) says so for the operator.
+bool load_key(const SettingsKey &k, const QVariant &value, QStringList *replaced = nullptr)
+{
+    if (settings_value_allowed(k, value)) {
+        store_value(k, value);
+        return true;
+    }
+    store_value(k, k.fallback);
+    const QString text = settings_value_text(value);
+    qDebug("settings_load: %s/%s value %s is unusable, using %s instead", qUtf8Printable(k.group),
+           qUtf8Printable(k.key), qUtf8Printable(text), qUtf8Printable(fallback_text(k)));
+    if (replaced)
+        *replaced << replaced_note(k, text, QStringLiteral("is not usable"), settings_allowed_text(k), fallback_text(k));
+    return false;
 }
 
 QVariant saved_value(const SettingsKey &k)
@@ -122,17 +109,59 @@ void restore_default(const std::vector<SettingsKey> &keys, std::vector<bool> &fe
 // Each rate is checked alone as it is read; together they must still give
 // DSP and audio blocks the layers can hold. A block whose do not is logged
 // and gets its default rates and size.
-void check_block_rates(const std::vector<SettingsKey> &keys, std::vector<bool> &fell_back, const QString &name,
-                       int &num_samples, double &rate, double &dsp_rate, double &audio_rate)
+void check_block_rates(const std::vector<SettingsKey> &keys, std::vector<bool> &fell_back, QStringList &replaced,
+                       const QString &name, int &num_samples, double &rate, double &dsp_rate, double &audio_rate)
 {
     if (settings_block_rates_usable(num_samples, rate, dsp_rate, audio_rate))
         return;
-    qDebug("settings_load: [%s] %d samples at %g Hz, processed at %g Hz and played at %g Hz give no "
-           "usable block; using the default rates and size",
-           qUtf8Printable(name), num_samples, rate, dsp_rate, audio_rate);
+    const QString what = QStringLiteral("[%1] %2 samples at %3 Hz, processed at %4 Hz and played at %5 Hz give no "
+                                        "usable block; using the default rates and size")
+                             .arg(name, QString::number(num_samples), settings_number_text(rate),
+                                  settings_number_text(dsp_rate), settings_number_text(audio_rate));
+    qDebug("settings_load: %s", qUtf8Printable(what));
+    replaced << what;
     for (const void *field : {static_cast<const void *>(&num_samples), static_cast<const void *>(&rate),
                               static_cast<const void *>(&dsp_rate), static_cast<const void *>(&audio_rate)})
         restore_default(keys, fell_back, field);
+}
+
+// A sample rate the radio does not stream at would be taken as if it did:
+// the radio runs at a rate of its own and every tone comes out shifted. Such
+// a rate gets its key's default, or the radio's first rate when the radio
+// cannot use that either.
+void check_device_rates(const std::vector<SettingsKey> &keys, const SdrSettings &settings,
+                        const DeviceRates &device_rates, std::vector<bool> &fell_back, QStringList &replaced)
+{
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const SettingsKey &k = keys[i];
+        if (k.rates == KeyRates::None)
+            continue;
+        const std::vector<double> rates = device_rates(settings, k.rates);
+        double &rate = *static_cast<double *>(k.field);
+        const auto usable = [&rates](double r) { return std::find(rates.begin(), rates.end(), r) != rates.end(); };
+        if (rates.empty() || usable(rate))
+            continue;
+        const double used = usable(k.fallback.toDouble()) ? k.fallback.toDouble() : rates.front();
+        const QString what = replaced_note(k, settings_number_text(rate), QStringLiteral("is not a rate this radio can use"),
+                                           settings_allowed_text(rates), settings_number_text(used));
+        qDebug("settings_load: %s", qUtf8Printable(what));
+        replaced << what;
+        rate = used;
+        fell_back[i] = true;
+    }
+}
+
+// What the operator is told of the values the load replaced: the first
+// `shown`, then how many more.
+QString replaced_values_note(const char *file_name, const QStringList &replaced, int shown)
+{
+    if (replaced.isEmpty())
+        return {};
+    QString note = QString::fromUtf8(file_name) + QStringLiteral(": ") +
+                   replaced.mid(0, shown).join(QStringLiteral(". ")) + QLatin1Char('.');
+    if (replaced.size() > shown)
+        note += QStringLiteral(" And %1 more (see the log).").arg(replaced.size() - shown);
+    return note;
 }
 
 // The current band memory tunes both receivers and both transmitters and
@@ -323,7 +352,7 @@ bool store_written(QSettings::Status status, const FileStamp &before, const QStr
 
 }  // namespace
 
-int settings_load(const char *file_name, SdrSettings &settings, QString *damage)
+int settings_load(const char *file_name, SdrSettings &settings, QString *note, const DeviceRates &device_rates)
 {
     const QString path = settings_path(file_name);
     const FileCheck check = check_file(path);
@@ -332,6 +361,7 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *damage)
     settings_clear(settings);
     const std::vector<SettingsKey> keys = settings_keys(settings);
     std::vector<bool> fell_back(keys.size(), false);
+    QStringList replaced;
     bool any_key_present = false;
     for (size_t i = 0; i < keys.size(); ++i) {
         const SettingsKey &k = keys[i];
@@ -339,31 +369,42 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *damage)
         const bool present = store.contains(k.key);
         any_key_present |= present;
         const bool broken = check.broken(k);
-        fell_back[i] = !load_key(k, broken ? k.fallback : store.value(k.key, k.fallback)) || !present || broken;
+        // A damaged line is told as damage; only a value read whole is named.
+        const bool usable = broken ? load_key(k, k.fallback)
+                                   : load_key(k, store.value(k.key, k.fallback), present ? &replaced : nullptr);
+        fell_back[i] = !usable || !present || broken;
         store.endGroup();
     }
+    if (device_rates)
+        check_device_rates(keys, settings, device_rates, fell_back, replaced);
     for (int r = 0; r < kNumReceivers; ++r) {
         RxSettings &rx = settings.Rx[r];
-        check_block_rates(keys, fell_back, QStringLiteral("RX%1").arg(r + 1), rx.RxNumSamples, rx.RxSampleRate,
-                          rx.RxDspRate, rx.RxAudioRate);
+        check_block_rates(keys, fell_back, replaced, QStringLiteral("RX%1").arg(r + 1), rx.RxNumSamples,
+                          rx.RxSampleRate, rx.RxDspRate, rx.RxAudioRate);
     }
     for (int t = 0; t < kNumTransmitters; ++t) {
         TxSettings &tx = settings.Tx[t];
-        check_block_rates(keys, fell_back, QStringLiteral("TX%1").arg(t + 1), tx.TxNumSamples, tx.TxSampleRate,
-                          tx.TxDspRate, tx.TxAudioRate);
+        check_block_rates(keys, fell_back, replaced, QStringLiteral("TX%1").arg(t + 1), tx.TxNumSamples,
+                          tx.TxSampleRate, tx.TxDspRate, tx.TxAudioRate);
     }
     for (int i = 0; i < kNumColors; ++i)
         settings.ColorTable[i] = QColor(static_cast<Qt::GlobalColor>(i));
     apply_current_band(settings);
 
+    // A value the program cannot use is named, but does not make the file
+    // damaged: the file reads whole, and the close writes the value used.
+    QStringList told;
     const QString reason = damage_reason(check, store, any_key_present);
-    if (reason.isEmpty())
-        return 0;
-    const QString copy_failure = keep_damaged_copy(path, check);
-    qWarning("settings_load: %s",
-             qUtf8Printable(damage_note(path, reason, settings_fallback_names(keys, fell_back, INT_MAX), copy_failure)));
-    if (damage)
-        *damage = damage_note(path, reason, settings_fallback_names(keys, fell_back, kNoteNames), copy_failure);
+    if (!reason.isEmpty()) {
+        const QString copy_failure = keep_damaged_copy(path, check);
+        qWarning("settings_load: %s", qUtf8Printable(damage_note(path, reason, settings_fallback_names(keys, fell_back, INT_MAX),
+                                                               copy_failure)));
+        told << damage_note(path, reason, settings_fallback_names(keys, fell_back, kNoteNames), copy_failure);
+    }
+    told << replaced_values_note(file_name, replaced, kNoteNames);
+    told.removeAll(QString());
+    if (note)
+        *note = told.join(QLatin1Char(' '));
     return 0;
 }
 

@@ -3,19 +3,33 @@
 #pragma once
 
 #include "core/settings.h"
+#include "core/settings_keys.h"
 
 #include <QString>
+#include <functional>
+#include <vector>
+
+// The sample rates the chosen radio streams at, for the keys marked with
+// that direction; empty when it takes any rate. The device layer knows them,
+// and the settings tell which radio is chosen.
+using DeviceRates = std::function<std::vector<double>(const SdrSettings &settings, KeyRates direction)>;
 
 // Fills `settings` and the globals cat_options, digio_options and cw_messages
-// from settings_folder() + file_name. Values later used as indexes, divisors
-// or sizes are checked; an unusable one is logged and replaced. Returns 0.
+// from settings_folder() + file_name. A value outside what its key takes
+// (its range or set in the key table, and for a marked sample rate the
+// radio's rates from `device_rates`, when given), or one that together with
+// others gives no usable block, is logged and replaced, and `note` names it
+// with the value it had and the value used. Returns 0.
 // A file that is there but damaged (lines the store cannot read or reads
 // wrongly, binary bytes, no settings at all) is copied beside it as
-// file_name + ".damaged" and logged, and `damage` (when given) tells the
-// operator why and which groups and keys fell back to their defaults. It
-// stays empty for an intact or missing file, and for one that only lacks
-// keys or starts with a byte-order mark.
-int settings_load(const char *file_name, SdrSettings &settings, QString *damage = nullptr);
+// file_name + ".damaged" and logged, and `note` (when given) tells the
+// operator why and which groups and keys fell back to their defaults, ahead
+// of any replaced value. A value the program cannot use in a file that reads
+// whole is no damage: no copy is kept. The note stays empty for an intact or
+// missing file of usable values, and for one that only lacks keys or starts
+// with a byte-order mark.
+int settings_load(const char *file_name, SdrSettings &settings, QString *note = nullptr,
+                  const DeviceRates &device_rates = {});
 
 // Writes every key from the records. Returns 0, whatever the file held
 // before, or -1 when the file could not be written: that is logged with the

@@ -1,6 +1,10 @@
 #include "core/settings_keys.h"
 
+#include "core/serial_maps.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +32,23 @@ constexpr int kFilterPresets = 12;
 // Wider than any desktop; a stored size beyond it is not a place.
 constexpr int kLargestWindowSide = 32767;
 constexpr int kMinBlock = 1;
+// The AGC box of VFO A: Off, Long, Slow, Medium, Fast.
+constexpr int kLastAgcMode = 4;
+// The DSP set-up dialog's boxes and the averaged-frame counts the analyser
+// accepts.
+constexpr int kLastWindowType = 6;
+constexpr int kLastDetectorMode = 3;
+constexpr int kLastAverageMode = 4;
+constexpr int kMinAverageNum = 1;
+constexpr int kMaxAverageNum = 64;
+// Serial ports are named COM1 to COM256; -1 opens none.
+constexpr int kLastSerialPort = 255;
+constexpr int kLastNetworkPort = 65535;
+// The front panel's sliders of levels, gains and volumes.
+constexpr int kLevelTop = 100;
+constexpr int kSpectrumLevelTop = 10;
+constexpr int kWaterfallLevelBottom = -150;
+constexpr int kZoomTop = 80;
 
 class Table {
 public:
@@ -36,15 +57,29 @@ public:
 
     void add(const QString &key, KeyKind kind, void *field, QVariant fallback, int size = 0)
     {
-        rows_.push_back({group_, key, kind, field, std::move(fallback), size});
+        push(key, kind, field, std::move(fallback)).size = size;
     }
     void range(const QString &key, KeyKind kind, void *field, QVariant fallback, double lo, double hi)
     {
-        rows_.push_back({group_, key, kind, field, std::move(fallback), 0, KeyCheck::Range, lo, hi});
+        SettingsKey &row = push(key, kind, field, std::move(fallback));
+        row.check = KeyCheck::Range;
+        row.lo = lo;
+        row.hi = hi;
+    }
+    void one_of(const QString &key, KeyKind kind, void *field, QVariant fallback, QStringList set)
+    {
+        SettingsKey &row = push(key, kind, field, std::move(fallback));
+        row.check = KeyCheck::Set;
+        row.set = std::move(set);
+    }
+    // A level slider's value, from 0 to its top.
+    void level(const QString &key, KeyKind kind, int *field, QVariant fallback, int top = kLevelTop)
+    {
+        range(key, kind, field, std::move(fallback), 0, top);
     }
     void mode(const QString &key, int *field, QVariant fallback)
     {
-        rows_.push_back({group_, key, KeyKind::Int, field, std::move(fallback), 0, KeyCheck::Mode});
+        push(key, KeyKind::Int, field, std::move(fallback)).check = KeyCheck::Mode;
     }
     template <size_t N>
     void text(const QString &key, char (&field)[N], const char *fallback)
@@ -52,28 +87,55 @@ public:
         add(key, KeyKind::Text, field, QString::fromUtf8(fallback), static_cast<int>(N));
     }
     // A sample rate: handed to the DSP layers as an int, so a whole number of
-    // hertz at least 1 and well inside an int.
-    void rate(const QString &key, void *field, QVariant fallback)
+    // hertz at least 1 and well inside an int. A rate the radio streams at
+    // must also be one of the radio's own (`rates`).
+    void rate(const QString &key, void *field, QVariant fallback, KeyRates rates = KeyRates::None)
     {
         range(key, KeyKind::Real, field, std::move(fallback), 1, kLargestSampleRate);
+        rows_.back().rates = rates;
     }
-    // A rate or divisor must be positive.
+    // A rate, divisor, bandwidth or interval must be positive.
     void positive(const QString &key, KeyKind kind, void *field, QVariant fallback)
     {
-        range(key, kind, field, std::move(fallback), kind == KeyKind::Int ? 1 : 1e-9, 1e12);
+        range(key, kind, field, std::move(fallback), 1, kNoUpperBound);
+    }
+    void serial_option(const QString &key, KeyKind kind, int *field, const char *fallback)
+    {
+        one_of(key, kind, field, fallback, serial_file_texts(kind));
     }
     void serial(SerialPortSettings &port, const char *enabled, const char *index, const char *baud)
     {
         add("PortEnabled", KeyKind::Bool, &port.PortEnabled, enabled);
-        add("Port", KeyKind::Int, &port.Port, index);
-        add("BaudRate", KeyKind::Baud, &port.BaudRate, baud);
-        add("DataBits", KeyKind::DataBits, &port.DataBits, "8");
-        add("StopBits", KeyKind::StopBits, &port.StopBits, "1");
-        add("Parity", KeyKind::Parity, &port.Parity, "None");
-        add("FlowControl", KeyKind::Flow, &port.FlowControl, "None");
+        range("Port", KeyKind::Int, &port.Port, index, -1, kLastSerialPort);
+        serial_option("BaudRate", KeyKind::Baud, &port.BaudRate, baud);
+        serial_option("DataBits", KeyKind::DataBits, &port.DataBits, "8");
+        serial_option("StopBits", KeyKind::StopBits, &port.StopBits, "1");
+        serial_option("Parity", KeyKind::Parity, &port.Parity, "None");
+        serial_option("FlowControl", KeyKind::Flow, &port.FlowControl, "None");
+    }
+    // The display analyser's settings of a receiver or transmitter block.
+    void analyzer(const QString &prefix, int &average_mode, int &average_num, int &average_mult,
+                  int &detector_mode, int &window_type)
+    {
+        range(prefix + "AverageMode", KeyKind::Int, &average_mode, "0", 0, kLastAverageMode);
+        range(prefix + "AverageNum", KeyKind::Int, &average_num, "3", kMinAverageNum, kMaxAverageNum);
+        add(prefix + "AverageMult", KeyKind::Int, &average_mult, "1");
+        range(prefix + "DetectorMode", KeyKind::Int, &detector_mode, "2", 0, kLastDetectorMode);
+        range(prefix + "WindowType", KeyKind::Int, &window_type, "1", 0, kLastWindowType);
     }
 
 private:
+    SettingsKey &push(const QString &key, KeyKind kind, void *field, QVariant fallback)
+    {
+        SettingsKey row;
+        row.group = group_;
+        row.key = key;
+        row.kind = kind;
+        row.field = field;
+        row.fallback = std::move(fallback);
+        return rows_.emplace_back(std::move(row));
+    }
+
     std::vector<SettingsKey> &rows_;
     QString group_;
 };
@@ -81,16 +143,16 @@ private:
 void sdr_group(Table &t, SdrSettings &s)
 {
     t.group("SDR");
-    t.add("SdrDevice", KeyKind::Int, &s.SdrDevice, "4");
+    t.range("SdrDevice", KeyKind::Int, &s.SdrDevice, "4", 0, kNumSdrDevices - 1);
     t.text("DeviceName", s.DeviceName, "hermes");
     t.text("DeviceArgs", s.DeviceArgs, "type=hermes");
     t.add("MasterClockRate", KeyKind::Real, &s.MasterClockRate, "30.72e6");
     t.add("InvertSpectrum", KeyKind::Bool, &s.InvertSpectrum, "false");
     t.add("SwapIQ", KeyKind::Bool, &s.SwapIQ, "true");
     t.add("UdpSourceEnabled", KeyKind::Bool, &s.UdpSourceEnabled, "false");
-    t.add("UdpSourcePort", KeyKind::Int, &s.UdpSourcePort, "5002");
+    t.range("UdpSourcePort", KeyKind::Int, &s.UdpSourcePort, "5002", 0, kLastNetworkPort);
     t.add("UdpSinkEnabled", KeyKind::Bool, &s.UdpSinkEnabled, "false");
-    t.add("UdpSinkPort", KeyKind::Int, &s.UdpSinkPort, "5002");
+    t.range("UdpSinkPort", KeyKind::Int, &s.UdpSinkPort, "5002", 0, kLastNetworkPort);
     t.add("BpfPresent", KeyKind::Bool, &s.BpfPresent, "true");
     t.text("RxAntennaNames", s.RxAntennaNames, "RX-1,RX-2,RX-3,RX-4");
     t.text("TxAntennaNames", s.TxAntennaNames, "TX-1,TX-2");
@@ -111,10 +173,10 @@ void digio_group(Table &t, DigioOptions &d)
     t.add("AudioInDeviceNum", KeyKind::Int, &d.AudioInDeviceNum, "0");
     t.add("AudioOutDeviceNum", KeyKind::Int, &d.AudioOutDeviceNum, "0");
     t.positive("AudioSampleRate", KeyKind::Int, &d.AudioSampleRate, "9600");
-    t.add("AudioBitsPerSample", KeyKind::Int, &d.AudioBitsPerSample, "16");
+    t.one_of("AudioBitsPerSample", KeyKind::Int, &d.AudioBitsPerSample, "16", {"16", "24", "32"});
     t.range("AudioNumChannels", KeyKind::Int, &d.AudioNumChannels, "2", 1, 2);
-    t.range("AudioInGain", KeyKind::RealToInt, &d.AudioInGain, "0.5", -1e9, 1e9);
-    t.range("AudioOutGain", KeyKind::RealToInt, &d.AudioOutGain, "0.5", -1e9, 1e9);
+    t.level("AudioInGain", KeyKind::RealToInt, &d.AudioInGain, "0.5");
+    t.level("AudioOutGain", KeyKind::RealToInt, &d.AudioOutGain, "0.5");
     t.serial(d.Serial, "false", "0", "57600");
 }
 
@@ -134,18 +196,14 @@ void rx_group(Table &t, RxSettings &rx, int index)
     t.add("RxEnabled", KeyKind::Bool, &rx.RxEnabled, first ? "true" : "false");
     t.range("RxChannel", KeyKind::Int, &rx.RxChannel, first ? "0" : "1", 0, 1);
     t.add("RxAgc", KeyKind::Bool, &rx.RxAgc, false);
-    t.range("RxAgcMode", KeyKind::Int, &rx.RxAgcMode, "3", 0, 4);
-    t.rate("RxSampleRate", &rx.RxSampleRate, "192000");
-    t.add("RxBandwidth", KeyKind::Real, &rx.RxBandwidth, "1.5e6");
+    t.range("RxAgcMode", KeyKind::Int, &rx.RxAgcMode, "3", 0, kLastAgcMode);
+    t.rate("RxSampleRate", &rx.RxSampleRate, "192000", KeyRates::Receive);
+    t.positive("RxBandwidth", KeyKind::Real, &rx.RxBandwidth, "1.5e6");
     t.add("RxLoOffset", KeyKind::Real, &rx.RxLoOffset, "5.0e3");
     t.range("RxNumSamples", KeyKind::Int, &rx.RxNumSamples, "4096", kMinBlock, kMaxBlockSamples);
     t.rate("RxAudioRate", &rx.RxAudioRate, "48000.0");
     t.rate("RxDspRate", &rx.RxDspRate, "192000.0");
-    t.add("RxAverageMode", KeyKind::Int, &rx.RxAverageMode, "0");
-    t.add("RxAverageNum", KeyKind::Int, &rx.RxAverageNum, "3");
-    t.add("RxAverageMult", KeyKind::Int, &rx.RxAverageMult, "1");
-    t.add("RxDetectorMode", KeyKind::Int, &rx.RxDetectorMode, "2");
-    t.add("RxWindowType", KeyKind::Int, &rx.RxWindowType, "1");
+    t.analyzer("Rx", rx.RxAverageMode, rx.RxAverageNum, rx.RxAverageMult, rx.RxDetectorMode, rx.RxWindowType);
 }
 
 void tx_group(Table &t, TxSettings &tx, int index)
@@ -154,16 +212,12 @@ void tx_group(Table &t, TxSettings &tx, int index)
     t.group(QStringLiteral("TX%1").arg(index + 1));
     t.add("TxEnabled", KeyKind::Bool, &tx.TxEnabled, first ? "true" : "false");
     t.range("TxChannel", KeyKind::Int, &tx.TxChannel, first ? "0" : "1", 0, 1);
-    t.rate("TxSampleRate", &tx.TxSampleRate, "48000");
-    t.add("TxBandwidth", KeyKind::Real, &tx.TxBandwidth, "1.5e6");
+    t.rate("TxSampleRate", &tx.TxSampleRate, "48000", KeyRates::Transmit);
+    t.positive("TxBandwidth", KeyKind::Real, &tx.TxBandwidth, "1.5e6");
     t.range("TxNumSamples", KeyKind::Int, &tx.TxNumSamples, "4096", kMinBlock, kMaxBlockSamples);
     t.rate("TxAudioRate", &tx.TxAudioRate, first ? "48000.0" : "48000");
     t.rate("TxDspRate", &tx.TxDspRate, first ? "48000.0" : "48000");
-    t.add("TxAverageMode", KeyKind::Int, &tx.TxAverageMode, "0");
-    t.add("TxAverageNum", KeyKind::Int, &tx.TxAverageNum, "3");
-    t.add("TxAverageMult", KeyKind::Int, &tx.TxAverageMult, "1");
-    t.add("TxDetectorMode", KeyKind::Int, &tx.TxDetectorMode, "2");
-    t.add("TxWindowType", KeyKind::Int, &tx.TxWindowType, "1");
+    t.analyzer("Tx", tx.TxAverageMode, tx.TxAverageNum, tx.TxAverageMult, tx.TxDetectorMode, tx.TxWindowType);
 }
 
 void display_group(Table &t, SdrSettings &s)
@@ -185,17 +239,17 @@ void band_group(Table &t, BandSettings &b, int index)
     t.add("RxFrequency", KeyKind::Real, &b.RxFrequency, frequency);
     t.add("RxStartFrequency", KeyKind::Real, &b.RxStartFrequency, start);
     t.add("RxEndFrequency", KeyKind::Real, &b.RxEndFrequency, end);
-    t.add("RxGain", KeyKind::Real, &b.RxGain, "10.0");
+    t.range("RxGain", KeyKind::Real, &b.RxGain, "10.0", 0, kLevelTop);
     t.mode("RxMode", &b.RxMode, "1");
     t.range("RxFilter", KeyKind::Int, &b.RxFilter, "1", 0, kFilterPresets - 1);
-    t.add("RxAntenna", KeyKind::Int, &b.RxAntenna, "0");
+    t.range("RxAntenna", KeyKind::Int, &b.RxAntenna, "0", 0, kMaxAntennaNames - 1);
     t.add("TxFrequency", KeyKind::Real, &b.TxFrequency, frequency);
     t.add("TxStartFrequency", KeyKind::Real, &b.TxStartFrequency, start);
     t.add("TxEndFrequency", KeyKind::Real, &b.TxEndFrequency, end);
-    t.add("TxGain", KeyKind::Real, &b.TxGain, "0.0");
+    t.range("TxGain", KeyKind::Real, &b.TxGain, "0.0", 0, kLevelTop);
     t.mode("TxMode", &b.TxMode, "1");
     t.range("TxFilter", KeyKind::Int, &b.TxFilter, "1", 0, kFilterPresets - 1);
-    t.add("TxAntenna", KeyKind::Int, &b.TxAntenna, "0");
+    t.range("TxAntenna", KeyKind::Int, &b.TxAntenna, "0", 0, kMaxAntennaNames - 1);
 }
 
 void cw_group(Table &t, CwMessage &m, int index)
@@ -211,11 +265,11 @@ void default_group(Table &t, SdrSettings &s)
     t.range("BandSelect", KeyKind::Int, &s.BandSelect, "0", 0, kNumBands - 1);
     t.mode("ModeSelect", &s.ModeSelect, "0");
     t.range("FilterSelect", KeyKind::Int, &s.FilterSelect, "5", 0, kFilterPresets - 1);
-    t.add("Volume", KeyKind::Int, &s.Volume, "10");
-    t.add("Squelch", KeyKind::Int, &s.Squelch, "0");
-    t.add("SquelchSetting", KeyKind::Int, &s.SquelchSetting, "10");
-    t.add("SpectrumSlider", KeyKind::Int, &s.SpectrumSlider, "0");
-    t.add("WaterfallSlider", KeyKind::Int, &s.WaterfallSlider, "-120");
+    t.level("Volume", KeyKind::Int, &s.Volume, "10");
+    t.range("Squelch", KeyKind::Int, &s.Squelch, "0", 0, 1);
+    t.level("SquelchSetting", KeyKind::Int, &s.SquelchSetting, "10");
+    t.level("SpectrumSlider", KeyKind::Int, &s.SpectrumSlider, "0", kSpectrumLevelTop);
+    t.range("WaterfallSlider", KeyKind::Int, &s.WaterfallSlider, "-120", kWaterfallLevelBottom, 0);
     t.positive("KeyerSpeed", KeyKind::Int, &s.KeyerSpeed, "18");
     t.add("KeyerTone", KeyKind::Real, &s.KeyerTone, "800.0");
     t.add("SplitVfo", KeyKind::Bool, &s.SplitVfo, "true");
@@ -235,10 +289,10 @@ void default_group(Table &t, SdrSettings &s)
     t.range("MainWindowWidth", KeyKind::Int, &s.MainWindowWidth, "0", 0, kLargestWindowSide);
     t.range("MainWindowHeight", KeyKind::Int, &s.MainWindowHeight, "0", 0, kLargestWindowSide);
     t.add("MainWindowMaximized", KeyKind::Bool, &s.MainWindowMaximized, "false");
-    t.add("MonGain", KeyKind::Int, &s.MonGain, "50");
-    t.add("MicGain", KeyKind::Int, &s.MicGain, "18");
-    t.add("PanSlider", KeyKind::Int, &s.PanSlider, "50");
-    t.add("ZoomSlider", KeyKind::Int, &s.ZoomSlider, "50");
+    t.level("MonGain", KeyKind::Int, &s.MonGain, "50");
+    t.level("MicGain", KeyKind::Int, &s.MicGain, "18");
+    t.level("PanSlider", KeyKind::Int, &s.PanSlider, "50");
+    t.level("ZoomSlider", KeyKind::Int, &s.ZoomSlider, "50", kZoomTop);
 }
 
 }  // namespace
@@ -262,4 +316,98 @@ std::vector<SettingsKey> settings_keys(SdrSettings &s)
         cw_group(t, cw_messages[i], i);
     default_group(t, s);
     return rows;
+}
+
+const SettingsKey *settings_key_row(const std::vector<SettingsKey> &keys, const QString &group, const QString &key)
+{
+    const auto row = std::find_if(keys.begin(), keys.end(),
+                                  [&](const SettingsKey &k) { return k.group == group && k.key == key; });
+    return row == keys.end() ? nullptr : &*row;
+}
+
+QString settings_value_text(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(',');
+    return value.toString();
+}
+
+namespace {
+
+// Reals beyond this are taken for corruption: no frequency, rate or gain of
+// the program comes near it, and converting it to int would overflow.
+constexpr double kLargestReal = 1e12;
+
+bool is_mode_code(double mode) { return (mode >= 0 && mode <= 10) || mode == 12; }
+
+// The number the load makes of the value, with the conversion of its kind.
+double number_of(const SettingsKey &k, const QVariant &value)
+{
+    switch (k.kind) {
+    case KeyKind::Int:
+    case KeyKind::Baud:
+    case KeyKind::DataBits: return value.toInt();
+    case KeyKind::StopBits: return value.toFloat();
+    default: return value.toDouble();
+    }
+}
+
+// "a, b or c"
+QString listed(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + items.back();
+}
+
+}  // namespace
+
+bool settings_value_allowed(const SettingsKey &k, const QVariant &value)
+{
+    switch (k.kind) {
+    case KeyKind::Bool:
+    case KeyKind::Text: return true;
+    case KeyKind::Parity:
+    case KeyKind::Flow: return k.set.contains(settings_value_text(value));
+    default: break;
+    }
+    const double v = number_of(k, value);
+    if (!std::isfinite(v) || std::fabs(v) > kLargestReal)
+        return false;
+    // Stored in an int: anything beyond one would not convert.
+    if (k.kind == KeyKind::RealToInt && std::fabs(v) >= 2147483647.0)
+        return false;
+    switch (k.check) {
+    case KeyCheck::None: return true;
+    case KeyCheck::Range: return v >= k.lo && v <= k.hi;
+    case KeyCheck::Mode: return is_mode_code(v);
+    case KeyCheck::Set:
+        return std::any_of(k.set.begin(), k.set.end(),
+                           [&](const QString &text) { return number_of(k, text) == v; });
+    }
+    return true;
+}
+
+QString settings_number_text(double value) { return QString::number(value, 'g', 12); }
+
+QString settings_allowed_text(const SettingsKey &k)
+{
+    switch (k.check) {
+    case KeyCheck::None: return QStringLiteral("a number");
+    case KeyCheck::Range:
+        if (k.hi >= kNoUpperBound)
+            return QStringLiteral("%1 or more").arg(settings_number_text(k.lo));
+        return QStringLiteral("%1 to %2").arg(settings_number_text(k.lo), settings_number_text(k.hi));
+    case KeyCheck::Mode: return QStringLiteral("a mode from 0 to 10 or 12");
+    case KeyCheck::Set: return listed(k.set);
+    }
+    return {};
+}
+
+QString settings_allowed_text(const std::vector<double> &values)
+{
+    QStringList texts;
+    for (double v : values)
+        texts << settings_number_text(v);
+    return listed(texts);
 }

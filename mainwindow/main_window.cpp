@@ -23,6 +23,7 @@
 #include "mainwindow/main_window_launchers.h"
 #include "mainwindow/sdr_thread.h"
 #include "mainwindow/status_label.h"
+#include "radio/sdrio_rates.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -86,8 +87,8 @@ MainWindow::MainWindow(QWidget *parent)
     audio_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusBar()->addPermanentWidget(audio_note, 1);
 
-    QString settings_damage;
-    settings_load(kSettingsFile, sdr_settings, &settings_damage);
+    QString settings_note;
+    settings_load(kSettingsFile, sdr_settings, &settings_note, sdrio_settings_rates);
     open_where_left();
     RxSettings &rx1 = sdr_settings.Rx[0];
     TxSettings &tx1 = sdr_settings.Tx[0];
@@ -98,8 +99,8 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->setEnabled(true);
     statusBar()->setHidden(false);
     // Told until the next power-on; the load has logged it.
-    if (!settings_damage.isEmpty())
-        show_status_note(settings_damage);
+    if (!settings_note.isEmpty())
+        show_status_note(settings_note);
 
     SetBandBank(band_bank_of(sdr_settings.BandSelect));
     SetKeyerBank(0);

@@ -1,6 +1,7 @@
 // The constructor's control set-up: ranges and values from the settings,
 // the looks of every button, and the connections of every control.
 #include "core/settings.h"
+#include "core/settings_keys.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
@@ -24,6 +25,17 @@ void set_slider_value(QSlider *slider, int &setting, const char *key)
         setting = value;
     }
     slider->setValue(value);
+}
+
+// The slider of a setting spans what the setting's key takes, as the load
+// checked it; the value shown is then the one loaded.
+void set_setting_slider(QSlider *slider, const std::vector<SettingsKey> &keys, const char *group, const char *key,
+                        int &setting)
+{
+    const SettingsKey *row = settings_key_row(keys, QLatin1String(group), QLatin1String(key));
+    Q_ASSERT(row && row->check == KeyCheck::Range);
+    slider->setRange(static_cast<int>(row->lo), static_cast<int>(row->hi));
+    set_slider_value(slider, setting, key);
 }
 
 void set_look(const char *style_sheet, std::initializer_list<QWidget *> widgets)
@@ -50,40 +62,37 @@ void MainWindow::SetControlValues()
 {
     RxSettings &rx1 = sdr_settings.Rx[0];
     TxSettings &tx1 = sdr_settings.Tx[0];
+    const std::vector<SettingsKey> keys = settings_keys(sdr_settings);
+    // The VFO gains come from the band memories.
+    const SettingsKey *rx_gain = settings_key_row(keys, QStringLiteral("BAND1"), QStringLiteral("RxGain"));
+    const SettingsKey *tx_gain = settings_key_row(keys, QStringLiteral("BAND1"), QStringLiteral("TxGain"));
 
-    ui->VfoAGainSlider->setRange(0, 100);
+    ui->VfoAGainSlider->setRange(static_cast<int>(rx_gain->lo), static_cast<int>(rx_gain->hi));
     ui->VfoABwSlider->setRange(0, 100);
     ui->VfoABwSlider->setValue(BwValueMapper(rx1.RxBandwidth));
     ui->VfoAAgc->setCurrentIndex(rx1.RxAgcMode);
     ui->VfoAAgcLabel->setText("AGC " + ui->VfoAAgc->currentText());
-    ui->VfoBGainSlider->setRange(0, 100);
+    ui->VfoBGainSlider->setRange(static_cast<int>(tx_gain->lo), static_cast<int>(tx_gain->hi));
     ui->VfoBBwSlider->setRange(0, 100);
     ui->VfoBBwSlider->setValue(BwValueMapper(tx1.TxBandwidth));
     ui->VfoBAlc->setCurrentIndex(tx1.TxAlcMode);
     ui->VfoBAlcLabel->setText("ALC ");
 
-    ui->MicGainSlider->setRange(0, 100);
-    set_slider_value(ui->MicGainSlider, sdr_settings.MicGain, "MicGain");
-    ui->MonGainSlider->setRange(0, 100);
-    set_slider_value(ui->MonGainSlider, sdr_settings.MonGain, "MonGain");
-    ui->VolGainSlider->setRange(0, 100);
-    set_slider_value(ui->VolGainSlider, sdr_settings.Volume, "Volume");
+    set_setting_slider(ui->MicGainSlider, keys, "DEFAULT", "MicGain", sdr_settings.MicGain);
+    set_setting_slider(ui->MonGainSlider, keys, "DEFAULT", "MonGain", sdr_settings.MonGain);
+    set_setting_slider(ui->VolGainSlider, keys, "DEFAULT", "Volume", sdr_settings.Volume);
 
     for (QSlider *vac : {ui->RxVacGainSlider, ui->TxVacGainSlider}) {
-        vac->setRange(0, 100);
         vac->setSingleStep(1);
         vac->setPageStep(10);
     }
-    set_slider_value(ui->RxVacGainSlider, digio_options.AudioOutGain, "AudioOutGain");
-    set_slider_value(ui->TxVacGainSlider, digio_options.AudioInGain, "AudioInGain");
+    set_setting_slider(ui->RxVacGainSlider, keys, "DIGIO", "AudioOutGain", digio_options.AudioOutGain);
+    set_setting_slider(ui->TxVacGainSlider, keys, "DIGIO", "AudioInGain", digio_options.AudioInGain);
 
-    ui->SpectrumSlider->setRange(0, 10);
-    set_slider_value(ui->SpectrumSlider, sdr_settings.SpectrumSlider, "SpectrumSlider");
-    ui->WaterfallSlider->setRange(-150, 0);
-    set_slider_value(ui->WaterfallSlider, sdr_settings.WaterfallSlider, "WaterfallSlider");
+    set_setting_slider(ui->SpectrumSlider, keys, "DEFAULT", "SpectrumSlider", sdr_settings.SpectrumSlider);
+    set_setting_slider(ui->WaterfallSlider, keys, "DEFAULT", "WaterfallSlider", sdr_settings.WaterfallSlider);
 
-    ui->SquelchSlider->setRange(0, 100);
-    set_slider_value(ui->SquelchSlider, sdr_settings.SquelchSetting, "SquelchSetting");
+    set_setting_slider(ui->SquelchSlider, keys, "DEFAULT", "SquelchSetting", sdr_settings.SquelchSetting);
     squelch_level = ui->SquelchSlider->value() / 100.0;
     squelch_on = sdr_settings.Squelch;
 
@@ -91,10 +100,8 @@ void MainWindow::SetControlValues()
         view->setSingleStep(10);
         view->setPageStep(10);
     }
-    ui->PanSlider->setRange(0, 100);
-    set_slider_value(ui->PanSlider, sdr_settings.PanSlider, "PanSlider");
-    ui->ZoomSlider->setRange(0, 80);
-    set_slider_value(ui->ZoomSlider, sdr_settings.ZoomSlider, "ZoomSlider");
+    set_setting_slider(ui->PanSlider, keys, "DEFAULT", "PanSlider", sdr_settings.PanSlider);
+    set_setting_slider(ui->ZoomSlider, keys, "DEFAULT", "ZoomSlider", sdr_settings.ZoomSlider);
 
     ui->CwSpeedSlider->setRange(sdr_settings.DecoderMinSpeed, sdr_settings.DecoderMaxSpeed);
     set_slider_value(ui->CwSpeedSlider, sdr_settings.KeyerSpeed, "KeyerSpeed");

@@ -105,12 +105,15 @@ void sdrio_choose_device(const char *device_name, const char *args)
     copy_field(sdr_settings.DeviceName, device_name);
     copy_field(sdr_settings.DeviceArgs, args);
     sdr_settings.DeviceChosen = 1;
-    for (const NamedType &entry : kDeviceNames) {
-        if (device_name && std::strcmp(device_name, entry.name) == 0) {
-            sdr_settings.SdrDevice = entry.type;
-            break;
-        }
-    }
+    sdr_settings.SdrDevice = sdrio_family_of(device_name, sdr_settings.SdrDevice);
+}
+
+int sdrio_family_of(const char *device_name, int otherwise)
+{
+    for (const NamedType &entry : kDeviceNames)
+        if (device_name && std::strcmp(device_name, entry.name) == 0)
+            return entry.type;
+    return otherwise;
 }
 
 int sdrio_open(int channel, const char *device_name, const char *args)

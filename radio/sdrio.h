@@ -16,6 +16,9 @@ int sdrio_open(int channel, const char *device_name, const char *args);
 // the first call of the process. A caller that opens on another thread makes
 // it beforehand on its own, so the choice is never written under a reader.
 void sdrio_choose_device(const char *device_name, const char *args);
+// The family sdrio_choose_device takes for `device_name`: `otherwise` (the
+// device type already chosen) for a name it does not know.
+int sdrio_family_of(const char *device_name, int otherwise);
 // Why the last sdrio_open failed, in words for the operator (which device,
 // what was tried, the vendor library's own error); empty after an open that
 // succeeded.

@@ -1,7 +1,11 @@
 #include "radio/sdrio_families.h"
 
+#include "core/settings.h"
+
 #include <algorithm>
 #include <utility>
+
+static_assert(kSdrioFamilyCount == kNumSdrDevices, "the settings take every device type and no other");
 
 const char *const sdrio_family_names[kSdrioFamilyCount] = {
     "demo", "bladerf", "ettus", "hackrf", "hermes", "lime", "mchf", "sdrplay",

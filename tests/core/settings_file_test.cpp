@@ -1,6 +1,7 @@
 #include "core/serial_maps.h"
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
+#include "tests/core/settings_file_fixture.h"
 #include "tests/support/damaged_settings.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
@@ -15,39 +16,6 @@
 
 namespace {
 
-void reset_globals()
-{
-    sdr_settings = SdrSettings{};
-    cat_options = CatOptions{};
-    digio_options = DigioOptions{};
-    for (CwMessage &m : cw_messages)
-        m = CwMessage{};
-}
-
-class SettingsFile : public ::testing::Test {
-protected:
-    void SetUp() override { reset_globals(); }
-    void TearDown() override { reset_globals(); }
-
-    QString path() const { return home.settingsFolder() + "orvex.ini"; }
-    void write(const QString &group, const QString &key, const QVariant &value)
-    {
-        QSettings s(path(), QSettings::IniFormat);
-        s.setValue(group + "/" + key, value);
-    }
-    void load() { ASSERT_EQ(settings_load("orvex.ini", sdr_settings), 0); }
-    // What the load tells the operator about the file.
-    QString load_damage()
-    {
-        QString damage;
-        EXPECT_EQ(settings_load("orvex.ini", sdr_settings, &damage), 0);
-        return damage;
-    }
-    QString copy_path() const { return path() + ".damaged"; }
-
-    ScopedHome home;
-};
-
 // A value unlike the default for every key, valid for its range.
 void set_unusual(const SettingsKey &k, int n)
 {
@@ -60,10 +28,18 @@ void set_unusual(const SettingsKey &k, int n)
             v = fallback + 1 <= k.hi ? fallback + 1 : static_cast<int>(k.lo);
         if (k.check == KeyCheck::Mode)
             v = fallback == 12 ? 4 : 12;
+        if (k.check == KeyCheck::Set)
+            v = k.set.back().toInt() != fallback ? k.set.back().toInt() : k.set.front().toInt();
         *static_cast<int *>(k.field) = v;
         break;
     }
-    case KeyKind::Real: *static_cast<double *>(k.field) = 12345.25 + n; break;
+    case KeyKind::Real: {
+        double v = 12345.25 + n;
+        if (k.check == KeyCheck::Range && v > k.hi)
+            v = (k.lo + k.hi) / 2 + 0.25;
+        *static_cast<double *>(k.field) = v;
+        break;
+    }
     case KeyKind::Bool: *static_cast<bool *>(k.field) = !k.fallback.toBool(); break;
     case KeyKind::Text: {
         const QByteArray text = QStringLiteral("%1 a,b;c=d Жё \"q\" @x").arg(n).toUtf8();
@@ -348,7 +324,8 @@ TEST_F(SettingsFile, ConversionsOfPresentKeys)
     EXPECT_EQ(sdr_settings.SdrDevice, 0);
     EXPECT_FALSE(sdr_settings.SwapIQ);
     EXPECT_EQ(cat_options.Serial.StopBits, 1);
-    EXPECT_EQ(digio_options.Serial.StopBits, 2);
+    // Not a stop-bit count: the key's default, 1.
+    EXPECT_EQ(digio_options.Serial.StopBits, 0);
     EXPECT_EQ(cat_options.Serial.Parity, 0);
     EXPECT_EQ(digio_options.Serial.FlowControl, 3);
     EXPECT_EQ(cat_options.Serial.BaudRate, 3);
@@ -356,7 +333,7 @@ TEST_F(SettingsFile, ConversionsOfPresentKeys)
     QSettings file(path(), QSettings::IniFormat);
     EXPECT_EQ(file.value("CAT/Parity").toString(), "None");
     EXPECT_EQ(file.value("CAT/BaudRate").toString(), "9600");
-    EXPECT_EQ(file.value("DIGIO/StopBits").toString(), "2");
+    EXPECT_EQ(file.value("DIGIO/StopBits").toString(), "1");
     EXPECT_EQ(file.value("DIGIO/AudioInGain").toString(), "37");
 }
 
@@ -505,6 +482,9 @@ TEST_P(DamagedFile, LoadNamesWhatFellBackAndKeepsACopy)
 TEST_P(DamagedFile, SaveOverItReportsSuccessAndLeavesAnIntactFile)
 {
     write_damaged();
+    // The close saves what the start loaded (zeroed records would hold
+    // rates and sizes the next load must replace).
+    EXPECT_NE(load_damage(), "");
     sdr_settings.Volume = 44;
     QString problem;
     EXPECT_EQ(settings_save("orvex.ini", sdr_settings, &problem), 0);

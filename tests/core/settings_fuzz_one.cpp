@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -23,15 +22,9 @@ bool key_holds_its_bound(const SettingsKey &k)
 {
     switch (k.kind) {
     case KeyKind::Text: return strnlen(static_cast<const char *>(k.field), size_t(k.size)) < size_t(k.size);
-    case KeyKind::Real: {
-        const double v = *static_cast<const double *>(k.field);
-        return std::isfinite(v) && (k.check != KeyCheck::Range || (v >= k.lo && v <= k.hi));
-    }
+    case KeyKind::Real: return settings_value_allowed(k, *static_cast<const double *>(k.field));
     case KeyKind::Int:
-    case KeyKind::RealToInt: {
-        const int v = *static_cast<const int *>(k.field);
-        return k.check != KeyCheck::Range || (v >= k.lo && v <= k.hi);
-    }
+    case KeyKind::RealToInt: return settings_value_allowed(k, *static_cast<const int *>(k.field));
     default: return true;
     }
 }

@@ -35,6 +35,7 @@ public:
     using MainWindow::smeter_mode;
     using MainWindow::squelch_level;
     using MainWindow::squelch_on;
+    using MainWindow::status_line;
     using MainWindow::vfo_link;
     using MainWindow::zoom_on;
 };
@@ -145,9 +146,11 @@ TEST_F(ControlSetupTest, SlidersTakeRangesAndValuesFromTheSettings)
     EXPECT_EQ(find<QLabel>("VfoBAlcLabel")->text(), "ALC ");
 }
 
-// A stored value outside a slider's range is clamped, and the setting takes
-// the value the slider shows so the radio starts with what the panel shows.
-TEST_F(ControlSetupTest, OutOfRangeSettingsAreClampedToTheSliders)
+// A stored value outside a slider's range takes its key's default, which
+// the slider shows, so the radio starts with what the panel shows, and the
+// status line names it. The keyer speed, whose slider spans the decoder's
+// speeds, is clamped to them.
+TEST_F(ControlSetupTest, OutOfRangeSettingsTakeTheirDefaultsOnTheSliders)
 {
     sdr_settings.Volume = 150;
     sdr_settings.MicGain = -5;
@@ -158,20 +161,26 @@ TEST_F(ControlSetupTest, OutOfRangeSettingsAreClampedToTheSliders)
     sdr_settings.KeyerSpeed = 60;
     digio_options.AudioOutGain = 101;
     build();
-    EXPECT_EQ(slider("VolGainSlider")->value(), 100);
-    EXPECT_EQ(sdr_settings.Volume, 100);
-    EXPECT_EQ(slider("MicGainSlider")->value(), 0);
-    EXPECT_EQ(sdr_settings.MicGain, 0);
-    EXPECT_EQ(slider("WaterfallSlider")->value(), -150);
-    EXPECT_EQ(sdr_settings.WaterfallSlider, -150);
-    EXPECT_EQ(slider("SpectrumSlider")->value(), 10);
-    EXPECT_EQ(slider("ZoomSlider")->value(), 80);
-    EXPECT_EQ(sdr_settings.ZoomSlider, 80);
-    EXPECT_EQ(slider("SquelchSlider")->value(), 100);
-    EXPECT_DOUBLE_EQ(window->squelch_level, 1.0);
+    EXPECT_EQ(slider("VolGainSlider")->value(), 10);
+    EXPECT_EQ(sdr_settings.Volume, 10);
+    EXPECT_EQ(slider("MicGainSlider")->value(), 18);
+    EXPECT_EQ(sdr_settings.MicGain, 18);
+    EXPECT_EQ(slider("WaterfallSlider")->value(), -120);
+    EXPECT_EQ(sdr_settings.WaterfallSlider, -120);
+    EXPECT_EQ(slider("SpectrumSlider")->value(), 0);
+    EXPECT_EQ(slider("ZoomSlider")->value(), 50);
+    EXPECT_EQ(sdr_settings.ZoomSlider, 50);
+    EXPECT_EQ(slider("SquelchSlider")->value(), 10);
+    EXPECT_DOUBLE_EQ(window->squelch_level, 0.1);
     EXPECT_EQ(slider("CwSpeedSlider")->value(), 40);
     EXPECT_EQ(sdr_settings.KeyerSpeed, 40);
-    EXPECT_EQ(digio_options.AudioOutGain, 100);
+    EXPECT_EQ(slider("RxVacGainSlider")->value(), 0);
+    EXPECT_EQ(digio_options.AudioOutGain, 0);
+    // The first of them in the table's order (the station's records hold
+    // more the load replaces, each named in the log).
+    const QString status = window->status_line->text();
+    EXPECT_TRUE(status.contains("[DIGIO] AudioOutGain=101 is not usable (it takes 0 to 100); using 0."))
+        << status.toStdString();
 }
 
 TEST_F(ControlSetupTest, BandwidthSlidersFollowTheBandwidthSteps)

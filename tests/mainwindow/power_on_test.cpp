@@ -217,6 +217,21 @@ TEST_F(PowerOnMessages, AStreamTakenByAnotherHostIsToldWithItsStopsAndRetries)
 }
 
 // The antenna boxes show the settings' names, by default another family's
+// "[RX1] RxSampleRate=12345" was taken as it was: the radio, which has no
+// such rate, streamed at 48 kHz while the program took it for 12345 Hz (its
+// 1 kHz tone played at 257 Hz), and nothing said so.
+TEST_F(PowerOnMessages, ARateTheRadioCannotUseIsToldAtStartAndTheRadioStreamsAtTheDefault)
+{
+    make({}, [] { sdr_settings.Rx[0].RxSampleRate = 12345; });
+    EXPECT_TRUE(shows("orvex.ini: [RX1] RxSampleRate=12345 is not a rate this radio can use (it takes 48000, "
+                      "96000, 192000 or 384000); using 192000."))
+        << window->status_text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    EXPECT_TRUE(wait_until([&] { return (*radio)->rate() == 192000; }, 5000)) << (*radio)->rate();
+    EXPECT_EQ(sdr_settings.Rx[0].RxSampleRate, 192000);
+}
+
 // ("RX-1,RX-2,RX-3,RX-4", "TX-1,TX-2"): on a Hermes radio each selects the
 // antenna at its place, so power-on with the defaults refuses nothing and
 // the radio gets ANT1's bits; RX-3 is ANT3 and RX-4 the receive-only EXT1.

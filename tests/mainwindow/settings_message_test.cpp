@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -114,6 +115,62 @@ TEST_P(DamagedAtStart, IsToldWithWhatFellBackAndTheCloseSavesWithoutAlarm)
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedAtStart, ::testing::ValuesIn(settings_damages()),
                          [](const ::testing::TestParamInfo<SettingsDamage> &info) { return info.param.name; });
+
+struct WindowValue {
+    const char *name;
+    const char *device;  // the settings' DeviceName
+    const char *group, *key, *value;
+    const char *note;    // what the status line says; empty: nothing of the settings
+    std::function<double()> used;
+    double want;
+};
+void PrintTo(const WindowValue &v, std::ostream *os) { *os << v.name; }
+
+class ValueAtStart : public ::testing::TestWithParam<WindowValue> {
+protected:
+    ScopedHome home;
+};
+
+// "[RX1] RxSampleRate=12345" loaded as it was: the radio ran at a rate of
+// its own, and nothing on the window said so.
+TEST_P(ValueAtStart, OneTheRadioOrProgramCannotUseIsNamedOnTheStatusLineAndReplaced)
+{
+    const WindowValue v = GetParam();
+    status_window_prepare(home, v.device);
+    QSettings(home.settingsFolder() + "orvex.ini", QSettings::IniFormat)
+        .setValue(QString(v.group) + "/" + v.key, v.value);
+    auto window = std::make_unique<StatusWindow>();
+    window->show();
+    const QString status = window->status_text();
+    if (*v.note)
+        EXPECT_TRUE(status.endsWith(QStringLiteral("   orvex.ini: ") + v.note)) << status.toStdString();
+    else
+        EXPECT_FALSE(status.contains("orvex.ini")) << status.toStdString();
+    EXPECT_EQ(v.used(), v.want);
+    EXPECT_FALSE(QFile::exists(home.settingsFolder() + "orvex.ini.damaged"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ValueAtStart, ::testing::Values(
+    WindowValue{"HermesReceiveRate", "hermes", "RX1", "RxSampleRate", "12345",
+                "[RX1] RxSampleRate=12345 is not a rate this radio can use (it takes 48000, 96000, 192000 or "
+                "384000); using 192000.",
+                [] { return sdr_settings.Rx[0].RxSampleRate; }, 192000},
+    WindowValue{"HermesTransmitRate", "hermes", "TX1", "TxSampleRate", "96000",
+                "[TX1] TxSampleRate=96000 is not a rate this radio can use (it takes 48000); using 48000.",
+                [] { return sdr_settings.Tx[0].TxSampleRate; }, 48000},
+    WindowValue{"HermesRateOfItsOwn", "hermes", "RX2", "RxSampleRate", "384000", "",
+                [] { return sdr_settings.Rx[1].RxSampleRate; }, 384000},
+    WindowValue{"DemoTakesAnyRate", "demo", "RX1", "RxSampleRate", "12345", "",
+                [] { return sdr_settings.Rx[0].RxSampleRate; }, 12345},
+    WindowValue{"VolumeBeyondItsSlider", "demo", "DEFAULT", "Volume", "250",
+                "[DEFAULT] Volume=250 is not usable (it takes 0 to 100); using 10.",
+                [] { return sdr_settings.Volume; }, 10},
+    WindowValue{"VolumeOnItsSlider", "demo", "DEFAULT", "Volume", "100", "",
+                [] { return sdr_settings.Volume; }, 100},
+    WindowValue{"ParityOfNoLine", "demo", "CAT", "Parity", "even",
+                "[CAT] Parity=even is not usable (it takes None, Odd, Even, Mark or Space); using None.",
+                [] { return cat_options.Serial.Parity; }, 0}),
+    [](const ::testing::TestParamInfo<WindowValue> &info) { return info.param.name; });
 
 TEST_F(SettingsAtClose, UnsavedSettingsAreToldBeforeTheWindowGoes)
 {
