@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
@@ -157,6 +158,47 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"rate_192000", PICK("AudioSampleRate", 2), FIELD(AudioSampleRate), 192000},
         ControlCase{"input_device", PICK("AudioInDevice", 1), FIELD(AudioInDeviceNum), 1},
         ControlCase{"output_device", PICK("AudioOutDevice", 2), FIELD(AudioOutDeviceNum), 2}));
+
+// Rig control opens its port (COM3 here) with the mcHF: choosing that port
+// for the enabled DIGIO control port is told in red beside it, and stored
+// all the same; another port, or the DIGIO port disabled, clears the note.
+TEST_F(DigioDialogTest, PortThatRigControlUsesIsToldWhereItIsChosen)
+{
+    const QByteArray radio = sdr_settings.DeviceName;
+    settings_copy_text(sdr_settings.DeviceName, int(sizeof sdr_settings.DeviceName), "mchf");
+    cat_options.Serial.Port = 2;
+    digio_options.Serial.PortEnabled = true;
+    const QString clash = "COM3 is already used by rig control (the mcHF's CAT port)";
+    open();
+    QLabel *note = find<QLabel>("PortClashNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "");
+    pick(*this, "PortComboBox", 2);
+    EXPECT_EQ(note->text(), clash);
+    EXPECT_EQ(digio_options.Serial.Port, 2) << "told, not refused";
+    EXPECT_EQ(note->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "the note fits its box";
+    EXPECT_TRUE(dialog->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/digio_dialog_port_clash.png")));
+    pick(*this, "PortComboBox", 3);
+    EXPECT_EQ(note->text(), "");
+    pick(*this, "PortComboBox", 2);
+    EXPECT_EQ(note->text(), clash);
+    tick(*this, "PortEnable");
+    EXPECT_EQ(note->text(), "") << "a disabled port uses nothing";
+    tick(*this, "PortEnable");
+    EXPECT_EQ(note->text(), clash);
+    close_dialog();
+
+    open();
+    EXPECT_EQ(find<QLabel>("PortClashNote")->text(), clash) << "a stored clash shows at opening";
+    close_dialog();
+    settings_copy_text(sdr_settings.DeviceName, int(sizeof sdr_settings.DeviceName), "hermes");
+    open();
+    EXPECT_EQ(find<QLabel>("PortClashNote")->text(), "") << "only the mcHF opens the rig-control port";
+    close_dialog();
+    settings_copy_text(sdr_settings.DeviceName, int(sizeof sdr_settings.DeviceName), radio);
+}
 
 TEST_F(DigioDialogTest, OpeningShowsTheStoredValuesAndStoresNothing)
 {
