@@ -9,6 +9,7 @@
 #include "core/worker.h"
 #include "dsp/audio_system.h"
 #include "tests/dsp/alsa_test_home.h"
+#include "tests/control/port_clash_note_check.h"
 #include "tests/support/form_catalogue.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
@@ -174,12 +175,8 @@ TEST_F(DigioDialogTest, PortThatRigControlUsesIsToldWhereItIsChosen)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), "");
     pick(*this, "PortComboBox", 2);
-    EXPECT_EQ(note->text(), clash);
+    expect_clash_note_shown(note, clash, "digio_dialog_port_clash.png");
     EXPECT_EQ(digio_options.Serial.Port, 2) << "told, not refused";
-    EXPECT_EQ(note->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_TRUE(note->isVisible());
-    EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "the note fits its box";
-    EXPECT_TRUE(dialog->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/digio_dialog_port_clash.png")));
     pick(*this, "PortComboBox", 3);
     EXPECT_EQ(note->text(), "");
     pick(*this, "PortComboBox", 2);

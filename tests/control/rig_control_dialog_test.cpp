@@ -5,6 +5,7 @@
 
 #include "control/digio.h"
 #include "core/settings.h"
+#include "tests/control/port_clash_note_check.h"
 #include "tests/support/form_catalogue.h"
 #include "tests/support/log_capture.h"
 
@@ -185,12 +186,8 @@ TEST_F(RigControlDialogTest, PortThatTheDigioPortUsesIsToldWhereItIsChosen)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), "");
     combo("PortComboBox")->setCurrentIndex(2);
-    EXPECT_EQ(note->text(), clash);
+    expect_clash_note_shown(note, clash, "rig_control_dialog_port_clash.png");
     EXPECT_EQ(cat_options.Serial.Port, 2) << "told, not refused";
-    EXPECT_EQ(note->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_TRUE(note->isVisible());
-    EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "the note fits its box";
-    EXPECT_TRUE(dialog->grab().save(QStringLiteral(ORVEX_SCREENSHOT_DIR "/rig_control_dialog_port_clash.png")));
     combo("PortComboBox")->setCurrentIndex(4);
     EXPECT_EQ(note->text(), "");
     dialog.reset();

@@ -139,6 +139,8 @@ TEST_F(PortNotesWindow, RigControlPortThatDoesNotOpenIsNamedWhileTheMchfRuns)
         << status();
     EXPECT_FALSE(status_shows(QStringLiteral("Rig control port"))) << status();
     power();
+    EXPECT_TRUE(wait_until([&] { return !status_shows(QStringLiteral("DIGIO port")); }, kBoundMs))
+        << "the CAT server ends with the radio, and its note with it: " << status();
     rig.stop();
 }
 
