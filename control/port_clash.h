@@ -12,8 +12,9 @@
 
 enum class PortChooser { Digio, RigControl };
 
-// The note the chooser's dialog shows, e.g. "COM3 is already used by rig
-// control"; empty when the ports do not clash.
+// The note the chooser's dialog shows, e.g. "COM3 is already used by the
+// DIGIO control port" in the rig-control dialog; empty when the ports do not
+// clash.
 QString port_clash_note(PortChooser chooser, const SerialPortSettings &digio, const SerialPortSettings &rig,
                         const char *device_name);
 

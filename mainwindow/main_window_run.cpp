@@ -93,7 +93,7 @@ void MainWindow::Hooks::radio_started()
 {
     const int ch1 = sdr_settings.Rx[0].RxChannel;
     // The mcHF opened its rig-control port with the radio, or failed to; the
-    // line shows it with the next refresh.
+    // status line below shows which.
     w->port_notes.set_rig_control(omnirig_port_failure());
     w->show_status_note({});
     w->tell_antenna(false, w->run_state.refused_antennas.rx);
