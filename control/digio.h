@@ -14,6 +14,7 @@
 
 class QSerialPort;
 class Worker;
+struct SerialOpenFailure;
 
 // The S-meter's bottom, S0; clients read it as the meter at rest.
 constexpr double kSMeterS0Dbm = -127.0;
@@ -81,6 +82,9 @@ signals:
     void RitChanged(double frequency);
     void XitChanged(double frequency);
     void SplitChanged(bool on);
+    // From the server thread, when its port does not open (COM number and
+    // why) or, with an empty reason, opens again or is no longer wanted.
+    void PortFailureChanged(int com, const QString &reason);
 
 private:
     static constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
@@ -111,9 +115,10 @@ constexpr int kDigioInputBufferSize = 4096;
 // It creates, uses and closes the port on that thread.
 void digio_thread(DigioClass *digio, Worker *worker);
 
-// Opens the port of the DIGIO settings: 0 opened, -1 the open failed, 1 no
-// port is chosen. On success `port` holds it and `port_open` is set.
-int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port);
+// Opens the port of the DIGIO settings: 0 opened, -1 the open failed (why in
+// `failure`), 1 no port is chosen. On success `port` holds it and
+// `port_open` is set.
+int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port, SerialOpenFailure &failure);
 
 // The port settings of the "DIGIO" group: the GUI thread may change them while
 // the server thread reads them, so both sides go through these, each field

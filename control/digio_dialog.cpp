@@ -2,6 +2,7 @@
 
 #include "control/digio.h"
 #include "control/digio_dialog_form.h"
+#include "control/port_clash.h"
 #include "core/settings.h"
 
 #include <QDebug>
@@ -36,6 +37,7 @@ DigioDialog::DigioDialog(QWidget *parent, const std::vector<SoundDevice> &device
     const SerialPortSettings serial = digio_serial_settings();
     serial_options_show(serial, ui->serial_combos());
     ui->PortEnable->setChecked(serial.PortEnabled);
+    show_port_clash();
     connect(ui->PortEnable, SIGNAL(clicked()), this, SLOT(PortEnableChanged()));
     serial_options_connect(ui->serial_combos(), this);
 
@@ -117,14 +119,22 @@ void store_serial(int SerialPortSettings::*field, int index)
 
 }  // namespace
 
+void DigioDialog::show_port_clash() { ui->PortClashNote->setText(port_clash_note(PortChooser::Digio)); }
+
 void DigioDialog::PortEnableChanged()
 {
     SerialPortSettings serial = digio_serial_settings();
     serial.PortEnabled = ui->PortEnable->isChecked();
     digio_set_serial_settings(serial);
+    show_port_clash();
 }
 
-void DigioDialog::PortChanged(int index) { store_serial(&SerialPortSettings::Port, index); }
+void DigioDialog::PortChanged(int index)
+{
+    store_serial(&SerialPortSettings::Port, index);
+    show_port_clash();
+}
+
 void DigioDialog::BaudRateChanged(int index) { store_serial(&SerialPortSettings::BaudRate, index); }
 void DigioDialog::DataBitsChanged(int index) { store_serial(&SerialPortSettings::DataBits, index); }
 void DigioDialog::StopBitsChanged(int index) { store_serial(&SerialPortSettings::StopBits, index); }

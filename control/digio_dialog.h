@@ -39,6 +39,8 @@ private slots:
 
 private:
     void list_devices(const std::vector<SoundDevice> &devices);
+    // Whether the chosen port is one rig control uses (the choice stays).
+    void show_port_clash();
 
     Ui::DigioDialog *ui;
     std::vector<QByteArray> input_names;

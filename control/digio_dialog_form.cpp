@@ -2,6 +2,7 @@
 
 #include "core/form_font.h"
 #include "control/form_rows.h"
+#include "control/port_clash_label.h"
 
 #include <QMetaObject>
 
@@ -91,6 +92,7 @@ void Ui_DigioDialog::setupUi(QDialog *DigioDialog)
     form_build(this, PortFrame, kPortLabels);
     form_build(this, PortFrame, kPortCombos);
     form_build(this, PortFrame, kPortChecks);
+    PortClashNote = port_clash_label(PortFrame, QRect(190, 100, 105, 110));
     region(DigioFrame, DigioSettings);
     region(PortFrame, ControlSettingsLabel);
 

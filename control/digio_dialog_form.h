@@ -43,6 +43,7 @@ public:
     QComboBox *ParityComboBox;
     QLabel *FlowLabel;
     QComboBox *FlowComboBox;
+    QLabel *PortClashNote;  // the port is one rig control uses; empty otherwise
 
     void setupUi(QDialog *DigioDialog);
     void retranslateUi(QDialog *DigioDialog);

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "core/worker.h"
+#include "platform/serial/serial_open_failure.h"
 #include "platform/serial/serial_port_name.h"
 
 #include <QDebug>
@@ -44,6 +45,7 @@ struct DigioSession {
     QElapsedTimer trace_start;
     bool overflow_logged = false;
     int com = 0;  // the number of the port last opened, for the log lines
+    SerialOpenFailure told;  // the open failure the log and the window last heard of
     // One port read fills it from the start; commands are taken byte by byte.
     char input[kDigioInputBufferSize];
 };
@@ -58,6 +60,19 @@ void close_port(DigioSession &s)
     s.digio->port_open = false;
     s.digio->bytes_left = 0;
     s.digio->read_index = 0;
+}
+
+// A port that does not open is told once per change (another port or
+// another reason), not at each retry, and told gone once it opens or is no
+// longer wanted. The window hears of it by a queued signal.
+void tell_open_result(DigioSession &s, const SerialOpenFailure &result)
+{
+    if (result == s.told)
+        return;
+    if (result.failed())
+        qDebug("DIGIO port COM%d could not be opened: %s", result.com, qPrintable(result.reason));
+    s.told = result;
+    emit s.digio->PortFailureChanged(result.com, result.reason);
 }
 
 // One wait for data at most. False when nothing came or the port failed; a
@@ -138,8 +153,9 @@ int digio_baud_rate(int index)
     return index >= 0 && index < int(std::size(rates)) ? rates[index] : 9600;
 }
 
-int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port)
+int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port, SerialOpenFailure &failure)
 {
+    failure = {};
     const SerialPortSettings serial = digio_serial_settings();
     if (serial.Port == -1)
         return 1;
@@ -173,7 +189,7 @@ int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port)
         digio->port_open = true;
         result = 0;
     } else {
-        qDebug("DIGIO port COM%d could not be opened", serial.Port + 1);
+        failure = serial_open_failure(serial.Port + 1, *port);
         port->close();
         port.reset();
         result = -1;
@@ -186,19 +202,22 @@ int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port)
 void digio_thread(DigioClass *digio, Worker *worker)
 {
     worker->body_begin("digio_thread running...");
-    DigioSession s{digio, worker, nullptr, {}, {}, false, 0, {}};
+    DigioSession s{digio, worker, nullptr, {}, {}, false, 0, {}, {}};
     s.trace_start.start();
     while (worker->body_keep_running()) {
         if (port_enabled() && !s.port) {
             digio->port_open = false;
             s.com = port_number();
-            digio_open_port(digio, s.port);
+            SerialOpenFailure failure;
+            digio_open_port(digio, s.port, failure);
+            tell_open_result(s, failure);
             s.trace_start.restart();
             s.reader.reset();
             s.overflow_logged = false;
         }
         if (!port_enabled()) {
             close_port(s);
+            tell_open_result(s, {});
             idle(worker);
             continue;
         }
@@ -213,6 +232,7 @@ void digio_thread(DigioClass *digio, Worker *worker)
     }
     // The port goes with the thread that made it; the next server reopens it.
     close_port(s);
+    tell_open_result(s, {});
     worker->body_end();
     qDebug("digio Thread terminating");
 }

@@ -1,5 +1,6 @@
 #include "control/rig_control_dialog.h"
 
+#include "control/port_clash.h"
 #include "control/rig_control_dialog_form.h"
 #include "core/settings.h"
 #include "radio/rigfile/omnirig.h"
@@ -18,6 +19,7 @@ RigControlDialog::RigControlDialog(QWidget *parent, const QString &folder)
     serial_options_show(cat_options.Serial, ui->serial_combos());
     ui->PortEnable->setChecked(cat_options.Serial.PortEnabled);
     ui->DebugButton->setChecked(cat_options.OmniRigDebug != 0);
+    show_port_clash();
 
     connect(ui->DebugButton, SIGNAL(clicked()), this, SLOT(DebugChanged()));
     connect(ui->tableWidget, SIGNAL(itemClicked(QTableWidgetItem*)), this, SLOT(rigSelected(QTableWidgetItem*)));
@@ -81,7 +83,17 @@ void RigControlDialog::rigSelected(QTableWidgetItem *item)
 
 void RigControlDialog::DebugChanged() { cat_options.OmniRigDebug = ui->DebugButton->isChecked() ? 1 : 0; }
 void RigControlDialog::PortEnableChanged() { cat_options.Serial.PortEnabled = ui->PortEnable->isChecked(); }
-void RigControlDialog::PortChanged(int index) { cat_options.Serial.Port = index; }
+void RigControlDialog::show_port_clash()
+{
+    ui->PortClashNote->setText(port_clash_note(PortChooser::RigControl));
+}
+
+void RigControlDialog::PortChanged(int index)
+{
+    cat_options.Serial.Port = index;
+    show_port_clash();
+}
+
 void RigControlDialog::BaudRateChanged(int index) { cat_options.Serial.BaudRate = index; }
 void RigControlDialog::DataBitsChanged(int index) { cat_options.Serial.DataBits = index; }
 void RigControlDialog::StopBitsChanged(int index) { cat_options.Serial.StopBits = index; }

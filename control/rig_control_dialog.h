@@ -33,6 +33,8 @@ private slots:
 
 private:
     void list_files(const QString &folder);
+    // Whether the chosen port is one the DIGIO control port uses (the choice stays).
+    void show_port_clash();
 
     Ui::RigControlDialog *ui;
 };

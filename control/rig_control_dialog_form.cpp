@@ -2,6 +2,7 @@
 
 #include "core/form_font.h"
 #include "control/form_rows.h"
+#include "control/port_clash_label.h"
 
 #include <QHeaderView>
 #include <QMetaObject>
@@ -69,6 +70,7 @@ void Ui_RigControlDialog::setupUi(QDialog *RigControlDialog)
     SettingsLabel->setAlignment(Qt::AlignCenter);
     form_build(this, PortFrame, kPortCombos);
     form_build(this, PortFrame, kPortChecks);
+    PortClashNote = port_clash_label(PortFrame, QRect(200, 100, 95, 110));
     form_build(this, RigControlDialog, kDialogButtons);
 
     RigFileNote = form_widget<QLabel>(RigControlDialog, "RigFileNote", QRect(400, 330, 211, 32));

@@ -34,6 +34,7 @@ public:
     QCheckBox *PortEnable;
     QRadioButton *DebugButton;
     QLabel *RigFileNote;  // why a file choice was refused; empty otherwise
+    QLabel *PortClashNote;  // the port is one the DIGIO control port uses; empty otherwise
 
     void setupUi(QDialog *RigControlDialog);
     void retranslateUi(QDialog *RigControlDialog);

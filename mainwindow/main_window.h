@@ -5,6 +5,7 @@
 #include "mainwindow/audio_notes.h"
 #include "mainwindow/cpu_load.h"
 #include "mainwindow/lost_frames_note.h"
+#include "mainwindow/port_notes.h"
 #include "mainwindow/stream_stops_note.h"
 #include "mainwindow/receive_controls.h"
 #include "mainwindow/run_control.h"
@@ -200,6 +201,7 @@ public slots:
     void DigioBandChange(int direction);
     void DigioSetTxRx(int mode);
     void DigioSetSplit(bool on);
+    void DigioPortFailure(int com, const QString &reason);
 
     void DiversitySettingsChanged();
 
@@ -339,6 +341,7 @@ protected:
     // failed start, a lost radio); on the status line until the next press.
     QString status_note;
     QString antenna_notes[2];  // receive, transmit: an antenna the radio refused
+    PortNotes port_notes;      // the CAT server's and the rig control's ports that did not open
     LostFramesNote lost_frames;
     bool settings_saved_at_close = false;
     QString lost_frames_text;  // while the radio's stream loses frames

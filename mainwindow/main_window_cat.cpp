@@ -68,3 +68,10 @@ void MainWindow::DigioSetSplit(bool on)
         SplitButtonPressed();
     qDebug("DigioSetSplit change: %d", on ? 1 : 0);
 }
+
+// The server thread's word on its port, queued to the GUI thread.
+void MainWindow::DigioPortFailure(int com, const QString &reason)
+{
+    if (port_notes.set_digio({com, reason}))
+        show_status_line();
+}

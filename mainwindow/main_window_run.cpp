@@ -14,6 +14,8 @@
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/sdr_thread.h"
+#include "platform/serial/serial_open_failure.h"
+#include "radio/rigfile/omnirig.h"
 
 #include <QIcon>
 #include <QThread>
@@ -90,6 +92,9 @@ bool MainWindow::Hooks::stop_workers()
 void MainWindow::Hooks::radio_started()
 {
     const int ch1 = sdr_settings.Rx[0].RxChannel;
+    // The mcHF opened its rig-control port with the radio, or failed to; the
+    // status line below shows which.
+    w->port_notes.set_rig_control(omnirig_port_failure());
     w->show_status_note({});
     w->tell_antenna(false, w->run_state.refused_antennas.rx);
     w->tell_antenna(true, w->run_state.refused_antennas.tx);
@@ -119,6 +124,7 @@ void MainWindow::Hooks::radio_started()
 
 void MainWindow::Hooks::radio_stopped()
 {
+    w->port_notes.set_rig_control({});  // the radio closes its rig-control port
     w->tell_antenna(false, {});
     w->tell_antenna(true, {});
     w->ui->Spectrum->Stop();

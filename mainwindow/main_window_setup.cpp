@@ -318,6 +318,7 @@ void MainWindow::ConnectControls(QObject *cat_server, QObject *diversity)
             {cat_server, SIGNAL(BandChange(int)), SLOT(DigioBandChange(int))},
             {cat_server, SIGNAL(SetTxRx(int)), SLOT(DigioSetTxRx(int))},
             {cat_server, SIGNAL(SplitChanged(bool)), SLOT(DigioSetSplit(bool))},
+            {cat_server, SIGNAL(PortFailureChanged(int,QString)), SLOT(DigioPortFailure(int,QString))},
         });
     if (diversity)
         connect_all({{diversity, SIGNAL(SettingsChanged()), SLOT(DiversitySettingsChanged())}});

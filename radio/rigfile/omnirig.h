@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QSettings;
+struct SerialOpenFailure;
 
 constexpr int kOmniRigFieldSize = 64;   // command, validate, mask and bits bytes
 constexpr int kOmniRigReplySize = 64;   // a reply buffer
@@ -88,6 +89,9 @@ int LoadOmniRigParams(QSettings &settings, OmniRigCommand &command, const QStrin
 
 int OpenOmniRigPort();
 int CloseOmniRigPort();
+// Why the port of the last OpenOmniRigPort did not open; no failure once it
+// opened or was closed. Read from any thread.
+SerialOpenFailure omnirig_port_failure();
 int RunOmniRigInit();
 int RunOmniRigStatus();
 // Frequency in the units the rig file's pmFreq value counts (10 Hz for the mcHF).

@@ -1,6 +1,7 @@
 #include "radio/rigfile/omnirig_port.h"
 
 #include "core/settings.h"
+#include "platform/serial/serial_open_failure.h"
 #include "platform/serial/serial_port_name.h"
 
 #include <QDeadlineTimer>
@@ -8,10 +9,21 @@
 #include <QSerialPort>
 #include <QThread>
 #include <memory>
+#include <mutex>
 
 namespace {
 
 std::unique_ptr<QSerialPort> omnirig_port;
+
+// Set where the radio opens and closes, read by the window on its thread.
+std::mutex failure_mutex;
+SerialOpenFailure port_failure;
+
+void set_port_failure(const SerialOpenFailure &failure)
+{
+    const std::lock_guard lock(failure_mutex);
+    port_failure = failure;
+}
 
 QSerialPort::DataBits data_bits(int index)
 {
@@ -77,11 +89,21 @@ int OpenOmniRigPort()
     omnirig_port->setParity(parity(serial.Parity));
     omnirig_port->setStopBits(stop_bits(serial.StopBits));
     omnirig_port->setFlowControl(flow_control(serial.FlowControl));
-    if (omnirig_port->open(QIODevice::ReadWrite))
+    if (omnirig_port->open(QIODevice::ReadWrite)) {
         qDebug("Omnirig port COM%d opened successfully", serial.Port + 1);
-    else
-        qDebug("OmniRig port COM%d could not be opened", serial.Port + 1);
+        set_port_failure({});
+    } else {
+        const SerialOpenFailure failure = serial_open_failure(serial.Port + 1, *omnirig_port);
+        qDebug("OmniRig port COM%d could not be opened: %s", failure.com, qPrintable(failure.reason));
+        set_port_failure(failure);
+    }
     return 0;
+}
+
+SerialOpenFailure omnirig_port_failure()
+{
+    const std::lock_guard lock(failure_mutex);
+    return port_failure;
 }
 
 // The radio may be closed on a thread of its own: the port, whose notifiers
@@ -90,6 +112,7 @@ int OpenOmniRigPort()
 // line that does not drain.
 int CloseOmniRigPort()
 {
+    set_port_failure({});
     if (!omnirig_port)
         return 0;
     if (omnirig_port->isOpen())

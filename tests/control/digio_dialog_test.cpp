@@ -9,6 +9,7 @@
 #include "core/worker.h"
 #include "dsp/audio_system.h"
 #include "tests/dsp/alsa_test_home.h"
+#include "tests/control/port_clash_note_check.h"
 #include "tests/support/form_catalogue.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
@@ -157,6 +159,43 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"rate_192000", PICK("AudioSampleRate", 2), FIELD(AudioSampleRate), 192000},
         ControlCase{"input_device", PICK("AudioInDevice", 1), FIELD(AudioInDeviceNum), 1},
         ControlCase{"output_device", PICK("AudioOutDevice", 2), FIELD(AudioOutDeviceNum), 2}));
+
+// Rig control opens its port (COM3 here) with the mcHF: choosing that port
+// for the enabled DIGIO control port is told in red beside it, and stored
+// all the same; another port, or the DIGIO port disabled, clears the note.
+TEST_F(DigioDialogTest, PortThatRigControlUsesIsToldWhereItIsChosen)
+{
+    const QByteArray radio = sdr_settings.DeviceName;
+    settings_copy_text(sdr_settings.DeviceName, int(sizeof sdr_settings.DeviceName), "mchf");
+    cat_options.Serial.Port = 2;
+    digio_options.Serial.PortEnabled = true;
+    const QString clash = "COM3 is already used by rig control (the mcHF's CAT port)";
+    open();
+    QLabel *note = find<QLabel>("PortClashNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "");
+    pick(*this, "PortComboBox", 2);
+    expect_clash_note_shown(note, clash, "digio_dialog_port_clash.png");
+    EXPECT_EQ(digio_options.Serial.Port, 2) << "told, not refused";
+    pick(*this, "PortComboBox", 3);
+    EXPECT_EQ(note->text(), "");
+    pick(*this, "PortComboBox", 2);
+    EXPECT_EQ(note->text(), clash);
+    tick(*this, "PortEnable");
+    EXPECT_EQ(note->text(), "") << "a disabled port uses nothing";
+    tick(*this, "PortEnable");
+    EXPECT_EQ(note->text(), clash);
+    close_dialog();
+
+    open();
+    EXPECT_EQ(find<QLabel>("PortClashNote")->text(), clash) << "a stored clash shows at opening";
+    close_dialog();
+    settings_copy_text(sdr_settings.DeviceName, int(sizeof sdr_settings.DeviceName), "hermes");
+    open();
+    EXPECT_EQ(find<QLabel>("PortClashNote")->text(), "") << "only the mcHF opens the rig-control port";
+    close_dialog();
+    settings_copy_text(sdr_settings.DeviceName, int(sizeof sdr_settings.DeviceName), radio);
+}
 
 TEST_F(DigioDialogTest, OpeningShowsTheStoredValuesAndStoresNothing)
 {

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kReplyMs = 3000;
+constexpr int kAppearMs = 10000;  // a retry each second takes a port that appears
 
 // Lives on the GUI thread, so the server's signals reach it queued, as they
 // reach the main window.
@@ -39,6 +40,7 @@ signals:
     void VfoCFrequencyChanged(double frequency);
     void VfoAModeChanged(int mode);
     void SplitChanged(bool on);
+    void PortFailureChanged(int com, const QString &reason);
 };
 
 bool wait_for(const std::function<bool()> &condition, int ms)
@@ -99,7 +101,8 @@ protected:
         digio->SetSMeterDbm(-73.0);  // S9
         for (const char *name : {"BandChange(int)", "SetTxRx(int)", "VfoAFrequencyChanged(double)",
                                  "VfoBFrequencyChanged(double)", "VfoCFrequencyChanged(double)",
-                                 "VfoAModeChanged(int)", "SplitChanged(bool)"}) {
+                                 "VfoAModeChanged(int)", "SplitChanged(bool)",
+                                 "PortFailureChanged(int,QString)"}) {
             const QByteArray signal = QByteArray("2") + name;
             ASSERT_TRUE(QObject::connect(digio.get(), signal.constData(), &relay, signal.constData()));
         }
@@ -390,7 +393,8 @@ TEST_F(CatServer, LostPeerNeverSpinsAndTheStopIsAcknowledged)
     const double cpu_used = cpu_seconds() - cpu_before;
     const std::string lines = log.lines().join("\n").toStdString();
     EXPECT_LT(cpu_used, 0.5) << "the server spun on the lost line\n" << lines;
-    EXPECT_LE(log.count("could not be opened"), 4) << lines;
+    // Reopened each second, and told at most once that it does not open.
+    EXPECT_LE(log.count("could not be opened"), 1) << lines;
     EXPECT_EQ(log.count("opened successfully"), 1) << lines;
     QElapsedTimer timer;
     timer.start();
@@ -398,15 +402,66 @@ TEST_F(CatServer, LostPeerNeverSpinsAndTheStopIsAcknowledged)
     EXPECT_LT(timer.elapsed(), 3000);
 }
 
-TEST_F(CatServer, PortThatCannotBeOpenedIsTriedAboutOnceASecond)
+// Lets queued signals arrive for the whole of `ms`.
+void run_events_for(int ms)
+{
+    wait_for([] { return false; }, ms);
+}
+
+// Tried again each second while it fails, told once: one log line and one
+// signal to the window, however long it fails; taken when it appears.
+TEST_F(CatServer, PortThatCannotBeOpenedIsToldOnceAndTakenWhenItAppears)
 {
     stop_server();
     set_port(8);  // COM9: no such link, no such device
+    QSignalSpy told(&relay, SIGNAL(PortFailureChanged(int,QString)));
+    const double cpu_before = cpu_seconds();
     start_server();
-    QThread::msleep(2500);
-    const int failures = log.count("DIGIO port COM9 could not be opened");
-    EXPECT_GE(failures, 2);
-    EXPECT_LE(failures, 4);
+    ASSERT_TRUE(wait_for([&] { return told.count() == 1; }, kReplyMs));
+    EXPECT_EQ(told[0][0].toInt(), 9);
+    EXPECT_EQ(told[0][1].toString(), "no such port");
+    run_events_for(3500);
+    const std::string lines = log.lines().join("\n").toStdString();
+    EXPECT_EQ(log.count("could not be opened"), 1) << lines;
+    EXPECT_EQ(log.count("DIGIO port COM9 could not be opened: no such port"), 1) << lines;
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_LT(cpu_seconds() - cpu_before, 0.5) << "the server spun on the missing port";
+
+    ASSERT_TRUE(QFile::link(slave_name, home.settingsFolder() + "COM9"));
+    ASSERT_TRUE(wait_for([&] { return digio->PortOpen(); }, kAppearMs));
+    ASSERT_TRUE(wait_for([&] { return told.count() == 2; }, kReplyMs));
+    EXPECT_EQ(told[1][1].toString(), "");
+    EXPECT_EQ(exchange("FA;"), "FA00014074000;");
+}
+
+// Another port that does not open either is a change, told once more; a
+// port no longer wanted takes its failure with it.
+TEST_F(CatServer, EachChangeOfAFailingPortIsToldOnce)
+{
+    stop_server();
+    set_port(8);  // COM9
+    QSignalSpy told(&relay, SIGNAL(PortFailureChanged(int,QString)));
+    start_server();
+    ASSERT_TRUE(wait_for([&] { return told.count() == 1; }, kReplyMs));
+    set_port(9);  // COM10
+    ASSERT_TRUE(wait_for([&] { return told.count() == 2; }, kReplyMs));
+    EXPECT_EQ(told[1][0].toInt(), 10);
+    EXPECT_EQ(told[1][1].toString(), "no such port");
+    set_port_enabled(false);
+    ASSERT_TRUE(wait_for([&] { return told.count() == 3; }, kReplyMs));
+    EXPECT_EQ(told[2][1].toString(), "");
+    run_events_for(1500);
+    EXPECT_EQ(told.count(), 3);
+    EXPECT_EQ(log.count("could not be opened"), 2);
+    EXPECT_EQ(log.count("DIGIO port COM10 could not be opened: no such port"), 1);
+
+    // A server that ends tells its failure gone too.
+    set_port_enabled(true);
+    ASSERT_TRUE(wait_for([&] { return told.count() == 4; }, kReplyMs));
+    stop_server();
+    ASSERT_TRUE(wait_for([&] { return told.count() == 5; }, kReplyMs));
+    EXPECT_EQ(told[4][1].toString(), "");
+    EXPECT_EQ(log.count("could not be opened"), 3);
 }
 
 TEST_F(CatServer, NoPortChosenOpensNothingAndLogsNothing)

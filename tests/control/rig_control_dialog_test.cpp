@@ -3,7 +3,9 @@
 // control storing into cat_options as the operator moves it.
 #include "control/rig_control_dialog.h"
 
+#include "control/digio.h"
 #include "core/settings.h"
+#include "tests/control/port_clash_note_check.h"
 #include "tests/support/form_catalogue.h"
 #include "tests/support/log_capture.h"
 
@@ -166,6 +168,37 @@ TEST_F(RigControlDialogTest, NameLongerThanTheFieldIsRefusedWithALine)
     // A later good choice clears the line.
     click_cell(row_of("B.ini"), 0);
     EXPECT_EQ(find<QLabel>("RigFileNote")->text(), "");
+}
+
+// The DIGIO control port, enabled on COM3, and an mcHF, which opens the
+// rig-control port with it: choosing COM3 here is told in red beside it and
+// stored all the same; another port clears the note, and so does a DIGIO
+// port that is disabled.
+TEST_F(RigControlDialogTest, PortThatTheDigioPortUsesIsToldWhereItIsChosen)
+{
+    const QByteArray radio = sdr_settings.DeviceName;
+    settings_copy_text(sdr_settings.DeviceName, int(sizeof sdr_settings.DeviceName), "mchf");
+    const SerialPortSettings digio = digio_serial_settings();
+    digio_set_serial_settings({true, 2, 7, 1, 0, 0, 0});
+    const QString clash = "COM3 is already used by the DIGIO control port";
+    open();
+    QLabel *note = find<QLabel>("PortClashNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "");
+    combo("PortComboBox")->setCurrentIndex(2);
+    expect_clash_note_shown(note, clash, "rig_control_dialog_port_clash.png");
+    EXPECT_EQ(cat_options.Serial.Port, 2) << "told, not refused";
+    combo("PortComboBox")->setCurrentIndex(4);
+    EXPECT_EQ(note->text(), "");
+    dialog.reset();
+
+    digio_set_serial_settings({false, 2, 7, 1, 0, 0, 0});
+    open();
+    combo("PortComboBox")->setCurrentIndex(2);
+    EXPECT_EQ(find<QLabel>("PortClashNote")->text(), "") << "a disabled DIGIO port uses nothing";
+    dialog.reset();
+    digio_set_serial_settings(digio);
+    settings_copy_text(sdr_settings.DeviceName, int(sizeof sdr_settings.DeviceName), radio);
 }
 
 TEST_F(RigControlDialogTest, OpeningShowsTheStoredValuesAndStoresNothing)

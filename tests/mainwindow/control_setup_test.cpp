@@ -50,6 +50,7 @@ signals:
     void BandChange(int);
     void SetTxRx(int);
     void SplitChanged(bool);
+    void PortFailureChanged(int, const QString &);
 };
 
 class DiversityPaneStandIn : public QObject {
@@ -329,6 +330,7 @@ TEST_F(ControlSetupTest, CatServerAndDiversityPaneConnectWhenGiven)
         {SIGNAL(BandChange(int)), SLOT(DigioBandChange(int))},
         {SIGNAL(SetTxRx(int)), SLOT(DigioSetTxRx(int))},
         {SIGNAL(SplitChanged(bool)), SLOT(DigioSetSplit(bool))},
+        {SIGNAL(PortFailureChanged(int,QString)), SLOT(DigioPortFailure(int,QString))},
     };
     for (const auto &[signal, slot] : cat_links)
         EXPECT_TRUE(QObject::disconnect(&cat, signal, window.get(), slot)) << slot;

@@ -1,5 +1,7 @@
 // The engine against a fake radio on a pseudo-terminal linked as COM5.
 #include "core/settings.h"
+#include "platform/serial/serial_open_failure.h"
+#include "platform/serial/serial_port_name.h"
 #include "radio/rigfile/omnirig.h"
 #include "tests/radio/rigfile/rig_test_support.h"
 
@@ -179,6 +181,30 @@ TEST(RigPort, PortThatCannotOpenOnlyTraces)
     EXPECT_EQ(RunOmniRigInit(), 0);
     EXPECT_LT(timer.elapsed(), 1000);  // no reply can come, so none is waited for
     EXPECT_TRUE(bench.trace().contains("Command( 3)  :ID;\nReply( 0)    :\nNo Reply was Received\n"));
+}
+
+// The window reads why the port did not open: a missing port, one that is
+// held already (as the DIGIO control port holds one), none once it opened
+// or was closed.
+TEST(RigPort, WhyThePortDidNotOpenIsKeptUntilItOpensOrCloses)
+{
+    RigBench bench;
+    OpenOmniRigPort();
+    EXPECT_EQ(omnirig_port_failure(), (SerialOpenFailure{5, "no such port"}));
+    EXPECT_TRUE(bench.logged(QStringLiteral("OmniRig port COM5 could not be opened: no such port")));
+    CloseOmniRigPort();
+    EXPECT_FALSE(omnirig_port_failure().failed());
+
+    bench.start_rig({});
+    QSerialPort holder;
+    holder.setPortName(serial_port_system_name(QStringLiteral("COM5")));
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    OpenOmniRigPort();
+    EXPECT_EQ(omnirig_port_failure(), (SerialOpenFailure{5, "busy"}));
+    holder.close();
+    OpenOmniRigPort();
+    EXPECT_FALSE(omnirig_port_failure().failed());
+    EXPECT_TRUE(bench.logged(QStringLiteral("Omnirig port COM5 opened successfully")));
 }
 
 TEST(RigPort, NothingIsSentAfterTheClose)
