@@ -1,0 +1,348 @@
+// Every adaptive or recursive stage of the engine recovers from a state gone
+// non-finite: NR run away by its own values and back, and every other stage
+// (and the channel's inputs) fed a block with non-finite samples. No
+// non-finite sample comes out at any time, the tone comes back within 1 dB
+// of what it was before, and the fault is logged once, naming the stage.
+#include "tests/wdsp/signal_helpers.h"
+#include "tests/wdsp/support_measure.h"
+#include "wdsp/rx_agc.h"
+#include "wdsp/rx_lms.h"
+#include "wdsp/rx_nr2.h"
+#include "wdsp/rx_snb.h"
+#include "wdsp/tx_chain.h"
+#include "wdsp/wdsp.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cdouble = std::complex<double>;
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 1024;
+constexpr double kToneHz = 1000.0;
+constexpr int kRxChannel = 3;
+constexpr int kTxChannel = 8;
+
+// The engine's log lines (its standard error) while the object lives.
+class EngineLog {
+public:
+    EngineLog() { ::testing::internal::CaptureStderr(); }
+    ~EngineLog()
+    {
+        if (!taken_)
+            ::testing::internal::GetCapturedStderr();
+    }
+    // The lines that name the stage's fault.
+    int faults_of(const std::string &stage)
+    {
+        taken_ = true;
+        const std::string text = ::testing::internal::GetCapturedStderr();
+        std::istringstream lines(text);
+        int n = 0;
+        for (std::string line; std::getline(lines, line);)
+            n += line.find("DSP engine: " + stage + " went non-finite") != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+private:
+    bool taken_ = false;
+};
+
+size_t non_finite_count(const std::vector<double> &x)
+{
+    size_t n = 0;
+    for (const double v : x)
+        n += std::isfinite(v) ? 0 : 1;
+    return n;
+}
+
+// ---- NR run away by its own values, through the channel's calls ----
+
+TEST(NrRunaway, DefaultsThenGainOneLeakageThousandThenDefaultsAgainGivesTheToneBack)
+{
+    sig::restore_rx_defaults(kRxChannel);
+    sig::RxChannel rx(kRxChannel, 4096, 192000, kBlock, kRate, kRate);
+    const sig::Source input = sig::sum(sig::tone(kToneHz, 0.01, 192000), sig::noise(1e-5));
+    SetRXAANRVals(kRxChannel, 64, 16, 0.0016, 0.1);
+    SetRXAANRRun(kRxChannel, 1);
+    rx.start();
+    // Each phase's last second is measured; its first ones let the filter,
+    // the AGC and the ramp settle.
+    const auto tone_of = [&](const sig::Audio &a) {
+        return sig::db(sig::tone_amplitude(a.left, kRate, kToneHz, a.left.size() - kRate, a.left.size()));
+    };
+
+    const sig::Audio first = rx.run(input, 3.0);
+    EXPECT_EQ(non_finite_count(first.left), 0u);
+    const double before = tone_of(first);
+    EXPECT_GT(before, -20.0) << "the AGC brings the tone near full scale";
+
+    EngineLog log;
+    SetRXAANRVals(kRxChannel, 64, 16, 1.0, 1000.0);
+    const sig::Audio runaway = rx.run(input, 2.0);
+    EXPECT_EQ(non_finite_count(runaway.left) + non_finite_count(runaway.right), 0u);
+    EXPECT_LT(sig::rms(runaway.left, kRate / 2, runaway.left.size()), 1e-3) << "the filter's blocks go out silent";
+
+    SetRXAANRVals(kRxChannel, 64, 16, 0.0016, 0.1);
+    SetRXAANRRun(kRxChannel, 0);
+    rx.run(input, 0.5);
+    SetRXAANRRun(kRxChannel, 1);
+    const sig::Audio again = rx.run(input, 3.0);
+    EXPECT_EQ(non_finite_count(again.left) + non_finite_count(again.right), 0u);
+    EXPECT_NEAR(tone_of(again), before, 1.0);
+    EXPECT_EQ(log.faults_of("NR"), 1) << "one line for the whole run-away";
+
+    SetRXAANRRun(kRxChannel, 0);
+}
+
+// ---- Every other stage: a block with non-finite samples, then signal ----
+
+// One stage as a test drives it: complex blocks at kRate in and out (real
+// stages take the real part and give it back with no imaginary part).
+class StageUnderTest {
+public:
+    virtual ~StageUnderTest() = default;
+    virtual void run(std::vector<cdouble> &block) = 0;
+};
+
+class LmsStage : public StageUnderTest {
+public:
+    LmsStage(wdsp::LeakyLms::Output output, const char *name) : lms_(output, name) { lms_.configure(64, 16, 0.0016, 0.1); }
+    void run(std::vector<cdouble> &block) override
+    {
+        for (size_t k = 0; k < block.size(); ++k)
+            real_[k] = static_cast<float>(block[k].real());
+        lms_.process(real_.data(), kBlock);
+        for (size_t k = 0; k < block.size(); ++k)
+            block[k] = real_[k];
+    }
+
+private:
+    wdsp::LeakyLms lms_;
+    std::vector<float> real_ = std::vector<float>(kBlock);
+};
+
+class Nr2Stage : public StageUnderTest {
+public:
+    Nr2Stage() : nr2_(kRate) { nr2_.set_band(150.0, 2850.0, false); }
+    void run(std::vector<cdouble> &block) override { nr2_.process(block.data(), kBlock); }
+
+private:
+    wdsp::SpectralNr nr2_;
+};
+
+class AgcStage : public StageUnderTest {
+public:
+    void run(std::vector<cdouble> &block) override { agc_.process(block.data(), kBlock); }
+
+private:
+    wdsp::Agc agc_{kRate};
+};
+
+class SnbStage : public StageUnderTest {
+public:
+    void run(std::vector<cdouble> &block) override { snb_.process(block.data(), kBlock); }
+
+private:
+    wdsp::SpectralBlanker snb_{kRate};
+};
+
+// (Q, I) pairs of a block and back.
+void to_qi(const std::vector<cdouble> &block, std::vector<double> &qi)
+{
+    for (size_t k = 0; k < block.size(); ++k) {
+        qi[2 * k] = block[k].imag();
+        qi[2 * k + 1] = block[k].real();
+    }
+}
+void from_qi(const std::vector<double> &qi, std::vector<cdouble> &block)
+{
+    for (size_t k = 0; k < block.size(); ++k)
+        block[k] = cdouble(qi[2 * k + 1], qi[2 * k]);
+}
+
+// The external blankers as the program calls them: in place on its I/Q.
+class BlankerStage : public StageUnderTest {
+public:
+    explicit BlankerStage(bool second) : second_(second)
+    {
+        if (second_)
+            create_nobEXT(0, 1, 0, kBlock, kRate, 1e-4, 1e-4, 1e-4, 0.05, 20.0);
+        else
+            create_anbEXT(0, 1, kBlock, kRate, 1e-4, 1e-4, 1e-4, 0.05, 20.0);
+    }
+    ~BlankerStage() override { second_ ? SetEXTNOBRun(0, 0) : SetEXTANBRun(0, 0); }
+    void run(std::vector<cdouble> &block) override
+    {
+        to_qi(block, qi_);
+        second_ ? xnobEXT(0, qi_.data(), qi_.data()) : xanbEXT(0, qi_.data(), qi_.data());
+        from_qi(qi_, block);
+    }
+
+private:
+    bool second_;
+    std::vector<double> qi_ = std::vector<double>(2 * kBlock);
+};
+
+// The transmit chain in USB with the ALC, and the leveler when asked: the
+// real part is the microphone's audio, the output the (Q, I) it makes.
+class TxLevelStage : public StageUnderTest {
+public:
+    explicit TxLevelStage(bool leveler)
+    {
+        wdsp::tx_params(kTxChannel).update([](wdsp::TxSettings &s) { s = wdsp::TxSettings{}; });
+        SetTXAMode(kTxChannel, 1);
+        SetTXABandpassFreqs(kTxChannel, 150.0, 2850.0);
+        SetTXAALCSt(kTxChannel, 1);
+        SetTXALevelerSt(kTxChannel, leveler ? 1 : 0);
+        chain_ = std::make_unique<wdsp::TxChain>(kRate, kBlock, kTxChannel);
+    }
+    ~TxLevelStage() override { wdsp::tx_params(kTxChannel).update([](wdsp::TxSettings &s) { s = wdsp::TxSettings{}; }); }
+    void run(std::vector<cdouble> &block) override
+    {
+        for (size_t k = 0; k < block.size(); ++k)
+            lr_[2 * k] = lr_[2 * k + 1] = block[k].real();
+        chain_->process(lr_.data(), qi_.data(), kBlock);
+        from_qi(qi_, block);
+    }
+
+private:
+    std::unique_ptr<wdsp::TxChain> chain_;
+    std::vector<double> lr_ = std::vector<double>(2 * kBlock), qi_ = std::vector<double>(2 * kBlock);
+};
+
+// A receive channel's input: the device's I/Q, the audio (left) out.
+class RxInputStage : public StageUnderTest {
+public:
+    RxInputStage()
+    {
+        sig::restore_rx_defaults(kRxChannel);
+        OpenChannel(kRxChannel, kBlock, kBlock, kRate, kRate, kRate, 0, 1, 0.0, 0.0, 0.0, 0.0, 1);
+    }
+    ~RxInputStage() override { CloseChannel(kRxChannel); }
+    void run(std::vector<cdouble> &block) override
+    {
+        to_qi(block, qi_);
+        int error = 0;
+        fexchange0(kRxChannel, qi_.data(), lr_.data(), &error);
+        for (size_t k = 0; k < block.size(); ++k)
+            block[k] = lr_[2 * k];
+    }
+
+private:
+    std::vector<double> qi_ = std::vector<double>(2 * kBlock), lr_ = std::vector<double>(2 * kBlock);
+};
+
+// A transmit channel's input: the microphone's audio, the (Q, I) out.
+class TxInputStage : public StageUnderTest {
+public:
+    TxInputStage()
+    {
+        wdsp::tx_params(kTxChannel).update([](wdsp::TxSettings &s) { s = wdsp::TxSettings{}; });
+        SetTXAMode(kTxChannel, 1);
+        SetTXABandpassFreqs(kTxChannel, 150.0, 2850.0);
+        OpenChannel(kTxChannel, kBlock, kBlock, kRate, kRate, kRate, 1, 1, 0.0, 0.0, 0.0, 0.0, 1);
+    }
+    ~TxInputStage() override
+    {
+        CloseChannel(kTxChannel);
+        wdsp::tx_params(kTxChannel).update([](wdsp::TxSettings &s) { s = wdsp::TxSettings{}; });
+    }
+    void run(std::vector<cdouble> &block) override
+    {
+        for (size_t k = 0; k < block.size(); ++k)
+            lr_[2 * k] = lr_[2 * k + 1] = block[k].real();
+        int error = 0;
+        fexchange0(kTxChannel, lr_.data(), qi_.data(), &error);
+        from_qi(qi_, block);
+    }
+
+private:
+    std::vector<double> lr_ = std::vector<double>(2 * kBlock), qi_ = std::vector<double>(2 * kBlock);
+};
+
+struct StageCase {
+    const char *stage;  // as its log line names it
+    std::function<std::unique_ptr<StageUnderTest>()> make;
+    // The notch takes the tone out: what it passes is the noise, measured
+    // as the output's level.
+    bool level_not_tone = false;
+};
+
+void PrintTo(const StageCase &c, std::ostream *os) { *os << c.stage; }
+
+std::string case_name(const ::testing::TestParamInfo<StageCase> &info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.stage))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+class StageRecovers : public ::testing::TestWithParam<StageCase> {};
+
+TEST_P(StageRecovers, FromANonFiniteBlockSilentlyAndTheToneComesBack)
+{
+    const StageCase &c = GetParam();
+    std::unique_ptr<StageUnderTest> stage = c.make();
+    const sig::Source input = sig::sum(sig::tone(kToneHz, 0.1, kRate), sig::noise(1e-4));
+    long next = 0;
+    std::vector<double> out;
+    std::vector<cdouble> block(kBlock);
+    const auto run = [&](double seconds, const std::function<void(std::vector<cdouble> &)> &spoil = {}) {
+        for (int b = 0; b < static_cast<int>(seconds * kRate / kBlock); ++b) {
+            for (cdouble &z : block)
+                z = input(next++);
+            if (spoil)
+                spoil(block);
+            stage->run(block);
+            for (const cdouble &z : block)
+                out.push_back(z.real());
+        }
+        return out.size();
+    };
+    const auto measure = [&](size_t end) {
+        const size_t from = end - kRate;
+        return sig::db(c.level_not_tone ? sig::rms(out, from, end) : sig::tone_amplitude(out, kRate, kToneHz, from, end));
+    };
+
+    const double before = measure(run(3.0));
+    EngineLog log;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    run(kBlock / static_cast<double>(kRate), [&](std::vector<cdouble> &b) {
+        b[100] = cdouble(nan, nan);
+        b[600] = cdouble(inf, -inf);
+    });
+    // NR2's noise floor is a minimum over 1.5 s: it needs that long to come back.
+    const double after = measure(run(4.0));
+    EXPECT_EQ(log.faults_of(c.stage), 1);
+    EXPECT_EQ(non_finite_count(out), 0u);
+    EXPECT_NEAR(after, before, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStage, StageRecovers,
+    ::testing::Values(
+        StageCase{"ANF", [] { return std::make_unique<LmsStage>(wdsp::LeakyLms::kError, "ANF"); }, true},
+        StageCase{"NR", [] { return std::make_unique<LmsStage>(wdsp::LeakyLms::kPrediction, "NR"); }},
+        StageCase{"NR2", [] { return std::make_unique<Nr2Stage>(); }},
+        StageCase{"AGC", [] { return std::make_unique<AgcStage>(); }},
+        StageCase{"SNB", [] { return std::make_unique<SnbStage>(); }},
+        StageCase{"ANB", [] { return std::make_unique<BlankerStage>(false); }},
+        StageCase{"NOB", [] { return std::make_unique<BlankerStage>(true); }},
+        StageCase{"leveler", [] { return std::make_unique<TxLevelStage>(true); }},
+        StageCase{"ALC", [] { return std::make_unique<TxLevelStage>(false); }},
+        StageCase{"receive input", [] { return std::make_unique<RxInputStage>(); }},
+        StageCase{"transmit input", [] { return std::make_unique<TxInputStage>(); }}),
+    case_name);
+
+}  // namespace
