@@ -3,6 +3,7 @@
 // (and the channel's inputs) fed a block with non-finite samples. No
 // non-finite sample comes out at any time, the tone comes back within 1 dB
 // of what it was before, and the fault is logged once, naming the stage.
+#include "tests/support/stderr_capture.h"
 #include "tests/wdsp/signal_helpers.h"
 #include "tests/wdsp/support_measure.h"
 #include "wdsp/rx_agc.h"
@@ -18,7 +19,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,30 +32,8 @@ constexpr double kToneHz = 1000.0;
 constexpr int kRxChannel = 3;
 constexpr int kTxChannel = 8;
 
-// The engine's log lines (its standard error) while the object lives.
-class EngineLog {
-public:
-    EngineLog() { ::testing::internal::CaptureStderr(); }
-    ~EngineLog()
-    {
-        if (!taken_)
-            ::testing::internal::GetCapturedStderr();
-    }
-    // The lines that name the stage's fault.
-    int faults_of(const std::string &stage)
-    {
-        taken_ = true;
-        const std::string text = ::testing::internal::GetCapturedStderr();
-        std::istringstream lines(text);
-        int n = 0;
-        for (std::string line; std::getline(lines, line);)
-            n += line.find("DSP engine: " + stage + " went non-finite") != std::string::npos ? 1 : 0;
-        return n;
-    }
-
-private:
-    bool taken_ = false;
-};
+// The log line of a stage's fault.
+std::string fault_line(const std::string &stage) { return "DSP engine: " + stage + " went non-finite"; }
 
 size_t non_finite_count(const std::vector<double> &x)
 {
@@ -86,7 +64,7 @@ TEST(NrRunaway, DefaultsThenGainOneLeakageThousandThenDefaultsAgainGivesTheToneB
     const double before = tone_of(first);
     EXPECT_GT(before, -20.0) << "the AGC brings the tone near full scale";
 
-    EngineLog log;
+    StderrCapture log;
     SetRXAANRVals(kRxChannel, 64, 16, 1.0, 1000.0);
     const sig::Audio runaway = rx.run(input, 2.0);
     EXPECT_EQ(non_finite_count(runaway.left) + non_finite_count(runaway.right), 0u);
@@ -99,7 +77,7 @@ TEST(NrRunaway, DefaultsThenGainOneLeakageThousandThenDefaultsAgainGivesTheToneB
     const sig::Audio again = rx.run(input, 3.0);
     EXPECT_EQ(non_finite_count(again.left) + non_finite_count(again.right), 0u);
     EXPECT_NEAR(tone_of(again), before, 1.0);
-    EXPECT_EQ(log.faults_of("NR"), 1) << "one line for the whole run-away";
+    EXPECT_EQ(log.count(fault_line("NR")), 1) << "one line for the whole run-away";
 
     SetRXAANRRun(kRxChannel, 0);
 }
@@ -316,7 +294,7 @@ TEST_P(StageRecovers, FromANonFiniteBlockSilentlyAndTheToneComesBack)
     };
 
     const double before = measure(run(3.0));
-    EngineLog log;
+    StderrCapture log;
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     run(kBlock / static_cast<double>(kRate), [&](std::vector<cdouble> &b) {
         b[100] = cdouble(nan, nan);
@@ -324,7 +302,7 @@ TEST_P(StageRecovers, FromANonFiniteBlockSilentlyAndTheToneComesBack)
     });
     // NR2's noise floor is a minimum over 1.5 s: it needs that long to come back.
     const double after = measure(run(4.0));
-    EXPECT_EQ(log.faults_of(c.stage), 1);
+    EXPECT_EQ(log.count(fault_line(c.stage)), 1);
     EXPECT_EQ(non_finite_count(out), 0u);
     EXPECT_NEAR(after, before, 1.0);
 }
