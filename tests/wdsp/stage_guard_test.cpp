@@ -1,8 +1,9 @@
 // Every adaptive or recursive stage of the engine recovers from a state gone
-// non-finite: NR run away by its own values and back, and every other stage
-// (and the channel's inputs) fed a block with non-finite samples. No
-// non-finite sample comes out at any time, the tone comes back within 1 dB
-// of what it was before, and the fault is logged once, naming the stage.
+// non-finite: NR run away by its own values and back; every other stage, and
+// the channel's inputs, fed non-finite samples; and the check of what leaves
+// a channel, fed them past every stage's guard. No non-finite sample comes
+// out at any time, the tone comes back within 1 dB of what it was before,
+// and the fault is logged once, naming the stage.
 #include "tests/support/stderr_capture.h"
 #include "tests/wdsp/signal_helpers.h"
 #include "tests/wdsp/support_measure.h"
@@ -90,6 +91,16 @@ class StageUnderTest {
 public:
     virtual ~StageUnderTest() = default;
     virtual void run(std::vector<cdouble> &block) = 0;
+    // Makes the block that follows carry non-finite values to the stage:
+    // here the input does.
+    virtual void spoil(std::vector<cdouble> &block)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        block[100] = cdouble(nan, nan);
+        block[600] = cdouble(inf, -inf);
+    }
+    // Takes back what spoil changed for good.
+    virtual void mend() {}
 };
 
 class LmsStage : public StageUnderTest {
@@ -220,6 +231,36 @@ private:
     std::vector<double> qi_ = std::vector<double>(2 * kBlock), lr_ = std::vector<double>(2 * kBlock);
 };
 
+// A receive channel in FM, whose stages after the pass-band have no guard
+// of their own: the engine's test generator at an infinite magnitude puts
+// non-finite samples past the input, and the check of what leaves the
+// channel clears the chain.
+class RxOutputStage : public RxInputStage {
+public:
+    RxOutputStage()
+    {
+        SetRXAMode(kRxChannel, wdsp::kModeFm);
+        RXASetPassband(kRxChannel, -5000.0, 5000.0);
+    }
+    ~RxOutputStage() override { sig::restore_rx_defaults(kRxChannel); }
+    void spoil(std::vector<cdouble> &) override
+    {
+        SetRXAPreGenMode(kRxChannel, 0);
+        SetRXAPreGenToneMag(kRxChannel, std::numeric_limits<double>::infinity());
+        SetRXAPreGenRun(kRxChannel, 1);
+    }
+    void mend() override { SetRXAPreGenRun(kRxChannel, 0); }
+};
+
+// A tone that deviates 2.5 kHz at kToneHz: its FM audio is a tone at kToneHz.
+sig::Source fm_tone()
+{
+    return [](long n) {
+        const double t = static_cast<double>(n) / kRate;
+        return std::polar(0.1, 2500.0 / kToneHz * std::sin(2.0 * sig::kPi * kToneHz * t));
+    };
+}
+
 // A transmit channel's input: the microphone's audio, the (Q, I) out.
 class TxInputStage : public StageUnderTest {
 public:
@@ -248,12 +289,27 @@ private:
     std::vector<double> lr_ = std::vector<double>(2 * kBlock), qi_ = std::vector<double>(2 * kBlock);
 };
 
+// The post-generator comes after every guarded stage of the transmit chain:
+// at an infinite magnitude only the check of what leaves the channel sees it.
+class TxOutputStage : public TxInputStage {
+public:
+    void spoil(std::vector<cdouble> &) override
+    {
+        SetTXAPostGenMode(kTxChannel, 0);
+        SetTXAPostGenToneFreq(kTxChannel, kToneHz);
+        SetTXAPostGenToneMag(kTxChannel, std::numeric_limits<double>::infinity());
+        SetTXAPostGenRun(kTxChannel, 1);
+    }
+    void mend() override { SetTXAPostGenRun(kTxChannel, 0); }
+};
+
 struct StageCase {
     const char *stage;  // as its log line names it
     std::function<std::unique_ptr<StageUnderTest>()> make;
     // The notch takes the tone out: what it passes is the noise, measured
     // as the output's level.
     bool level_not_tone = false;
+    sig::Source source = {};  // none: the tone in noise
 };
 
 void PrintTo(const StageCase &c, std::ostream *os) { *os << c.stage; }
@@ -272,16 +328,16 @@ TEST_P(StageRecovers, FromANonFiniteBlockSilentlyAndTheToneComesBack)
 {
     const StageCase &c = GetParam();
     std::unique_ptr<StageUnderTest> stage = c.make();
-    const sig::Source input = sig::sum(sig::tone(kToneHz, 0.1, kRate), sig::noise(1e-4));
+    const sig::Source input = c.source ? c.source : sig::sum(sig::tone(kToneHz, 0.1, kRate), sig::noise(1e-4));
     long next = 0;
     std::vector<double> out;
     std::vector<cdouble> block(kBlock);
-    const auto run = [&](double seconds, const std::function<void(std::vector<cdouble> &)> &spoil = {}) {
+    const auto run = [&](double seconds, bool spoiled = false) {
         for (int b = 0; b < static_cast<int>(seconds * kRate / kBlock); ++b) {
             for (cdouble &z : block)
                 z = input(next++);
-            if (spoil)
-                spoil(block);
+            if (spoiled)
+                stage->spoil(block);
             stage->run(block);
             for (const cdouble &z : block)
                 out.push_back(z.real());
@@ -295,11 +351,9 @@ TEST_P(StageRecovers, FromANonFiniteBlockSilentlyAndTheToneComesBack)
 
     const double before = measure(run(3.0));
     StderrCapture log;
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    run(kBlock / static_cast<double>(kRate), [&](std::vector<cdouble> &b) {
-        b[100] = cdouble(nan, nan);
-        b[600] = cdouble(inf, -inf);
-    });
+    // A few blocks: the transmit chain works on blocks longer than the caller's.
+    run(4.0 * kBlock / kRate, true);
+    stage->mend();
     // NR2's noise floor is a minimum over 1.5 s: it needs that long to come back.
     const double after = measure(run(4.0));
     EXPECT_EQ(log.count(fault_line(c.stage)), 1);
@@ -320,7 +374,9 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"leveler", [] { return std::make_unique<TxLevelStage>(true); }},
         StageCase{"ALC", [] { return std::make_unique<TxLevelStage>(false); }},
         StageCase{"receive input", [] { return std::make_unique<RxInputStage>(); }},
-        StageCase{"transmit input", [] { return std::make_unique<TxInputStage>(); }}),
+        StageCase{"transmit input", [] { return std::make_unique<TxInputStage>(); }},
+        StageCase{"receive output", [] { return std::make_unique<RxOutputStage>(); }, false, fm_tone()},
+        StageCase{"transmit output", [] { return std::make_unique<TxOutputStage>(); }}),
     case_name);
 
 }  // namespace
