@@ -217,6 +217,11 @@ void RxChain::process(const double *in, double *out)
         break;
     }
 
+    // The squelch's levels are running averages: a non-finite one would hold it shut.
+    if (!squelch_guard_.holds(static_cast<double>(level_) + fm_noise_)) {
+        level_ = 0.0f;
+        fm_noise_ = 1.0f;
+    }
     // Squelch opens and closes over a few milliseconds, not in one step.
     const float target = squelch_target();
     if (target != 1.0f || squelch_gain_ != 1.0f) {  // an open squelch leaves the audio as it is

@@ -83,6 +83,7 @@ private:
     float squelch_gain_ = 1.0f;
     float previous_raw_ = 0.0f;
     StageGuard input_guard_{"receive input"};
+    StageGuard squelch_guard_{"squelch"};
 };
 
 }  // namespace wdsp

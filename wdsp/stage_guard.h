@@ -33,6 +33,8 @@ public:
     {
         return pass(reinterpret_cast<double *>(values), 2 * count, state);
     }
+    // For a state that steers a stage but shows in no block of its own.
+    bool holds(double state) { return pass(static_cast<double *>(nullptr), 0, state); }
 
 private:
     bool report(bool sound);

@@ -231,18 +231,19 @@ private:
     std::vector<double> qi_ = std::vector<double>(2 * kBlock), lr_ = std::vector<double>(2 * kBlock);
 };
 
-// A receive channel in FM, whose stages after the pass-band have no guard
-// of their own: the engine's test generator at an infinite magnitude puts
-// non-finite samples past the input, and the check of what leaves the
-// channel clears the chain.
-class RxOutputStage : public RxInputStage {
+// The engine's test generator at an infinite magnitude puts non-finite
+// samples past the channel's input, into the pass-band. In FM the stages
+// after it have no guard of their own, and the check of what leaves the
+// channel clears the chain; in AM with the squelch on they reach its level.
+class RxGeneratorStage : public RxInputStage {
 public:
-    RxOutputStage()
+    explicit RxGeneratorStage(int mode)
     {
-        SetRXAMode(kRxChannel, wdsp::kModeFm);
+        SetRXAMode(kRxChannel, mode);
         RXASetPassband(kRxChannel, -5000.0, 5000.0);
+        SetRXAAMSQRun(kRxChannel, mode == wdsp::kModeAm ? 1 : 0);
     }
-    ~RxOutputStage() override { sig::restore_rx_defaults(kRxChannel); }
+    ~RxGeneratorStage() override { sig::restore_rx_defaults(kRxChannel); }
     void spoil(std::vector<cdouble> &) override
     {
         SetRXAPreGenMode(kRxChannel, 0);
@@ -252,12 +253,20 @@ public:
     void mend() override { SetRXAPreGenRun(kRxChannel, 0); }
 };
 
-// A tone that deviates 2.5 kHz at kToneHz: its FM audio is a tone at kToneHz.
+// A carrier that deviates 2.5 kHz at kToneHz, and one 50 % amplitude
+// modulated at it: their audio is a tone at kToneHz.
 sig::Source fm_tone()
 {
     return [](long n) {
         const double t = static_cast<double>(n) / kRate;
         return std::polar(0.1, 2500.0 / kToneHz * std::sin(2.0 * sig::kPi * kToneHz * t));
+    };
+}
+sig::Source am_tone()
+{
+    return [](long n) {
+        const double t = static_cast<double>(n) / kRate;
+        return cdouble(0.1 * (1.0 + 0.5 * std::cos(2.0 * sig::kPi * kToneHz * t)), 0.0);
     };
 }
 
@@ -375,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"ALC", [] { return std::make_unique<TxLevelStage>(false); }},
         StageCase{"receive input", [] { return std::make_unique<RxInputStage>(); }},
         StageCase{"transmit input", [] { return std::make_unique<TxInputStage>(); }},
-        StageCase{"receive output", [] { return std::make_unique<RxOutputStage>(); }, false, fm_tone()},
+        StageCase{"squelch", [] { return std::make_unique<RxGeneratorStage>(wdsp::kModeAm); }, false, am_tone()},
+        StageCase{"receive output", [] { return std::make_unique<RxGeneratorStage>(wdsp::kModeFm); }, false, fm_tone()},
         StageCase{"transmit output", [] { return std::make_unique<TxOutputStage>(); }}),
     case_name);
 
