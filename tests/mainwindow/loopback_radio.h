@@ -7,6 +7,11 @@
 
 #include <string>
 
+// Writes the settings file of a station that hears the radio's tone, and
+// leaves them loaded: on 40 m at `carrier_hz` in USB with the 2.7 kHz
+// filter, receive only, at volume 50.
+void write_usb_station_settings(double carrier_hz);
+
 class LoopbackRadio {
 public:
     static constexpr const char *kAddress = "127.0.0.2";

@@ -3,8 +3,6 @@
 // dialog takes) make the filter run away when NR is pressed; the dialog's
 // defaults and NR off and on bring the radio's tone back at its level, and
 // the speaker never plays a non-finite or full-scale sample on the way.
-#include "core/settings.h"
-#include "core/settings_file.h"
 #include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
 #include "tests/dialogs/dialog_test_support.h"
@@ -56,20 +54,7 @@ protected:
     void SetUp() override
     {
         ensure_application();
-        // A station on 40 m in USB with the 2.7 kHz filter, receive only.
-        settings_folder_create();
-        settings_load("orvex.ini", sdr_settings);
-        BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
-        band.RxFrequency = kCarrierHz;
-        band.TxFrequency = kCarrierHz;
-        band.RxMode = 1;
-        band.TxMode = 1;
-        band.RxFilter = 5;
-        sdr_settings.Tx[0].TxEnabled = false;
-        sdr_settings.BpfPresent = false;
-        sdr_settings.MidiEnabled = false;
-        sdr_settings.Volume = 50;
-        settings_save("orvex.ini", sdr_settings);
+        write_usb_station_settings(kCarrierHz);
 
         hermes_sim::Options options;
         options.tone_offset_hz[0] = kToneOffsetHz;

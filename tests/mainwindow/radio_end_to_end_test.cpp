@@ -182,19 +182,7 @@ protected:
         if (HasFatalFailure())
             return;
 
-        // A station on 40 m in USB with the 2.7 kHz filter, receive only.
-        settings_folder_create();
-        settings_load("orvex.ini", sdr_settings);  // no file yet: the defaults
-        BandSettings &band = sdr_settings.Band[sdr_settings.BandSelect];
-        band.RxFrequency = kCarrierHz;
-        band.TxFrequency = kCarrierHz;
-        band.RxMode = 1;
-        band.TxMode = 1;
-        band.RxFilter = 5;
-        sdr_settings.Tx[0].TxEnabled = false;
-        sdr_settings.BpfPresent = false;
-        sdr_settings.Volume = 50;
-        settings_save("orvex.ini", sdr_settings);
+        write_usb_station_settings(kCarrierHz);
     }
 
     // The application, the loopback adapter, and the simulated radio with

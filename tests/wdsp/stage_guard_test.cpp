@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
 #include <functional>
 #include <limits>
@@ -42,6 +43,52 @@ size_t non_finite_count(const std::vector<double> &x)
     for (const double v : x)
         n += std::isfinite(v) ? 0 : 1;
     return n;
+}
+
+// ---- The guard itself ----
+
+// A bad value anywhere in a block, in its vector steps or in the tail after
+// them, in single or double precision, silences the whole block.
+template <typename Real> void expect_every_place_caught()
+{
+    wdsp::StageGuard guard("test");
+    for (const Real bad : {std::numeric_limits<Real>::quiet_NaN(), std::numeric_limits<Real>::infinity(),
+                           static_cast<Real>(-2.0 * wdsp::StageGuard::kRunawayLevel)}) {
+        for (size_t at = 0; at < 37; ++at) {
+            std::vector<Real> block(37, static_cast<Real>(0.5));
+            block[at] = bad;
+            EXPECT_FALSE(guard.pass(block.data(), block.size())) << bad << " at " << at;
+            EXPECT_EQ(std::count(block.begin(), block.end(), Real(0)), 37) << bad << " at " << at;
+        }
+    }
+    std::vector<Real> loud(37, static_cast<Real>(wdsp::StageGuard::kRunawayLevel));
+    EXPECT_TRUE(guard.pass(loud.data(), loud.size())) << "120 dB over full scale is still a signal";
+    EXPECT_FALSE(guard.pass(loud.data(), loud.size(), std::numeric_limits<double>::quiet_NaN())) << "the state";
+}
+
+TEST(StageGuard, CatchesABadValueAnywhereInTheBlockOrInTheState)
+{
+    StderrCapture log;
+    expect_every_place_caught<float>();
+    expect_every_place_caught<double>();
+}
+
+TEST(StageGuard, LogsOnceForARunOfFaultsAndAgainOnlyAfterASoundBlock)
+{
+    wdsp::StageGuard guard("test stage");
+    std::vector<double> sound(8, 0.1), faulty(8, std::numeric_limits<double>::quiet_NaN());
+    StderrCapture log;
+    for (int k = 0; k < 3; ++k) {
+        faulty.assign(8, std::numeric_limits<double>::quiet_NaN());
+        guard.pass(faulty.data(), faulty.size());
+    }
+    EXPECT_EQ(log.count(fault_line("test stage")), 1);
+
+    StderrCapture again;
+    guard.pass(sound.data(), sound.size());
+    faulty.assign(8, std::numeric_limits<double>::quiet_NaN());
+    guard.pass(faulty.data(), faulty.size());
+    EXPECT_EQ(again.count(fault_line("test stage")), 1);
 }
 
 // ---- NR run away by its own values, through the channel's calls ----
