@@ -130,6 +130,24 @@ TEST(NrRunaway, DefaultsThenGainOneLeakageThousandThenDefaultsAgainGivesTheToneB
     SetRXAANRRun(kRxChannel, 0);
 }
 
+// As the reference library does, a values call starts the filter afresh even
+// with the values it had: the tone it had learnt to predict drops out of its
+// output, and comes back as it learns again.
+TEST(NrRunaway, EachValuesCallStartsTheFilterAfresh)
+{
+    sig::restore_rx_defaults(kRxChannel);
+    sig::RxChannel rx(kRxChannel, kBlock, kRate, kBlock, kRate, kRate);
+    const sig::Source input = sig::sum(sig::tone(kToneHz, 0.01, kRate), sig::noise(1e-6));
+    SetRXAANRRun(kRxChannel, 1);
+    rx.start();
+    const sig::Audio learnt = rx.run(input, 2.0);
+    const double before = sig::rms(learnt.left, learnt.left.size() - kBlock, learnt.left.size());
+    SetRXAANRVals(kRxChannel, 64, 16, 0.0016, 0.1);
+    const sig::Audio afresh = rx.run(input, kBlock / static_cast<double>(kRate));
+    EXPECT_LT(sig::db(sig::rms(afresh.left, 0, afresh.left.size()) / before), -6.0);
+    SetRXAANRRun(kRxChannel, 0);
+}
+
 // ---- Every other stage: a block with non-finite samples, then signal ----
 
 // One stage as a test drives it: complex blocks at kRate in and out (real
