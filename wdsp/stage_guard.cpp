@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <immintrin.h>
 
@@ -23,32 +24,38 @@ template <typename Real> bool sound_portable(const Real *values, size_t count)
     return sound;
 }
 
-// Two vectors a step, each into a mask of its own: the loads, not the
-// chain of ANDs, set the pace. The compare is ordered: false for a NaN.
-[[gnu::target("avx2")]] bool sound_avx2(const double *values, size_t count)
+// The vector steps, in double or single precision: whether each value of
+// the vector at p is within the limit (the compare is ordered: false for a
+// NaN), the AND of two answers, and whether every lane said yes.
+[[gnu::target("avx2")]] inline __m256d within(const double *p)
 {
-    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
-    const __m256d limit = _mm256_set1_pd(StageGuard::kRunawayLevel);
-    __m256d a = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), b = a;
-    size_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        a = _mm256_and_pd(a, _mm256_cmp_pd(_mm256_and_pd(_mm256_loadu_pd(values + k), magnitude), limit, _CMP_LE_OQ));
-        b = _mm256_and_pd(b, _mm256_cmp_pd(_mm256_and_pd(_mm256_loadu_pd(values + k + 4), magnitude), limit, _CMP_LE_OQ));
-    }
-    return _mm256_movemask_pd(_mm256_and_pd(a, b)) == 0xf && sound_portable(values + k, count - k);
+    const __m256d magnitude = _mm256_and_pd(_mm256_loadu_pd(p), _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX)));
+    return _mm256_cmp_pd(magnitude, _mm256_set1_pd(StageGuard::kRunawayLevel), _CMP_LE_OQ);
 }
-
-[[gnu::target("avx2")]] bool sound_avx2(const float *values, size_t count)
+[[gnu::target("avx2")]] inline __m256 within(const float *p)
 {
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    const __m256 limit = _mm256_set1_ps(static_cast<float>(StageGuard::kRunawayLevel));
-    __m256 a = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), b = a;
-    size_t k = 0;
-    for (; k + 16 <= count; k += 16) {
-        a = _mm256_and_ps(a, _mm256_cmp_ps(_mm256_and_ps(_mm256_loadu_ps(values + k), magnitude), limit, _CMP_LE_OQ));
-        b = _mm256_and_ps(b, _mm256_cmp_ps(_mm256_and_ps(_mm256_loadu_ps(values + k + 8), magnitude), limit, _CMP_LE_OQ));
+    const __m256 magnitude = _mm256_and_ps(_mm256_loadu_ps(p), _mm256_castsi256_ps(_mm256_set1_epi32(INT32_MAX)));
+    return _mm256_cmp_ps(magnitude, _mm256_set1_ps(static_cast<float>(StageGuard::kRunawayLevel)), _CMP_LE_OQ);
+}
+[[gnu::target("avx2")]] inline __m256d both(__m256d a, __m256d b) { return _mm256_and_pd(a, b); }
+[[gnu::target("avx2")]] inline __m256 both(__m256 a, __m256 b) { return _mm256_and_ps(a, b); }
+[[gnu::target("avx2")]] inline bool all_lanes(__m256d v) { return _mm256_movemask_pd(v) == 0xf; }
+[[gnu::target("avx2")]] inline bool all_lanes(__m256 v) { return _mm256_movemask_ps(v) == 0xff; }
+
+// Two vectors a step, each into an answer of its own: the loads, not the
+// chain of ANDs, set the pace.
+template <typename Real> [[gnu::target("avx2")]] bool sound_avx2(const Real *values, size_t count)
+{
+    constexpr size_t lanes = 32 / sizeof(Real);
+    if (count < 2 * lanes)
+        return sound_portable(values, count);
+    auto a = within(values), b = within(values + lanes);
+    size_t k = 2 * lanes;
+    for (; k + 2 * lanes <= count; k += 2 * lanes) {
+        a = both(a, within(values + k));
+        b = both(b, within(values + k + lanes));
     }
-    return _mm256_movemask_ps(_mm256_and_ps(a, b)) == 0xff && sound_portable(values + k, count - k);
+    return all_lanes(both(a, b)) && sound_portable(values + k, count - k);
 }
 
 template <typename Real> bool sound_block(Real *values, size_t count, double state)
