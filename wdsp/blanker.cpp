@@ -24,7 +24,7 @@ Blanker::Blanker(const BlankerSetup &setup)
       hang_n_(samples(setup.hang, setup.rate)), delay_(tau_n_ + adv_n_),
       back_(std::exp(-1.0 / std::max(setup.backtau * setup.rate, 1.0))), threshold_(setup.threshold),
       line_(static_cast<size_t>(delay_) + 1), mags_(static_cast<size_t>(std::max(setup.size, 0))),
-      predictor_(2 * tau_n_ + adv_n_ + hang_n_ + 16)
+      predictor_(2 * tau_n_ + adv_n_ + hang_n_ + 16), guard_(setup.stage)
 {
 }
 
@@ -108,6 +108,22 @@ void Blanker::process(const double *in, double *out)
     }
     average_ = average;
     pos_ = pos;
+    // The input is the device's, unchecked: a non-finite sample lands in the
+    // average and the delay line.
+    if (!guard_.pass(out, 2 * static_cast<size_t>(std::max(setup_.size, 0)), average_))
+        reset();
+}
+
+void Blanker::reset()
+{
+    std::fill(line_.begin(), line_.end(), Pair{});
+    average_ = 0.0;
+    pos_ = 0;
+    blank_until_ = std::numeric_limits<long long>::min();
+    state_ = kPass;
+    step_ = 0;
+    held_ = Pair{};
+    predictor_.reset();
 }
 
 namespace {
@@ -170,9 +186,9 @@ void set_run(std::array<Slot, kUnits> &slots, int id, int run)
 }
 
 BlankerSetup setup_of(int size, double rate, double tau, double hang, double adv, double backtau,
-                      double threshold, bool hold)
+                      double threshold, bool hold, const char *stage)
 {
-    return BlankerSetup{size, rate, tau, hang, adv, backtau, threshold, hold};
+    return BlankerSetup{size, rate, tau, hang, adv, backtau, threshold, hold, stage};
 }
 
 }  // namespace
@@ -186,7 +202,7 @@ extern "C" {
 void create_anbEXT(int id, int run, int buffsize, double samplerate, double tau, double hangtime,
                    double advtime, double backtau, double threshold)
 {
-    create(anb_slots, id, run, setup_of(buffsize, samplerate, tau, hangtime, advtime, backtau, threshold, false));
+    create(anb_slots, id, run, setup_of(buffsize, samplerate, tau, hangtime, advtime, backtau, threshold, false, "ANB"));
 }
 
 // Mode 0 fills the blanked stretch with the prediction like the first
@@ -195,7 +211,7 @@ void create_nobEXT(int id, int run, int mode, int buffsize, double samplerate, d
                    double hangtime, double advtime, double backtau, double threshold)
 {
     create(nob_slots, id, run,
-           setup_of(buffsize, samplerate, tau, hangtime, advtime, backtau, threshold, mode != 0));
+           setup_of(buffsize, samplerate, tau, hangtime, advtime, backtau, threshold, mode != 0, "NOB"));
 }
 
 void SetEXTANBRun(int id, int run) { set_run(anb_slots, id, run); }

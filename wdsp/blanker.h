@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "wdsp/gap_predictor.h"
+#include "wdsp/stage_guard.h"
 
 namespace wdsp {
 
@@ -25,6 +26,7 @@ struct BlankerSetup {
     double backtau = 0.05;  // time constant of the running average, s
     double threshold = 20.0;
     bool hold = false;  // fill the blanked stretch with the last good sample instead of the prediction
+    const char *stage = "noise blanker";  // its name in the log
 };
 
 class Blanker {
@@ -41,6 +43,7 @@ private:
         double q = 0.0, i = 0.0;
     };
     double ramp(int step) const;
+    void reset();
 
     BlankerSetup setup_;
     int tau_n_, adv_n_, hang_n_, delay_;
@@ -56,6 +59,7 @@ private:
     int step_ = 0;
     Pair held_;
     GapPredictor predictor_;
+    StageGuard guard_;
 };
 
 }  // namespace wdsp

@@ -60,6 +60,16 @@ void refresh_rx(ChannelSlot &slot, OpenState &open)
     open.rx->apply(open.snapshot);
 }
 
+void clear_chain(OpenState &open)
+{
+    if (open.rx)
+        open.rx->reset();
+    if (open.rx_blocks)
+        open.rx_blocks->reset();
+    if (open.tx)
+        open.tx->reset();
+}
+
 void set_silent(ChannelSlot &slot, bool silent)
 {
     {
@@ -104,6 +114,7 @@ extern "C" void OpenChannel(int channel, int in_size, int dsp_size, int input_sa
     sizes.out_rate = output_samplerate;
     sizes.out_size = std::max(1, wdsp::output_size(open->type, sizes));
     open->ramp.configure(output_samplerate, tdelayup, tslewup, tdelaydown, tslewdown);
+    open->output_guard = wdsp::StageGuard(open->type == 1 ? "transmit output" : "receive output");
     if (open->type == 1) {
         open->tx = std::make_unique<wdsp::TxPath>(channel, sizes);
     } else if (wdsp::RxBlockBuffer::blocks_match(sizes)) {
@@ -206,12 +217,7 @@ extern "C" void fexchange0(int channel, double *in, double *out, int *error)
     wdsp::set_silent(*slot, false);
     if (!open->running) {
         // A fresh start must not replay what the filters held at the stop.
-        if (open->rx)
-            open->rx->reset();
-        if (open->rx_blocks)
-            open->rx_blocks->reset();
-        if (open->tx)
-            open->tx->reset();
+        wdsp::clear_chain(*open);
         open->running = true;
     }
     if (open->rx) {
@@ -223,6 +229,8 @@ extern "C" void fexchange0(int channel, double *in, double *out, int *error)
     } else {
         out_size = open->tx->process(in, out);
     }
+    if (!open->output_guard.pass(out, 2 * static_cast<size_t>(out_size)))
+        wdsp::clear_chain(*open);
     if (open->ramp.phase() == wdsp::ChannelRamp::kRunning)
         return;  // unity gain: nothing to scale
     for (int k = 0; k < out_size; ++k) {

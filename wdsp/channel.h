@@ -8,6 +8,7 @@
 #include "wdsp/rx_block_buffer.h"
 #include "wdsp/rx_chain.h"
 #include "wdsp/rx_params.h"
+#include "wdsp/stage_guard.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -31,6 +32,8 @@ struct OpenState {
     unsigned seen_version = 0;
     RxParams snapshot;
     bool running = false;  // processing since the last start
+    // The last check of what leaves the channel: a fault there clears the whole chain.
+    StageGuard output_guard{"receive output"};
 
     OpenState();
     ~OpenState();

@@ -101,6 +101,7 @@ void SetRXAANRVals(int channel, int taps, int delay, double gain, double leakage
         p.anr_delay = delay;
         p.anr_gain = gain;
         p.anr_leakage = leakage;
+        ++p.anr_values_calls;
     });
 }
 

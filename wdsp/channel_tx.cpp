@@ -19,6 +19,8 @@ int TxPath::process(const double *in, double *out)
     // converter's taps are real, so each is filtered on its own.
     for (int k = 0; k < sizes_.in_size; ++k)
         in_buf_[static_cast<size_t>(k)] = cfloat(static_cast<float>(in[2 * k]), static_cast<float>(in[2 * k + 1]));
+    // Checked in single precision: a value too large for it is no sound either.
+    input_guard_.pass(in_buf_.data(), in_buf_.size());
     to_dsp_.process(in_buf_.data(), dsp_buf_.data());
     for (int k = 0; k < sizes_.dsp_size; ++k) {
         audio_[2 * static_cast<size_t>(k)] = dsp_buf_[static_cast<size_t>(k)].real();
@@ -47,6 +49,7 @@ void TxPath::reset()
 {
     to_dsp_.reset();
     to_out_.reset();
+    chain_.reset();
 }
 
 }  // namespace wdsp

@@ -7,6 +7,7 @@
 #define ORVEX_WDSP_CHANNEL_TX_H
 
 #include "wdsp/common/rate_converter.h"
+#include "wdsp/stage_guard.h"
 #include "wdsp/rx_chain.h"
 #include "wdsp/tx_chain.h"
 
@@ -30,6 +31,7 @@ private:
     TxChain chain_;
     std::vector<cfloat> in_buf_, dsp_buf_, out_buf_;
     std::vector<double> audio_, iq_;
+    StageGuard input_guard_{"transmit input"};
 };
 
 }  // namespace wdsp

@@ -11,6 +11,17 @@ GapPredictor::GapPredictor(int expected_gap)
 {
 }
 
+void GapPredictor::reset()
+{
+    std::fill(history_.begin(), history_.end(), std::complex<double>());
+    std::fill(state_.begin(), state_.end(), std::complex<double>());
+    std::fill(a_.begin(), a_.end(), std::complex<double>());
+    pos_ = 0;
+    order_ = 0;
+    predicted_ = 0;
+    fade_ = 1.0;
+}
+
 void GapPredictor::push(std::complex<double> x)
 {
     history_[pos_] = x;

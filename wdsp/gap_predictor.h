@@ -21,6 +21,8 @@ public:
     // Fits the model to the history; the next() values continue it.
     void start();
     std::complex<double> next();
+    // Forgets the history and the model.
+    void reset();
 
     static constexpr int kOrder = 16;
     static constexpr int kHistory = 256;

@@ -183,20 +183,34 @@ void Agc::warm_up()
 
 void Agc::process(cdouble *samples, int count, float *gains)
 {
-    const bool fixed = settings_.mode <= 0 || settings_.mode > 4;
-    if (fixed) {
-        const double gain = fixed_gain_;
-        for (int n = 0; n < count; ++n) {
-            const cdouble out = delay_[static_cast<size_t>(write_)];
-            delay_[static_cast<size_t>(write_)] = samples[n];
-            write_ = next(write_, window_);
-            samples[n] = out * gain;
-        }
-        if (gains != nullptr)
-            std::fill(gains, gains + count, fixed_gain_);
-        warm_ = false;
+    if (settings_.mode <= 0 || settings_.mode > 4)
+        process_fixed(samples, count, gains);
+    else
+        process_adaptive(samples, count, gains);
+    if (guard_.pass(samples, static_cast<size_t>(count), envelope_))
         return;
+    reset();
+    gain_ = 1.0f;
+    if (gains != nullptr)
+        std::fill(gains, gains + count, 1.0f);  // what takes them out divides by them
+}
+
+void Agc::process_fixed(cdouble *samples, int count, float *gains)
+{
+    const double gain = fixed_gain_;
+    for (int n = 0; n < count; ++n) {
+        const cdouble out = delay_[static_cast<size_t>(write_)];
+        delay_[static_cast<size_t>(write_)] = samples[n];
+        write_ = next(write_, window_);
+        samples[n] = out * gain;
     }
+    if (gains != nullptr)
+        std::fill(gains, gains + count, fixed_gain_);
+    warm_ = false;
+}
+
+void Agc::process_adaptive(cdouble *samples, int count, float *gains)
+{
     if (!warm_)
         warm_up();
     // The loop's state in locals: a store through `gains` might otherwise

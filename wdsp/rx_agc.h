@@ -6,6 +6,8 @@
 #ifndef ORVEX_WDSP_RX_AGC_H
 #define ORVEX_WDSP_RX_AGC_H
 
+#include "wdsp/stage_guard.h"
+
 #include <array>
 #include <complex>
 #include <vector>
@@ -56,6 +58,8 @@ private:
     // Replaces magnitudes[0..count) by the peaks of the windows they end.
     void window_peaks(float *magnitudes, int count, PeakPieces &pieces);
     void warm_up();
+    void process_fixed(cdouble *samples, int count, float *gains);
+    void process_adaptive(cdouble *samples, int count, float *gains);
 
     int rate_;
     AgcSettings settings_;
@@ -83,6 +87,7 @@ private:
     static constexpr int kChunk = 256;
     std::array<float, kChunk> magnitude_{};  // of the samples in hand
     std::array<float, kChunk> gain_scratch_{};  // their gains, when the caller takes none
+    StageGuard guard_{"AGC"};
 };
 
 }  // namespace wdsp

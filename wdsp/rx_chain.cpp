@@ -31,7 +31,7 @@ RxChain::RxChain(const ChannelSizes &sizes)
       min_phase_(sizes.dsp_size),
       nr2_pre_(sizes.dsp_rate), nr2_post_(sizes.out_rate), agc_(sizes.dsp_rate), am_(sizes.dsp_rate),
       sam_(sizes.dsp_rate), fm_(sizes.dsp_rate, 5000.0f, kNbfmDeemphasis),
-      wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasis), anf_(LeakyLms::kError), anr_(LeakyLms::kPrediction),
+      wfm_(sizes.dsp_rate, 75000.0f, kWfmDeemphasis), anf_(LeakyLms::kError, "ANF"), anr_(LeakyLms::kPrediction, "NR"),
       in_buf_(sizes.in_size), dsp_buf_(sizes.dsp_size), out_buf_(sizes.out_size), taps_(sizes.dsp_size),
       eq_taps_(sizes.out_size), nr_buf_(sizes.out_size), real_buf_(sizes.out_size),
       design_scratch_(std::max(sizes.dsp_size, sizes.out_size) + 1), agc_gain_(sizes.dsp_size, 1.0f),
@@ -79,7 +79,8 @@ void RxChain::apply(const RxParams &p)
     agc.top_db = p.agc_top;
     agc_.configure(agc);
 
-    anr_.configure(p.anr_taps, p.anr_delay, p.anr_gain, p.anr_leakage);
+    if (first || p.anr_values_calls != old.anr_values_calls)
+        anr_.configure(p.anr_taps, p.anr_delay, p.anr_gain, p.anr_leakage);
     Nr2Settings nr2{p.emnr_gain_method, p.emnr_npe_method, p.emnr_ae_run, p.emnr_zeta_thresh, p.emnr_t2};
     nr2_pre_.configure(nr2);
     nr2_post_.configure(nr2);
@@ -160,6 +161,8 @@ void RxChain::process(const double *in, double *out)
 {
     const int mode = params_.mode;
     swap_pairs(in, in_buf_.data(), sizes_.in_size);
+    // A device's non-finite sample would reach every stage's state: its block is silence.
+    input_guard_.pass(in_buf_.data(), in_buf_.size());
     if (params_.snb_run)
         snb_.process(in_buf_.data(), sizes_.in_size);
     if (params_.shift_run)
@@ -214,6 +217,11 @@ void RxChain::process(const double *in, double *out)
         break;
     }
 
+    // The squelch's levels are running averages: a non-finite one would hold it shut.
+    if (!squelch_guard_.holds(static_cast<double>(level_) + fm_noise_)) {
+        level_ = 0.0f;
+        fm_noise_ = 1.0f;
+    }
     // Squelch opens and closes over a few milliseconds, not in one step.
     const float target = squelch_target();
     if (target != 1.0f || squelch_gain_ != 1.0f) {  // an open squelch leaves the audio as it is

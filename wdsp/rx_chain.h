@@ -21,6 +21,7 @@
 #include "wdsp/rx_nr2.h"
 #include "wdsp/rx_params.h"
 #include "wdsp/rx_snb.h"
+#include "wdsp/stage_guard.h"
 
 #include <vector>
 
@@ -81,6 +82,8 @@ private:
     float fm_noise_ = 1.0f;     // discriminator noise above the audio band
     float squelch_gain_ = 1.0f;
     float previous_raw_ = 0.0f;
+    StageGuard input_guard_{"receive input"};
+    StageGuard squelch_guard_{"squelch"};
 };
 
 }  // namespace wdsp

@@ -12,21 +12,17 @@ constexpr float kLeakScale = 0.01f;
 
 }  // namespace
 
-LeakyLms::LeakyLms(Output output)
+LeakyLms::LeakyLms(Output output, const char *stage)
     : output_(output), weights_(kMaxTaps), line_(2 * (kMaxTaps + kMaxDelay + 1)),
-      size_(kMaxTaps + kMaxDelay + 1)
+      size_(kMaxTaps + kMaxDelay + 1), guard_(stage)
 {
 }
 
 void LeakyLms::configure(int taps, int delay, double gain, double leakage)
 {
-    const int new_taps = std::clamp(taps, 1, kMaxTaps);
-    const int new_delay = std::clamp(delay, 1, kMaxDelay);
-    if (new_taps != taps_ || new_delay != delay_) {
-        taps_ = new_taps;
-        delay_ = new_delay;
-        reset();
-    }
+    taps_ = std::clamp(taps, 1, kMaxTaps);
+    delay_ = std::clamp(delay, 1, kMaxDelay);
+    reset();
     two_mu_ = static_cast<float>(std::clamp(gain, 0.0, 1.0));
     leakage_ = static_cast<float>(std::clamp(leakage, 0.0, 1000.0));
 }
@@ -63,6 +59,9 @@ void LeakyLms::process(float *samples, int count)
         }
         samples[n] = output_ == kPrediction ? y : error;
     }
+    // Too large a gain or leakage makes the weights grow without bound.
+    if (!guard_.pass(samples, static_cast<size_t>(count), power_))
+        reset();
 }
 
 void LeakyLms::reset()

@@ -5,6 +5,8 @@
 #ifndef ORVEX_WDSP_RX_LMS_H
 #define ORVEX_WDSP_RX_LMS_H
 
+#include "wdsp/stage_guard.h"
+
 #include <vector>
 
 namespace wdsp {
@@ -15,7 +17,10 @@ public:
     static constexpr int kMaxTaps = 1024;
     static constexpr int kMaxDelay = 1024;
 
-    explicit LeakyLms(Output output);
+    // stage: the name the guard's log line gives.
+    LeakyLms(Output output, const char *stage);
+    // A new set of values starts the filter afresh, whatever it held: weights
+    // adapted under other values, or gone non-finite, must not carry over.
     void configure(int taps, int delay, double gain, double leakage);
     void process(float *samples, int count);
     void reset();
@@ -30,6 +35,7 @@ private:
     int head_ = 0;
     float power_ = 0.0f;
     int since_sum_ = 0;
+    StageGuard guard_;
 };
 
 }  // namespace wdsp

@@ -85,6 +85,8 @@ void SpectralNr::process(cdouble *samples, int count)
             process_frame();
         }
     }
+    if (!guard_.pass(samples, static_cast<size_t>(count)))
+        reset();
 }
 
 void SpectralNr::process_frame()

@@ -10,6 +10,8 @@
 #ifndef ORVEX_WDSP_RX_NR2_H
 #define ORVEX_WDSP_RX_NR2_H
 
+#include "wdsp/stage_guard.h"
+
 #include <complex>
 #include <fftw3.h>
 #include <vector>
@@ -74,6 +76,7 @@ private:
     std::vector<float> history_min_;  // kSubWindows x size_
     std::vector<int> bins_;           // the band's bins
     bool real_input_ = false;
+    StageGuard guard_{"NR2"};
 };
 
 }  // namespace wdsp

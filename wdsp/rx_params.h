@@ -51,6 +51,7 @@ struct RxParams {
     int anr_delay = 16;
     double anr_gain = 0.0016;
     double anr_leakage = 0.1;
+    unsigned anr_values_calls = 0;  // each values call starts the NR filter afresh
     int anr_run = 0;
     int anf_run = 0;
     int snb_run = 0;

@@ -70,6 +70,8 @@ void SpectralBlanker::process(cdouble *samples, int count)
         if (gap_length_ > 0 && gap_position_ >= gap_length_ - 1)
             gap_length_ = 0;
     }
+    if (!guard_.pass(samples, static_cast<size_t>(count), average_))
+        reset();
 }
 
 void SpectralBlanker::reset()

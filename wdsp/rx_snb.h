@@ -6,6 +6,8 @@
 #ifndef ORVEX_WDSP_RX_SNB_H
 #define ORVEX_WDSP_RX_SNB_H
 
+#include "wdsp/stage_guard.h"
+
 #include <array>
 #include <complex>
 
@@ -32,6 +34,7 @@ private:
     cdouble last_clean_;
     cdouble gap_end_;
     int gap_position_ = 0, gap_length_ = 0;
+    StageGuard guard_{"SNB"};
 };
 
 }  // namespace wdsp

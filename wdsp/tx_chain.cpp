@@ -81,7 +81,7 @@ public:
         : rate_(rate), max_frames_(std::max(max_frames, 1)), block_(block_for(max_frames_, rate)),
           taps_(tx_filter_length(rate)), bandpass_(block_), eq_(block_), fm_audio_(block_),
           min_phase_(static_cast<int>(taps_)), preemphasis_(rate),
-          pregen_(rate), postgen_(rate), ctcss_(rate),
+          pregen_(rate), postgen_(rate), ctcss_(rate), leveler_("leveler"), alc_("ALC"),
           fm_mod_(freqmod_create(static_cast<float>(kModulatorHz / rate))),
           taps_buffer_(std::max(taps_, eq_taps(rate))), work_(static_cast<size_t>(block_)),
           in_(2 * static_cast<size_t>(block_ + max_frames_)), out_(2 * static_cast<size_t>(4 * block_ + max_frames_))
@@ -96,6 +96,7 @@ public:
 
     void configure(const TxSettings &s, bool first);
     void process(const double *audio_lr, double *iq_qi, int frames);
+    void reset();
 
 private:
     void run_block(const double *audio_lr, double *iq_qi);
@@ -207,6 +208,8 @@ void TxStages::audio_stages(const double *audio_lr, bool fm)
             x = preemphasis_.step(static_cast<float>(x));
         v = cfloat(static_cast<float>(x), 0.0f);
     }
+    if (s_.leveler_on)
+        leveler_.check(work_.data(), work_.size());
 }
 
 // Speech band, ALC on the audio (it bounds the deviation), CTCSS, modulator,
@@ -223,6 +226,8 @@ void TxStages::fm_stages()
             x = (1.0 - kCtcssLevel) * x + ctcss_.next().real();
         freqmod_modulate(fm_mod_, static_cast<float>(fm_scale_ * x), &v);
     }
+    if (s_.alc_on)
+        alc_.check(work_.data(), work_.size());
     if (s_.bp_run)
         bandpass_.process(work_.data());
 }
@@ -250,6 +255,8 @@ void TxStages::sideband_stages()
             z = s_.am_carrier_level + (1.0 - s_.am_carrier_level) * z;
         v = cfloat(static_cast<float>(z.real()), static_cast<float>(z.imag()));
     }
+    if (s_.alc_on)
+        alc_.check(work_.data(), work_.size());
 }
 
 void TxStages::run_block(const double *audio_lr, double *iq_qi)
@@ -294,6 +301,19 @@ void TxStages::process(const double *audio_lr, double *iq_qi, int frames)
     }
 }
 
+void TxStages::reset()
+{
+    bandpass_.reset();
+    eq_.reset();
+    fm_audio_.reset();
+    preemphasis_.reset();
+    leveler_.reset();
+    alc_.reset();
+    freqmod_reset(fm_mod_);
+    in_count_ = 0;
+    out_count_ = 0;
+}
+
 TxChain::TxChain(int dsp_rate, int max_frames, int channel)
     : params_(tx_params(channel)), stages_(std::make_unique<TxStages>(std::max(dsp_rate, 1), max_frames))
 {
@@ -309,5 +329,7 @@ void TxChain::process(const double *audio_lr, double *iq_qi, int frames)
         stages_->configure(settings_, false);
     stages_->process(audio_lr, iq_qi, frames);
 }
+
+void TxChain::reset() { stages_->reset(); }
 
 }  // namespace wdsp

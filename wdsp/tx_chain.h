@@ -123,6 +123,8 @@ public:
     // block length is accepted. Blocks of max_frames pass without delay when
     // the filters fit in them; otherwise the output lags by one filter block.
     void process(const double *audio_lr, double *iq_qi, int frames);
+    // Clears every stage's state and what waits for a whole block.
+    void reset();
 
 private:
     TxParams &params_;

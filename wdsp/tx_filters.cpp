@@ -108,6 +108,8 @@ PreEmphasis::PreEmphasis(double rate) : filter_(make_preemphasis(rate)) {}
 
 PreEmphasis::~PreEmphasis() { iirfilt_rrrf_destroy(filter_); }
 
+void PreEmphasis::reset() { iirfilt_rrrf_reset(filter_); }
+
 float PreEmphasis::step(float x)
 {
     float y;

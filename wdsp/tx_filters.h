@@ -34,6 +34,7 @@ public:
     PreEmphasis(const PreEmphasis &) = delete;
     PreEmphasis &operator=(const PreEmphasis &) = delete;
     float step(float x);
+    void reset();
 
 private:
     iirfilt_rrrf filter_;

@@ -25,4 +25,10 @@ double TxLevel::gain(double magnitude)
     return target_ / envelope_;
 }
 
+void TxLevel::check(std::complex<float> *block, size_t count)
+{
+    if (!guard_.pass(block, count, envelope_))
+        reset();
+}
+
 }  // namespace wdsp
