@@ -9,11 +9,11 @@ XvfbDisplay::~XvfbDisplay()
     child_process_stop(server_);
 }
 
-bool XvfbDisplay::start(int timeout_ms, std::string *error)
+bool XvfbDisplay::start(int timeout_ms, std::string *error, const QString &screen)
 {
     child_process_ends_with_test(server_);
     // With -displayfd Xvfb picks the number and writes it once it listens.
-    server_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    server_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen});
     if (!server_.waitForStarted(timeout_ms)) {
         *error = "Xvfb did not start";
         return false;

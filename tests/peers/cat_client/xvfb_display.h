@@ -14,9 +14,10 @@ public:
     XvfbDisplay(const XvfbDisplay &) = delete;
     XvfbDisplay &operator=(const XvfbDisplay &) = delete;
 
-    // Starts Xvfb on a display number it finds free and waits until it
-    // takes clients; false with the reason when it does not.
-    bool start(int timeout_ms, std::string *error);
+    // Starts Xvfb on a display number it finds free, with a screen of
+    // `screen` (width x height x depth), and waits until it takes clients;
+    // false with the reason when it does not.
+    bool start(int timeout_ms, std::string *error, const QString &screen = QStringLiteral("1024x768x24"));
     // The value of DISPLAY for its clients, as ":99".
     const QString &name() const { return name_; }
 
