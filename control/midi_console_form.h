@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/form_font.h"
+#include "core/paste_guard.h"
 
 #include <QCoreApplication>
 #include <QDial>
@@ -114,7 +115,7 @@ public:
         Deck2Button2 = button(Deck2Frame, "Deck2Button2", QRect(70, 140, 51, 31));
         Deck2Button3 = button(Deck2Frame, "Deck2Button3", QRect(10, 190, 51, 31));
 
-        midiInputText = new QPlainTextEdit(MidiConsole);
+        midiInputText = new PasteGuarded<QPlainTextEdit>(MidiConsole);
         midiInputText->setObjectName("midiInputText");
         midiInputText->setGeometry(QRect(1020, 10, 351, 231));
 

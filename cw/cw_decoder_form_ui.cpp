@@ -1,6 +1,7 @@
 #include "cw/cw_decoder_form_ui.h"
 
 #include "core/form_font.h"
+#include "core/paste_guard.h"
 #include "cw/cw_spectrum_plot.h"
 
 #include <QCoreApplication>
@@ -151,7 +152,7 @@ QWidget *make(const FormRow &row, QWidget *parent)
         return plot;
     }
     case Kind::Text: {
-        auto *text = new QPlainTextEdit(parent);
+        auto *text = new PasteGuarded<QPlainTextEdit>(parent);
         text->setCenterOnScroll(true);
         return text;
     }

@@ -1,6 +1,7 @@
 #include "cw/cw_keyboard_form.h"
 
 #include "core/form_font.h"
+#include "core/paste_guard.h"
 #include "cw/keyer_macro.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ void Ui_CwKeyboard::setupUi(QWidget *CwKeyboard)
     RstEdit->setAlignment(Qt::AlignCenter);
     RstEdit->setFont(form_font(9));
 
-    CwInput = place<QPlainTextEdit>(CwKeyboard, "CwInput", 5, 50, 551, 271);
+    CwInput = place<PasteGuarded<QPlainTextEdit>>(CwKeyboard, "CwInput", 5, 50, 551, 271);
     CwInput->setCenterOnScroll(true);
 
     for (int n = 0; n < kKeyboardMacroRows; ++n) {

@@ -1,6 +1,7 @@
 #include "mainwindow/about_dialog_form.h"
 
 #include "core/form_font.h"
+#include "core/paste_guard.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -118,7 +119,7 @@ void Ui_AboutDialog::setupUi(QDialog *AboutDialog)
     label->setTextFormat(Qt::RichText);
     label->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignTop);
 
-    textEdit = new QTextEdit(frame);
+    textEdit = new PasteGuarded<QTextEdit>(frame);
     textEdit->setObjectName("textEdit");
     textEdit->setGeometry(10, 114, 741, 201);
 

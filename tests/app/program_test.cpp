@@ -1,90 +1,16 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "tests/app/program_console.h"
 #include "tests/support/damaged_settings.h"
 #include "tests/support/test_home.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 #include <csignal>
-#include <pthread.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-// A first start makes its FFT plans before its event loop takes a quit,
-// which on a loaded machine takes seconds: the bounds are generous.
-constexpr int kGenerousMs = 120000;
-
-// The program started headless in its own home, its log (both channels) read
-// as it comes. It starts with the termination signals blocked, as a launcher
-// may start it: a signal stays pending until the program's handler is in
-// place, so it may be sent at once.
-class Console {
-public:
-    explicit Console(const ScopedHome &home)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        program_.setProcessEnvironment(env);
-        program_.setWorkingDirectory(QFileInfo(ORVEX_BINARY).absolutePath());
-        program_.setProcessChannelMode(QProcess::MergedChannels);
-        sigset_t termination, before;
-        sigemptyset(&termination);
-        for (int s : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&termination, s);
-        pthread_sigmask(SIG_BLOCK, &termination, &before);
-        program_.start(ORVEX_BINARY, {});
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        started_ = program_.waitForStarted(kGenerousMs);
-    }
-    ~Console()
-    {
-        if (program_.state() != QProcess::NotRunning) {
-            program_.kill();
-            program_.waitForFinished(kGenerousMs);
-        }
-    }
-
-    bool started() const { return started_; }
-    qint64 pid() const { return program_.processId(); }
-    void signal(int sig) const { ::kill(static_cast<pid_t>(program_.processId()), sig); }
-
-    // Waits until the log holds `text`; false when the program ended or the
-    // bound passed first.
-    bool wait_for(const QString &text)
-    {
-        const QDeadlineTimer deadline(kGenerousMs);
-        while (!log_.contains(text)) {
-            if (program_.state() == QProcess::NotRunning || deadline.hasExpired()) {
-                log_ += QString::fromUtf8(program_.readAll());
-                return log_.contains(text);
-            }
-            program_.waitForReadyRead(int(deadline.remainingTime()));
-            log_ += QString::fromUtf8(program_.readAll());
-        }
-        return true;
-    }
-
-    // Waits for the end; the whole log is there after it.
-    bool wait_finished()
-    {
-        const bool ended = program_.waitForFinished(kGenerousMs);
-        log_ += QString::fromUtf8(program_.readAll());
-        return ended;
-    }
-    QProcess::ExitStatus exit_status() const { return program_.exitStatus(); }
-    int exit_code() const { return program_.exitCode(); }
-    const QString &log() const { return log_; }
-
-private:
-    QProcess program_;
-    bool started_ = false;
-    QString log_;
-};
 
 // Starts the program, stops it the way a desktop session or a terminal would,
 // and waits for it to end; returns its log.
