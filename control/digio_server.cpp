@@ -184,12 +184,11 @@ int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port, Seria
     port->setReadBufferSize(kDigioInputBufferSize);
 
     int result;
-    if (port->open(QIODevice::ReadWrite)) {
+    if (serial_port_open(*port, serial.Port + 1, failure)) {
         qDebug("DIGIO port COM%d opened successfully", serial.Port + 1);
         digio->port_open = true;
         result = 0;
     } else {
-        failure = serial_open_failure(serial.Port + 1, *port);
         port->close();
         port.reset();
         result = -1;

@@ -1,5 +1,7 @@
 #include "platform/serial/serial_open_failure.h"
 
+#include <QFileInfo>
+
 QString serial_open_reason(QSerialPort::SerialPortError error, const QString &error_text)
 {
     switch (error) {
@@ -24,4 +26,22 @@ QString serial_open_reason(QSerialPort::SerialPortError error, const QString &er
 SerialOpenFailure serial_open_failure(int com, const QSerialPort &port)
 {
     return {com, serial_open_reason(port.error(), port.errorString())};
+}
+
+bool serial_port_open(QSerialPort &port, int com, SerialOpenFailure &failure)
+{
+    // Where Qt looks for a port of this name: a path as it is, a bare name
+    // under /dev.
+    const QString name = port.portName();
+    const QString device = name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+    if (!QFileInfo::exists(device)) {
+        failure = {com, serial_open_reason(QSerialPort::DeviceNotFoundError, {})};
+        return false;
+    }
+    if (port.open(QIODevice::ReadWrite)) {
+        failure = {};
+        return true;
+    }
+    failure = serial_open_failure(com, port);
+    return false;
 }

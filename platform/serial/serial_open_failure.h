@@ -23,3 +23,10 @@ QString serial_open_reason(QSerialPort::SerialPortError error, const QString &er
 
 // The failure of `port`, whose open has just failed, as COM port `com`.
 SerialOpenFailure serial_open_failure(int com, const QSerialPort &port);
+
+// Opens `port` for reading and writing as COM port `com`; on failure says why
+// in `failure`. A device that does not exist is told so before Qt's open,
+// which would first take a lock file named after the bare port name
+// ("LCK..COM5"): every program that tries a missing port of that name at the
+// same moment would otherwise find it "busy".
+bool serial_port_open(QSerialPort &port, int com, SerialOpenFailure &failure);

@@ -89,11 +89,11 @@ int OpenOmniRigPort()
     omnirig_port->setParity(parity(serial.Parity));
     omnirig_port->setStopBits(stop_bits(serial.StopBits));
     omnirig_port->setFlowControl(flow_control(serial.FlowControl));
-    if (omnirig_port->open(QIODevice::ReadWrite)) {
+    SerialOpenFailure failure;
+    if (serial_port_open(*omnirig_port, serial.Port + 1, failure)) {
         qDebug("Omnirig port COM%d opened successfully", serial.Port + 1);
         set_port_failure({});
     } else {
-        const SerialOpenFailure failure = serial_open_failure(serial.Port + 1, *omnirig_port);
         qDebug("OmniRig port COM%d could not be opened: %s", failure.com, qPrintable(failure.reason));
         set_port_failure(failure);
     }

@@ -7,9 +7,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -39,9 +43,29 @@ SerialOpenFailure open_failure(const QString &name)
 {
     QSerialPort port;
     port.setPortName(name);
-    if (port.open(QIODevice::ReadWrite))
-        return {};
-    return serial_open_failure(7, port);
+    SerialOpenFailure failure;
+    const bool opened = serial_port_open(port, 7, failure);
+    EXPECT_EQ(opened, !failure.failed()) << name.toStdString();
+    return failure;
+}
+
+// Qt's open locks a port by its bare name, in the first lock folder it may
+// write to, before it looks for the device: a missing "COM7" that another
+// program tries at the same moment must still be told missing, not busy.
+TEST(SerialOpenFailureOfRealPorts, MissingPortIsMissingWhileAnotherTriesTheSameName)
+{
+    ScopedHome home;
+    std::unique_ptr<QLockFile> other;
+    for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp"}) {
+        const QFileInfo info(QString::fromLatin1(folder));
+        if (info.isDir() && info.isReadable() && info.isWritable()) {
+            other = std::make_unique<QLockFile>(QString::fromLatin1(folder) + "/LCK..COM7");
+            break;
+        }
+    }
+    if (!other || !other->tryLock(0))
+        GTEST_SKIP() << "no lock folder to stand in for another program";
+    EXPECT_EQ(open_failure(serial_port_system_name("COM7")), (SerialOpenFailure{7, "no such port"}));
 }
 
 TEST(SerialOpenFailureOfRealPorts, MissingBusyAndNotASerialLine)
