@@ -23,6 +23,7 @@ radio=$build/tests/peers/hermes_sim/hermes_sim
 operator=$build/tests/peers/random_operator/random_operator
 
 if [ "${ORVEX_OPERATOR_INSIDE:-}" != 1 ]; then
+  unshare -rn true || { echo "random operator: needs a network namespace of its own (unshare -rn)"; exit 1; }
   for program in "$console" "$radio" "$operator"; do
     [ -x "$program" ] || { echo "random operator: $program is missing: bash scripts/sanitizers.sh build-only"; exit 1; }
   done
@@ -32,7 +33,6 @@ if [ "${ORVEX_OPERATOR_INSIDE:-}" != 1 ]; then
   ORVEX_OPERATOR_INSIDE=1 ORVEX_OPERATOR_RUN=$run unshare -rn bash "$0" "$seed" || status=$?
   if [ $status -ne 0 ]; then
     echo "random operator: the run failed; again with the same seed: bash scripts/random_operator.sh $seed"
-    echo "  action log: $run/actions.log"
     exit $status
   fi
   rm -rf "$run"

@@ -185,6 +185,18 @@ bool Operator::start(std::string *why)
     }
     start_ = Clock::now();
     note("the console's window is up");
+    const TopWindow *console = nullptr;
+    const std::vector<TopWindow> windows = x_.windows();
+    for (const TopWindow &w : windows)
+        if (w.id == console_)
+            console = &w;
+    if (!console) {
+        *why = "the console's window went before the first action";
+        return false;
+    }
+    const WindowControls panel = window_controls(console->title, console->rect.size());
+    note("the console's status bar starts at row %d, the form's at %d", x_.status_bar_top(*console),
+         panel.status_bar_top);
 
     // Every dialog and window of the menus and the panel, each at a planned
     // time in the first four fifths of the run, in an order of the seed's.
@@ -193,6 +205,15 @@ bool Operator::start(std::string *why)
     std::vector<double> times;
     for (int i = 0; i < planned.size(); ++i)
         times.push_back(options_.seconds * (0.05 + 0.75 * (i + std::uniform_real_distribution<double>(0, 1)(random_)) / planned.size()));
+    // A control renamed in the form would leave its window unopened.
+    const WindowControls keyboard = window_controls("CW Keyboard", QSize(1000, 1000));
+    for (const QString &name : planned + QStringList{"RunButton"}) {
+        const auto &in = name == "ConfigButton" ? keyboard.controls : panel.controls;
+        if (std::none_of(in.begin(), in.end(), [&](const Control &c) { return c.name == name; })) {
+            *why = "the console's form has no " + name.toStdString();
+            return false;
+        }
+    }
     std::vector<QString> order(planned.begin(), planned.end());
     std::shuffle(order.begin(), order.end(), random_);
     for (size_t i = 0; i < order.size(); ++i)
@@ -573,6 +594,7 @@ void Operator::act()
             modal = &w;
     }
     ++actions_;
+    radio_plan();
     if (!console)
         return note("the console's window is not mapped");
     // A pop-up takes every click until it closes; a modal dialog blocks the
@@ -581,7 +603,6 @@ void Operator::act()
         return act_in_pop_up(*pop_up);
     if (modal)
         return act_in_dialog(*modal);
-    radio_plan();
     // On at the start, and on while the radio stops and starts again.
     const bool radio_wanted = actions_ == 1 || (elapsed() > radio_stop_at_ - 8 && !radio_restarted_);
     if (!power_on_ && radio_wanted) {
