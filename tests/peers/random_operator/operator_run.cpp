@@ -58,6 +58,8 @@ private:
     bool start(std::string *why);
     // Waits `ms`, handling X events; false when a fault ended the run.
     bool pause(int ms);
+    // The pixels of the console's clock, as a hash.
+    std::size_t clock_pixels();
     bool fault(const std::string &what);
     int finish();
     bool sanitizer_quiet(const std::string &log, const char *whose);
@@ -109,6 +111,8 @@ private:
     double radio_stop_at_ = 0, radio_start_at_ = 0;
     bool radio_stopped_ = false, radio_restarted_ = false;
     bool power_on_ = false;
+    std::size_t clock_ = 0;
+    Clock::time_point last_change_ = Clock::now();
     double longest_gap_ = 0;
     double exit_seconds_ = -1;
     SettingsVerdict settings_;
@@ -171,19 +175,19 @@ bool Operator::start(std::string *why)
         *why = "the console's window did not show within " + std::to_string(options_.start_ms / 1000) + " s";
         return false;
     }
-    x_.watch_repaints(console_);
-    // Counted from the first paint after the watch began.
-    const long before = x_.repaints();
-    while (x_.repaints() == before && Clock::now() < deadline && program_.running()) {
+    x_.keep_pixels(console_);
+    // Painted once its clock has moved on.
+    const std::size_t first = clock_pixels();
+    while (clock_pixels() == first && Clock::now() < deadline && program_.running()) {
         pollfd fds[2] = {{x_.fd(), POLLIN, 0}, {program_.fd(), POLLIN, 0}};
-        poll(fds, 2, 1000);
+        poll(fds, 2, 250);
         x_.take_events();
     }
-    if (x_.repaints() == before) {
-        *why = "the console's window was never painted";
+    if (clock_pixels() == first) {
+        *why = "the console's clock never moved on";
         return false;
     }
-    start_ = Clock::now();
+    start_ = last_change_ = Clock::now();
     note("the console's window is up");
     const TopWindow *console = nullptr;
     const std::vector<TopWindow> windows = x_.windows();
@@ -231,22 +235,33 @@ bool Operator::fault(const std::string &what)
     return false;
 }
 
+std::size_t Operator::clock_pixels()
+{
+    // The status line, at the window's bottom left, starts with the clock.
+    return x_.bottom_left_hash(console_, 500, 60);
+}
+
 bool Operator::pause(int ms)
 {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
+        if (const std::size_t pixels = clock_pixels(); pixels != clock_) {
+            clock_ = pixels;
+            last_change_ = Clock::now();
+        }
         const auto now = Clock::now();
-        const double gap = std::chrono::duration<double>(now - x_.last_repaint()).count();
+        const double gap = std::chrono::duration<double>(now - last_change_).count();
         longest_gap_ = std::max(longest_gap_, gap);
-        if (gap * 1000 > options_.repaint_gap_ms)
-            return fault("the console's window was not repainted for " + std::to_string(int(gap)) + " s");
+        if (gap * 1000 > options_.clock_still_ms)
+            return fault("the console's clock has not moved on for " + std::to_string(int(gap)) + " s");
         if (!program_.running())
             return fault("the console ended during the run: " + program_.how_it_ended());
         if (now >= until)
             return true;
         const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()) + 1;
+        // The clock is looked at four times a second.
         pollfd fds[2] = {{x_.fd(), POLLIN, 0}, {program_.fd(), POLLIN, 0}};
-        poll(fds, 2, std::min(left, 1000));
+        poll(fds, 2, std::min(left, 250));
         x_.take_events();
     }
 }
@@ -672,8 +687,8 @@ int Operator::finish()
         if (!t.isEmpty())
             titles << '"' + t + '"';
     std::printf("  windows seen: %s\n", qUtf8Printable(titles.join(", ")));
-    std::printf("  longest time without a repaint of the console: %.1f s (bound %d s)\n", longest_gap_,
-                options_.repaint_gap_ms / 1000);
+    std::printf("  longest time the console's clock stood still: %.1f s (bound %d s)\n", longest_gap_,
+                options_.clock_still_ms / 1000);
     std::printf("  the simulated radio %s\n", radio_restarted_ ? "was stopped and started again" : "ran throughout");
     if (exit_seconds_ >= 0)
         std::printf("  SIGTERM to the end: %.1f s (bound %d s); orvex.ini: %d groups, %d keys\n", exit_seconds_,

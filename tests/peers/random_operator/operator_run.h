@@ -21,7 +21,8 @@ struct RunOptions {
     std::string settings_file;         // the console's orvex.ini
     // Bounds, not paces: the run waits for what it needs up to these.
     int start_ms = 300000;             // until the main window is painted
-    int repaint_gap_ms = 20000;        // the longest the window may go unpainted
+    // The status bar's clock moves on every second.
+    int clock_still_ms = 10000;        // the longest the clock may stand still
     int exit_ms = 10000;               // from SIGTERM to the end
 };
 

@@ -4,9 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -91,10 +91,6 @@ bool XDesktop::open(std::string *why)
         *why = "the X server has no XTEST extension";
         return false;
     }
-    if (!XDamageQueryExtension(display_, &damage_event_, &error)) {
-        *why = "the X server has no DAMAGE extension";
-        return false;
-    }
     if (!XCompositeQueryExtension(display_, &event, &error)) {
         *why = "the X server has no Composite extension";
         return false;
@@ -135,12 +131,29 @@ std::vector<TopWindow> XDesktop::windows()
     return found;
 }
 
-void XDesktop::watch_repaints(unsigned long window)
+void XDesktop::keep_pixels(unsigned long window)
 {
     XCompositeRedirectWindow(display_, window, CompositeRedirectAutomatic);
-    damage_ = XDamageCreate(display_, window, XDamageReportNonEmpty);
-    last_repaint_ = std::chrono::steady_clock::now();
     flush();
+}
+
+std::size_t XDesktop::bottom_left_hash(unsigned long window, int columns, int rows)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, window, &a))
+        return 0;
+    const int width = std::min(columns, a.width), height = std::min(rows, a.height);
+    XImage *image = XGetImage(display_, window, 0, a.height - height, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    // FNV-1a over the pixels.
+    std::size_t hash = 1469598103934665603ull;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            hash = (hash ^ XGetPixel(image, x, y)) * 1099511628211ull;
+    XDestroyImage(image);
+    return hash;
 }
 
 void XDesktop::take_events()
@@ -148,11 +161,6 @@ void XDesktop::take_events()
     while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
-        if (event.type == damage_event_ + XDamageNotify) {
-            XDamageSubtract(display_, damage_, None, None);
-            last_repaint_ = std::chrono::steady_clock::now();
-            ++repaints_;
-        }
     }
 }
 

@@ -1,15 +1,14 @@
 // The X display the program runs on, as the operator's hands and eyes: its
-// top-level windows, the pointer and keyboard (through XTest), and whether
-// the main window is still being painted (through Damage, on the window
-// redirected by Composite so that a window above it hides none of its
-// drawing). With no window manager on the display, a click also raises and
-// focuses its window, as a click-to-focus desktop does.
+// top-level windows, the pointer and keyboard (through XTest), and the
+// pixels of a window (redirected by Composite, so that a window above it
+// hides none of them). With no window manager on the display, a click also
+// raises and focuses its window, as a click-to-focus desktop does.
 #pragma once
 
 #include <QRect>
 #include <QString>
 
-#include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,7 @@ public:
     XDesktop &operator=(const XDesktop &) = delete;
 
     // Connects to $DISPLAY; false with the reason when it or an extension
-    // (XTEST, DAMAGE, Composite) is missing.
+    // (XTEST, Composite) is missing.
     bool open(std::string *why);
     // The connection's descriptor, readable when events came.
     int fd() const;
@@ -38,12 +37,13 @@ public:
     // The mapped top-level windows, lowest first.
     std::vector<TopWindow> windows();
 
-    // From now on, every drawing into `window` counts as a repaint.
-    void watch_repaints(unsigned long window);
-    // Handles the events that came; call when fd() is readable.
+    // From now on the window's pixels are kept whole under other windows.
+    void keep_pixels(unsigned long window);
+    // A hash of the pixels of the window's bottom `rows` rows, `columns`
+    // wide from its left edge; 0 when the window is gone.
+    std::size_t bottom_left_hash(unsigned long window, int columns, int rows);
+    // Reads the events that came (the run needs none of them).
     void take_events();
-    std::chrono::steady_clock::time_point last_repaint() const { return last_repaint_; }
-    long repaints() const { return repaints_; }
 
     // The first row from the bottom of `window` at whose left edge the colour
     // differs from the bottom row's: the top of the main window's status bar.
@@ -66,8 +66,4 @@ private:
     void flush();
 
     struct _XDisplay *display_ = nullptr;
-    int damage_event_ = 0;
-    unsigned long damage_ = 0;
-    std::chrono::steady_clock::time_point last_repaint_{};
-    long repaints_ = 0;
 };
