@@ -6,8 +6,9 @@
 # panel's buttons, the wheel over the VFOs and the panadapter, keys (pastes
 # among them), the menus' dialogs and the panel's windows opened and closed,
 # the power switched, the radio stopped and started again once. It fails when
-# the console crashes, a sanitizer reports, the window goes unpainted, or the
-# console does not end with 0 within 10 s of a SIGTERM with a whole orvex.ini.
+# the console crashes, a sanitizer reports, the status bar's clock stands
+# still in the window for 10 s, or the console does not end with 0 within
+# 10 s of a SIGTERM with a whole orvex.ini.
 # Everything runs in a private network namespace that has only loopback.
 #   scripts/random_operator.sh [SEED]
 # The seed (also ORVEX_OPERATOR_SEED) replays a run's choices; without one a
