@@ -1,6 +1,7 @@
 #include "tests/peers/random_operator/operator_run.h"
 
 #include "tests/peers/random_operator/child_process.h"
+#include "tests/peers/random_operator/sanitizer_report.h"
 #include "tests/peers/random_operator/settings_whole.h"
 #include "tests/peers/random_operator/window_controls.h"
 #include "tests/peers/random_operator/x_desktop.h"
@@ -632,20 +633,12 @@ void Operator::act()
 
 bool Operator::sanitizer_quiet(const std::string &log, const char *whose)
 {
-    QFile file(QString::fromStdString(log));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString report = first_sanitizer_report(QString::fromStdString(log));
+    if (report.isEmpty())
         return true;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &l = lines[i];
-        if (l.contains("ERROR: AddressSanitizer") || l.contains("ERROR: LeakSanitizer") ||
-            l.contains(": runtime error: ") || l.contains("WARNING: ThreadSanitizer")) {
-            std::printf("%s\n", qUtf8Printable(lines.mid(i, 40).join('\n')));
-            fault(std::string("a sanitizer reported in ") + whose + "'s log: " + l.trimmed().toStdString());
-            return false;
-        }
-    }
-    return true;
+    std::printf("%s\n", qUtf8Printable(report));
+    return fault(std::string("a sanitizer reported in ") + whose + "'s log: " +
+                 report.section('\n', 0, 0).trimmed().toStdString());
 }
 
 int Operator::finish()
