@@ -33,6 +33,23 @@ int close_up(std::initializer_list<QFrame *> row)
     return sum;
 }
 
+// Spreads the panels of a row evenly over the frame's width; a frame
+// narrower than the panels makes them overlap.
+void spread(int width, std::initializer_list<QWidget *> panels)
+{
+    int sum = 0;
+    for (QWidget *p : panels)
+        sum += p->width();
+    const int gaps = static_cast<int>(panels.size()) - 1;
+    const int gap = (width - sum) / gaps;
+    const QWidget *previous = nullptr;
+    for (QWidget *p : panels) {
+        if (previous)
+            p->move(previous->x() + previous->width() + gap, p->y());
+        previous = p;
+    }
+}
+
 }  // namespace
 
 void pack_form(Ui_MainWindow &ui)
@@ -54,6 +71,17 @@ void pack_form(Ui_MainWindow &ui)
                          static_cast<QWidget *>(ui.BottomFrame)})
         row->setMinimumWidth(least);
     ui.verticalLayout->setContentsMargins(kFormMargin, kFormMargin, kFormMargin, kFormMargin);
+}
+
+void spread_form(Ui_MainWindow &ui)
+{
+    const int w = ui.BottomFrame->width();
+    spread(w, {ui.PanZoomFrame, ui.NoiseBlankerFrame, ui.MediaFrame});
+    spread(w, {ui.TuneFrame, ui.BandButtonFrame, ui.BandSelectFrame, ui.ModeFrame,
+               ui.FilterFrame, ui.VfoModeFrame, ui.VolFrame, ui.KeyerFrame});
+    const int top_width = ui.TopFrame->width();
+    ui.VfoComboFrame->move(top_width / 2 - ui.VfoComboFrame->width() / 2, ui.VfoComboFrame->y());
+    ui.VfoSettings->move(top_width - ui.VfoSettings->width(), ui.VfoSettings->y());
 }
 
 QScrollArea *scroll_form(QMainWindow *window)

@@ -14,6 +14,11 @@ class Ui_MainWindow;
 // without one covering another.
 void pack_form(Ui_MainWindow &ui);
 
+// Spreads the panels of each bottom row evenly over the form's width,
+// centres the VFO displays and puts the receive and transmit settings at the
+// right edge: the window's resize does it at every size.
+void spread_form(Ui_MainWindow &ui);
+
 // Puts the window's central widget into a frameless scroll area that takes
 // its place. The central widget keeps its name and children.
 QScrollArea *scroll_form(QMainWindow *window);

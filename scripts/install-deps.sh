@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   socat iproute2 libhamlib-utils flrig
   xvfb openbox xdotool
+  libx11-dev libxtst-dev libxcomposite-dev
   clang libclang-rt-14-dev llvm-14
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless,
-# then the sanitizer jobs, and the tests beside a sound server where one is
+# then the sanitizer jobs, two minutes of a random operator at the sanitizer
+# build's console, and the tests beside a sound server where one is
 # installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,4 +14,5 @@ export QT_QPA_PLATFORM=offscreen
 # Every test runs once: a failure fails the run.
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300
 bash scripts/sanitizers.sh ci
+bash scripts/random_operator.sh
 bash scripts/sound_server_tests.sh
