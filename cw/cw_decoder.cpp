@@ -231,7 +231,10 @@ void CwDecoder::Process(const double *samples, int channels, int count)
     if (!samples || count <= 0 || channels < 1)
         return;
     for (int k = 0; k < count; ++k) {
-        frame[frame_fill++] = samples[size_t(k) * size_t(channels)];
+        // A sample that is not a number or infinite is silence: one would
+        // spoil the whole frame's transform, its spectrum and its timing.
+        const double sample = samples[size_t(k) * size_t(channels)];
+        frame[frame_fill++] = std::isfinite(sample) ? sample : 0.0;
         if (frame_fill == kCwFrameSize) {
             process_frame();
             frame_fill = 0;

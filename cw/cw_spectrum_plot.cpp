@@ -210,7 +210,8 @@ void CwSpectrumPlot::UpdateSpectrum()
     const int bottom = background.height() - scale_rect.height() - 1;
     points[0] = QPoint(0, bottom);
     for (int x = 0; x < w; ++x) {
-        const double y = std::clamp((level_max - trace[size_t(x)]) * ppy, -1e6, 1e6);
+        const double level = trace[size_t(x)];
+        const double y = std::isfinite(level) ? std::clamp((level_max - level) * ppy, -1e6, 1e6) : bottom;
         points[size_t(x) + 1] = QPoint(x, int(y));
     }
     points[size_t(w) + 1] = QPoint(background.width(), bottom);

@@ -69,6 +69,36 @@ TEST_F(CwDecoderTest, FindsTheToneAtItsOwnFrequencyAnywhereInThePassBand)
     }
 }
 
+// A sample that is not a number or infinite (from a stage that went wrong
+// before the decoder) is heard as silence: the frames around it still find
+// the tone, and nothing the decoder shares or shows turns non-finite.
+TEST_F(CwDecoderTest, NonFiniteSamplesAreSilenceAndSpoilNoFrame)
+{
+    const double rate = 48000.0;
+    const int frames = 256 * 40;
+    std::vector<double> audio = stereo_tone(800.0, rate, frames);
+    const double spoilers[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+    for (int k = 0; k < frames; k += 97)
+        audio[2 * size_t(k)] = spoilers[size_t(k) % 3];
+    CwDecoder decoder(rate, 800.0, 1000.0, 3, 18, 10, 5, 40);
+    decoder.Process(audio.data(), 2, frames);
+    EXPECT_NEAR(decoder.GetPeakFreq(), 800.0, 20.0);
+    EXPECT_TRUE(std::isfinite(decoder.GetPeak()));
+    EXPECT_TRUE(std::isfinite(decoder.GetAverage()));
+    EXPECT_TRUE(std::isfinite(decoder.GetAgcGain()));
+    for (int bin = 0; bin < kCwBins; ++bin)
+        ASSERT_TRUE(std::isfinite(cw_spectrum[bin].load())) << "bin " << bin;
+    const std::vector<double> values = take_all();
+    ASSERT_EQ(values.size(), 40u);
+    for (size_t f = 0; f < values.size(); ++f) {
+        ASSERT_TRUE(std::isfinite(values[f])) << "frame " << f;
+        if (f > 0) {
+            EXPECT_GT(values[f], kCwThreshold) << "frame " << f;
+        }
+    }
+}
+
 TEST_F(CwDecoderTest, PassBandBinsAreFftBinsWithinTheTransform)
 {
     CwDecoder decoder(48000.0, 800.0, 1000.0, 3, 18, 10, 5, 40);
