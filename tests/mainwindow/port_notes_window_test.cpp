@@ -67,13 +67,15 @@ protected:
 
     ScopedHome home;
     LogCapture log;
+    // A stand-in radio where the CAT server is what is under test: it outlives
+    // the test's body, since the power-off in TearDown still calls it.
+    RecordingCalls calls;
     std::unique_ptr<StatusWindow> window;
 };
 
 TEST_F(PortNotesWindow, DigioPortThatDoesNotOpenIsNamedUntilItAppearsAndTheServerAnswers)
 {
     make_window("hermes");
-    RecordingCalls calls;  // a stand-in radio: the CAT server is what is under test
     radio_calls_use(&calls);
     worker_set_body(WORKER_SDR, quiet_sdr_body);
     digio_set_serial_settings({true, 8, 7, 1, 0, 0, 0});  // COM9, 57600 8N1; no such port yet
