@@ -1,10 +1,12 @@
 #include "tests/dsp/sounding_sink.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,10 +74,17 @@ void SoundingSink::take_available()
                 return;
             }
     };
-    for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    // Only what the pipe holds now: a device playing silence as fast as the
+    // processor goes fills it as fast as it is read, and a loop until the
+    // pipe is empty would then never end.
+    int queued = 0;
+    if (::ioctl(fd_, FIONREAD, &queued) < 0)
+        return;
+    while (queued > 0) {
+        const ssize_t n = ::read(fd_, buffer_.data(), std::min(buffer_.size(), size_t(queued)));
         if (n <= 0)
             return;
+        queued -= int(n);
         const char *at = buffer_.data();
         const char *end = at + n;
         while (pending_size_ > 0 && at < end) {
