@@ -23,11 +23,6 @@ QString serial_open_reason(QSerialPort::SerialPortError error, const QString &er
     }
 }
 
-SerialOpenFailure serial_open_failure(int com, const QSerialPort &port)
-{
-    return {com, serial_open_reason(port.error(), port.errorString())};
-}
-
 bool serial_port_open(QSerialPort &port, int com, SerialOpenFailure &failure)
 {
     // Where Qt looks for a port of this name: a path as it is, a bare name
@@ -42,6 +37,6 @@ bool serial_port_open(QSerialPort &port, int com, SerialOpenFailure &failure)
         failure = {};
         return true;
     }
-    failure = serial_open_failure(com, port);
+    failure = {com, serial_open_reason(port.error(), port.errorString())};
     return false;
 }

@@ -21,9 +21,6 @@ struct SerialOpenFailure {
 // any other error.
 QString serial_open_reason(QSerialPort::SerialPortError error, const QString &error_text);
 
-// The failure of `port`, whose open has just failed, as COM port `com`.
-SerialOpenFailure serial_open_failure(int com, const QSerialPort &port);
-
 // Opens `port` for reading and writing as COM port `com`; on failure says why
 // in `failure`. A device that does not exist is told so before Qt's open,
 // which would first take a lock file named after the bare port name

@@ -90,13 +90,11 @@ int OpenOmniRigPort()
     omnirig_port->setStopBits(stop_bits(serial.StopBits));
     omnirig_port->setFlowControl(flow_control(serial.FlowControl));
     SerialOpenFailure failure;
-    if (serial_port_open(*omnirig_port, serial.Port + 1, failure)) {
+    if (serial_port_open(*omnirig_port, serial.Port + 1, failure))
         qDebug("Omnirig port COM%d opened successfully", serial.Port + 1);
-        set_port_failure({});
-    } else {
+    else
         qDebug("OmniRig port COM%d could not be opened: %s", failure.com, qPrintable(failure.reason));
-        set_port_failure(failure);
-    }
+    set_port_failure(failure);  // no failure once it opened
     return 0;
 }
 
