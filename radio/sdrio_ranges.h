@@ -1,0 +1,20 @@
+// The frequencies each radio family can tune, for every place that takes a
+// frequency from outside (CAT, the VFO's wheel and digits, the band
+// memories): a frequency beyond them would be shown and kept while the radio
+// stays where it was, or refuses to start.
+#pragma once
+
+#include "core/settings.h"
+
+struct SdrioFrequencyRange {
+    double lowest = 0;
+    double highest = 0;
+    bool contains(double hz) const { return hz >= lowest && hz <= highest; }
+};
+
+// The widest range the family's radios tune, in Hz.
+SdrioFrequencyRange sdrio_family_frequency_range(int type);
+
+// The range of the radio the settings choose (its device name, else its
+// device type), as sdrio_settings_rates chooses it.
+SdrioFrequencyRange sdrio_settings_frequency_range(const SdrSettings &settings);
