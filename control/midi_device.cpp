@@ -3,7 +3,6 @@
 #include "core/settings.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 MidiDeviceClass::MidiDeviceClass(QObject *parent) : QObject(parent)
 {
@@ -68,32 +67,17 @@ int MidiDeviceClass::SendShortMessage(int port, int channel, int status, int dat
     return handle->send_short(word);
 }
 
-bool MidiDeviceClass::GetMessage(unsigned char *status, unsigned char *data1, unsigned char *data2)
+void MidiDeviceClass::TakeMessages(std::vector<MidiMerged> &messages)
 {
-    QMutexLocker lock(&ring_mutex);
-    if (message_count <= 0)
-        return false;
-    const MidiMessage &m = message_ring[read_index];
-    *status = m.status;
-    *data1 = m.data1;
-    *data2 = m.data2;
-    --message_count;
-    read_index = (read_index + 1) % kMidiRingSize;
-    return true;
+    merge.take(messages);
 }
 
+// One signal per turn of the window, not per message: a burst queues one
+// call of its handler.
 void MidiDeviceClass::queue_message(uint32_t word)
 {
-    {
-        QMutexLocker lock(&ring_mutex);
-        if (message_count < kMidiRingSize) {
-            message_ring[write_index] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16)};
-            ++message_count;
-            write_index = (write_index + 1) % kMidiRingSize;
-        }
-    }
-    // Also for a dropped message: the handler then finds the ring empty.
-    emit midiMessageReceived();
+    if (merge.add(uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16)))
+        emit midiMessageReceived();
 }
 
 void MidiDeviceClass::MidiInCallback(unsigned message, void *instance, uint32_t param1, uint32_t)

@@ -1,23 +1,16 @@
-// The link to the MIDI controller: one input port whose callback queues every
-// short message in a ring of 200 and signals it, and two output ports for
-// short messages (device 0, "synth", and device 1, the controller).
+// The link to the MIDI controller: one input port whose callback merges every
+// short message into what waits for the window (see midi_merge.h) and signals
+// the first since the window last took them, and two output ports for short
+// messages (device 0, "synth", and device 1, the controller).
 #pragma once
 
+#include "control/midi_merge.h"
 #include "platform/midi/midi_backend.h"
 
-#include <QMutex>
 #include <QObject>
-#include <array>
 #include <cstdint>
 #include <memory>
-
-struct MidiMessage {
-    uint8_t status;
-    uint8_t data1;
-    uint8_t data2;
-};
-
-constexpr int kMidiRingSize = 200;
+#include <vector>
 
 class MidiDeviceClass : public QObject {
     Q_OBJECT
@@ -32,8 +25,11 @@ public:
     int OpenMidiOutPort(int device_id);
     // Port selector 0 sends on device 0's output, any other on device 1's.
     int SendShortMessage(int port, int channel, int status, int data1, int data2);
-    // Takes the oldest queued message; false (outputs untouched) when none is queued.
-    bool GetMessage(unsigned char *status, unsigned char *data1, unsigned char *data2);
+    // Takes everything merged since the last take, oldest first; empty when
+    // nothing came.
+    void TakeMessages(std::vector<MidiMerged> &messages);
+    // Messages that found every merge entry in use.
+    long DroppedMessages() const { return merge.dropped(); }
 
     bool InputOpen() const { return in_handle != nullptr; }
     bool OutputOpen() const { return out_handle != nullptr; }
@@ -53,11 +49,7 @@ private:
     std::unique_ptr<MidiOutPort> synth_handle;
     int in_device_count = 0;
     int out_device_count = 0;
-    QMutex ring_mutex;
-    int write_index = 0;
-    int read_index = 0;
-    int message_count = 0;
-    std::array<MidiMessage, kMidiRingSize> message_ring{};
+    MidiMerge merge;
 };
 
 // The main window's start-up burst on port selector 1: a system reset, then

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class DigioClass;
 class DiversityClass;
@@ -220,6 +221,8 @@ public slots:
     void VfoBFreqValueChanged(double val, bool resync);
     void InitFreqDigits();
     void VfoDigitChange(int wheel_direction);
+    // Each display's marked digit stepped as often as given, one retune each.
+    void step_marked_digits(int vfo_a_steps, int vfo_b_steps, int rit_steps);
     void UpdateDisplay();
     void UpdateVfoAAttributes();
     void UpdateSMeter();
@@ -379,6 +382,8 @@ protected:
     MidiMapper *midi_mapper = nullptr;
     MidiConsole *midi_console = nullptr;
     MidiSurfaceState midi_surface;
+    std::vector<MidiMerged> midi_taken;  // kept so that a take rarely allocates
+    long midi_dropped_logged = 0;
     // The radio's workers; released once their threads have ended.
     WorkerHandle sdr_thread_worker;
     WorkerHandle digio_thread_worker;

@@ -1,5 +1,5 @@
-// The MIDI control surface on the front panel: each message the device
-// signals is taken from its ring and acts through the panel's own controls.
+// The MIDI control surface on the front panel: what the device merged since
+// the window's last turn acts through the panel's own controls.
 #include "control/midi_console.h"
 #include "control/midi_device.h"
 #include "core/settings.h"
@@ -23,7 +23,7 @@ public:
         w->vfo_b_digit = display == MidiDisplayVfoB ? digit : -1;
         w->rit_digit = display == MidiDisplayRit ? digit : -1;
     }
-    void digit_change(int direction) override { w->VfoDigitChange(direction); }
+    void digit_change(int steps) override { w->step_marked_digits(steps, steps, steps); }
     void volume(int value) override
     {
         QSlider *slider = w->ui->VolGainSlider;
@@ -42,14 +42,21 @@ private:
     MainWindow *w;
 };
 
-// A signal for a message the full ring dropped finds the ring empty: nothing
-// is done for it.
+// One call per signal, and one signal per burst: each press in its order,
+// each control once with its merged turn or last value.
 void MainWindow::MidiMessageHandler()
 {
-    unsigned char status = 0, data1 = 0, data2 = 0;
-    if (!midi_device || !midi_mapper || !midi_device->GetMessage(&status, &data1, &data2))
+    if (!midi_device || !midi_mapper)
         return;
+    midi_device->TakeMessages(midi_taken);
     midi_surface.debug = sdr_settings.MidiDebug;
     MidiControls controls(this);
-    midi_surface_handle(midi_surface, controls, *midi_mapper, status, data1, data2);
+    for (const MidiMerged &message : midi_taken)
+        midi_surface_handle(midi_surface, controls, *midi_mapper, message);
+    const long dropped = midi_device->DroppedMessages();
+    if (dropped != midi_dropped_logged) {
+        qWarning("MIDI: %ld messages dropped in a burst of more than %d presses and controls",
+                 dropped - midi_dropped_logged, kMidiMergeCapacity);
+        midi_dropped_logged = dropped;
+    }
 }

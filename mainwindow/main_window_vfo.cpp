@@ -183,18 +183,22 @@ void MainWindow::wheelEvent(QWheelEvent *event)
 
 void MainWindow::VfoDigitChange(int w)
 {
+    step_marked_digits(digit_direction(w, vfo_a_half), digit_direction(w, vfo_b_half),
+                       digit_direction(w, rit_half));
+}
+
+void MainWindow::step_marked_digits(int vfo_a_steps, int vfo_b_steps, int rit_steps)
+{
     if (vfo_a_digit != -1) {
-        const double hz = vfo_digit_stepped(vfo_a.demod_hz, vfo_a_digit,
-                                            digit_direction(w, vfo_a_half));
+        const double hz = vfo_digit_stepped(vfo_a.demod_hz, vfo_a_digit, vfo_a_steps);
         VfoAFreqValueChanged(hz, false);
     }
     if (vfo_b_digit != -1) {
-        const double hz = vfo_digit_stepped(vfo_b.demod_hz, vfo_b_digit,
-                                            digit_direction(w, vfo_b_half));
+        const double hz = vfo_digit_stepped(vfo_b.demod_hz, vfo_b_digit, vfo_b_steps);
         VfoBFreqValueChanged(hz, true);
     }
     if (rit_digit != -1) {
-        rit_offset = rit_digit_stepped(rit_offset, rit_digit, digit_direction(w, rit_half));
+        rit_offset = rit_digit_stepped(rit_offset, rit_digit, rit_steps);
         rit_update(rit_offset);
     }
     UpdateDisplay();

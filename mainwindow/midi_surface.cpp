@@ -31,33 +31,35 @@ void band_down(MidiSurfaceState &, MidiPanel &p) { p.band_down(); }
 void rit_enable(MidiSurfaceState &, MidiPanel &p) { p.rit_pressed(); }
 void xit_enable(MidiSurfaceState &, MidiPanel &p) { p.xit_pressed(); }
 
-// Ten ticks one way make one step of the marked digit.
+// Ten ticks one way make one step of the marked digit; what is left over
+// waits for the next turn, so a merged burst steps as its messages would.
 void vfo_wheel(MidiPanel &p, int display, int digit, int &jog, int ticks)
 {
     p.mark_digit(display, digit);
     jog += ticks;
-    if (jog <= -kJogTicksPerStep || jog >= kJogTicksPerStep) {
-        p.digit_change(jog < 0 ? -1 : +1);
-        jog = 0;
+    const int steps = jog / kJogTicksPerStep;
+    if (steps != 0) {
+        p.digit_change(steps);
+        jog -= steps * kJogTicksPerStep;
     }
 }
 
-void vfo_a_control(MidiSurfaceState &s, MidiPanel &p, int ticks, int)
+void vfo_a_control(MidiSurfaceState &s, MidiPanel &p, const MidiTurn &turn, int)
 {
-    vfo_wheel(p, MidiDisplayVfoA, s.vfo_a_step, s.vfo_a_jog, ticks);
+    vfo_wheel(p, MidiDisplayVfoA, s.vfo_a_step, s.vfo_a_jog, turn.ticks);
 }
-void vfo_b_control(MidiSurfaceState &s, MidiPanel &p, int ticks, int)
+void vfo_b_control(MidiSurfaceState &s, MidiPanel &p, const MidiTurn &turn, int)
 {
-    vfo_wheel(p, MidiDisplayVfoB, s.vfo_b_step, s.vfo_b_jog, ticks);
+    vfo_wheel(p, MidiDisplayVfoB, s.vfo_b_step, s.vfo_b_jog, turn.ticks);
 }
-// The RIT wheel steps at once, one step per message that turns it.
-void rit_control(MidiSurfaceState &s, MidiPanel &p, int ticks, int)
+// The RIT wheel steps once per message that turns it, whatever its ticks.
+void rit_control(MidiSurfaceState &s, MidiPanel &p, const MidiTurn &turn, int)
 {
     p.mark_digit(MidiDisplayRit, s.rit_step);
-    if (ticks != 0)
-        p.digit_change(ticks < 0 ? -1 : +1);
+    if (turn.clicks != 0)
+        p.digit_change(turn.clicks);
 }
-void volume_control(MidiSurfaceState &, MidiPanel &p, int, int value) { p.volume(value); }
+void volume_control(MidiSurfaceState &, MidiPanel &p, const MidiTurn &, int value) { p.volume(value); }
 
 }  // namespace
 
@@ -83,8 +85,11 @@ const std::array<MidiAction, kMidiFunctionCount> midi_actions = {{
 }};
 
 void midi_surface_handle(MidiSurfaceState &state, MidiPanel &panel, const MidiMapper &map,
-                         uint8_t status, uint8_t data1, uint8_t data2)
+                         const MidiMerged &message)
 {
+    const uint8_t status = message.status;
+    const uint8_t data1 = message.data1;
+    const uint8_t data2 = message.data2;
     const int channel = status & 0x0F;
     const char *kind_name = nullptr;
     switch (status & 0xF0) {
@@ -100,7 +105,9 @@ void midi_surface_handle(MidiSurfaceState &state, MidiPanel &panel, const MidiMa
         if ((status & 0xF0) == 0x90 && action.button)
             action.button(state, panel);
         else if ((status & 0xF0) == 0xB0 && action.wheel)
-            action.wheel(state, panel, midi_jog_ticks(data2, entry->encoding), data2 & 0x7F);
+            action.wheel(state, panel, message.turns[entry->encoding == MidiJogBinaryOffset ? MidiJogBinaryOffset
+                                                                         : MidiJogTwosComplement],
+                         data2 & 0x7F);
         return;
     }
     case 0xA0: kind_name = "MIDI_Aftertouch"; break;

@@ -1,11 +1,13 @@
-// The MIDI control surface: one short message from the controller, looked up
-// in the map, becomes what the mouse would do on the front panel. Buttons
+// The MIDI control surface: one merged entry from the controller (a press,
+// or a control's messages since the last press), looked up in the map,
+// becomes what the mouse would do on the front panel. Buttons
 // (note on) change the tuning steps, step the band and switch RIT and XIT;
 // wheels (control change) tune VFO A, VFO B and the RIT offset by the marked
 // digit; a fader moves the volume slider.
 #pragma once
 
 #include "control/midi_mapper.h"
+#include "control/midi_merge.h"
 
 #include <array>
 #include <cstdint>
@@ -21,8 +23,9 @@ public:
     // Marks one digit of one display, as the pointer over it would, and
     // clears the marks of the other two.
     virtual void mark_digit(int display, int digit) = 0;
-    // A wheel turn over the marked digits: +1 one step up, -1 one down.
-    virtual void digit_change(int direction) = 0;
+    // A wheel turn over the marked digits, in one retune: `steps` up when
+    // positive, down when negative.
+    virtual void digit_change(int steps) = 0;
     // The volume slider to this share of its range, 0 .. 127.
     virtual void volume(int value) = 0;
     // A step log line: to the MIDI console when it is open, else the debug log.
@@ -40,17 +43,17 @@ struct MidiSurfaceState {
     bool debug = false;  // the step log lines are written
 };
 
-// One function's actions: on a note on (the button) and on a control change
-// (the wheel or fader, with the turn in steps and the raw value). Null: the
-// function does nothing for that kind of message.
+// One function's actions: on a note on (the button) and on control changes
+// (the wheel or fader, with the merged turn in the binding's encoding and the
+// last value). Null: the function does nothing for that kind of message.
 struct MidiAction {
     void (*button)(MidiSurfaceState &state, MidiPanel &panel);
-    void (*wheel)(MidiSurfaceState &state, MidiPanel &panel, int ticks, int value);
+    void (*wheel)(MidiSurfaceState &state, MidiPanel &panel, const MidiTurn &turn, int value);
 };
 
 // Indexed by MidiFunction code.
 extern const std::array<MidiAction, kMidiFunctionCount> midi_actions;
 
-// One message: by its kind, then by the function of its binding in the map.
+// One entry: by its kind, then by the function of its binding in the map.
 void midi_surface_handle(MidiSurfaceState &state, MidiPanel &panel, const MidiMapper &map,
-                         uint8_t status, uint8_t data1, uint8_t data2);
+                         const MidiMerged &message);

@@ -54,15 +54,21 @@ int digit_direction(int wheel, int half)
     return 1;
 }
 
-double vfo_digit_stepped(double hz, int digit, int direction)
+double vfo_digit_stepped(double hz, int digit, int steps)
 {
-    const double next = hz + direction * vfo_digit_step_hz(digit);
-    return next < 0.0 || next > kVfoMaxHz ? hz : next;
+    const double step = vfo_digit_step_hz(digit);
+    if (step <= 0.0 || steps == 0)
+        return hz;
+    // As many as fit, as one step after the other would stop at the edge.
+    const double room = steps < 0 ? hz : kVfoMaxHz - hz;
+    const double fit = std::max(0.0, std::floor(room / step));
+    const double taken = std::min(std::abs(double(steps)), fit);
+    return hz + (steps < 0 ? -taken : taken) * step;
 }
 
-double rit_digit_stepped(double offset, int digit, int direction)
+double rit_digit_stepped(double offset, int digit, int steps)
 {
-    return std::clamp(offset + direction * rit_digit_step_hz(digit), -9999.0, 9999.0);
+    return std::clamp(offset + steps * rit_digit_step_hz(digit), -9999.0, 9999.0);
 }
 
 // The display's own layout: segment length from the height and the cell

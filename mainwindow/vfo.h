@@ -30,10 +30,11 @@ double rit_digit_step_hz(int digit);
 // +1 up or -1 down: w +1 or any other non-zero value is up, -1 down, and 0
 // follows the marked half (0 upper: up).
 int digit_direction(int wheel, int half);
-// The frequency one unit of the digit up or down; a step that would go below
-// 0 Hz or past the display's range leaves the frequency as it is.
-double vfo_digit_stepped(double hz, int digit, int direction);
-double rit_digit_stepped(double offset, int digit, int direction);
+// The frequency `steps` units of the digit up (positive) or down (negative);
+// steps that would go below 0 Hz or past the display's range are not taken.
+double vfo_digit_stepped(double hz, int digit, int steps);
+// The offset limited to -9999 .. 9999 Hz.
+double rit_digit_stepped(double offset, int digit, int steps);
 
 // The columns of one character cell of an LCD display of `digits` cells in
 // a content area of width x height, laid out as the display draws them.

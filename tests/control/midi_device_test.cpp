@@ -10,6 +10,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -18,8 +19,12 @@ uint32_t word_of(uint8_t status, uint8_t data1, uint8_t data2)
     return uint32_t(status) | uint32_t(data1) << 8 | uint32_t(data2) << 16;
 }
 
+struct Message {
+    uint8_t status, data1, data2;
+};
+
 // The n-th test message: note-on on channel n % 16 with note n % 128.
-MidiMessage nth(int n)
+Message nth(int n)
 {
     return {uint8_t(0x90 | (n % 16)), uint8_t(n % 128), uint8_t(n % 100)};
 }
@@ -33,7 +38,7 @@ protected:
     {
         std::thread driver([&] {
             for (int n = from; n < to; ++n) {
-                const MidiMessage m = nth(n);
+                const Message m = nth(n);
                 ASSERT_TRUE(backend.fire(word_of(m.status, m.data1, m.data2)));
             }
         });
@@ -41,7 +46,8 @@ protected:
     }
 };
 
-TEST_F(MidiDevice, MessagesFromTheDriverThreadComeOutInOrderUpToTheRingSize)
+// The driver thread's burst waits merged, and only its first message signals.
+TEST_F(MidiDevice, ABurstFromTheDriverThreadWaitsMergedBehindOneSignal)
 {
     MidiDeviceClass device;
     std::atomic<int> emitted{0};
@@ -49,56 +55,66 @@ TEST_F(MidiDevice, MessagesFromTheDriverThreadComeOutInOrderUpToTheRingSize)
     ASSERT_EQ(device.OpenMidiInPort(0), MIDI_OK);
     ASSERT_TRUE(device.InputOpen());
 
-    fire_from_thread(0, kMidiRingSize + 1);  // the 201st finds the ring full
-    EXPECT_EQ(emitted.load(), kMidiRingSize + 1);
+    std::thread driver([&] {
+        for (int n = 0; n < 5000; ++n)
+            ASSERT_TRUE(backend.fire(word_of(0xB0, 0x06, 1)));
+        ASSERT_TRUE(backend.fire(word_of(0x90, 0x01, 0x7F)));
+    });
+    driver.join();
+    EXPECT_EQ(emitted.load(), 1);
 
-    unsigned char status = 0, data1 = 0, data2 = 0;
-    for (int n = 0; n < kMidiRingSize; ++n) {
-        ASSERT_TRUE(device.GetMessage(&status, &data1, &data2)) << n;
-        const MidiMessage m = nth(n);
-        ASSERT_EQ(status, m.status) << n;
-        ASSERT_EQ(data1, m.data1) << n;
-        ASSERT_EQ(data2, m.data2) << n;
-    }
-    // One signal more than messages: the extra take finds the ring empty.
-    status = 0x11, data1 = 0x22, data2 = 0x33;
-    EXPECT_FALSE(device.GetMessage(&status, &data1, &data2));
-    EXPECT_EQ(status, 0x11);
-    EXPECT_EQ(data1, 0x22);
-    EXPECT_EQ(data2, 0x33);
+    std::vector<MidiMerged> taken;
+    device.TakeMessages(taken);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].turns[MidiJogTwosComplement].ticks, 5000);
+    EXPECT_EQ(taken[1].status, 0x90);
+    device.TakeMessages(taken);
+    EXPECT_TRUE(taken.empty());
+    fire_from_thread(0, 1);
+    EXPECT_EQ(emitted.load(), 2);  // the next burst signals again
+    EXPECT_EQ(device.DroppedMessages(), 0);
 }
 
-TEST_F(MidiDevice, RingWrapsAndKeepsOrderWhileTheGuiThreadTakes)
+// The GUI thread takes while the driver thread fires: every tick arrives and
+// the presses among the turns come out in their order.
+TEST_F(MidiDevice, NoTurnIsLostAndPressesKeepOrderWhileTheGuiThreadTakes)
 {
     MidiDeviceClass device;
     ASSERT_EQ(device.OpenMidiInPort(0), MIDI_OK);
-    constexpr int kTotal = 5 * kMidiRingSize + 17;
-    std::atomic<int> taken{0};
+    constexpr int kTotal = 20000;
+    constexpr int kPressEvery = 100;
+    std::atomic<bool> done{false};
     std::thread driver([&] {
         for (int n = 0; n < kTotal; ++n) {
-            // Stay inside the ring: this test is about order, not overflow.
-            while (n - taken.load() >= kMidiRingSize)
-                std::this_thread::yield();
-            const MidiMessage m = nth(n);
-            backend.fire(word_of(m.status, m.data1, m.data2));
+            const uint32_t word = n % kPressEvery == 0
+                                      ? word_of(0x90, uint8_t(n / kPressEvery % 128), 0x7F)
+                                      : word_of(0xB0, 0x06, 1);
+            backend.fire(word);
         }
+        done = true;
     });
+    long ticks = 0;
+    int presses = 0;
+    std::vector<MidiMerged> taken;
     QElapsedTimer timer;
     timer.start();
-    unsigned char status, data1, data2;
-    while (taken < kTotal && timer.elapsed() < 10000) {
-        if (device.GetMessage(&status, &data1, &data2)) {
-            const MidiMessage m = nth(taken);
-            EXPECT_EQ(status, m.status) << taken;
-            EXPECT_EQ(data1, m.data1) << taken;
-            ++taken;
+    for (bool last = false; !last && timer.elapsed() < 20000;) {
+        last = done.load();
+        device.TakeMessages(taken);
+        for (const MidiMerged &m : taken) {
+            if (m.status == 0xB0)
+                ticks += m.turns[MidiJogTwosComplement].ticks;
+            else
+                EXPECT_EQ(m.data1, presses++ % 128);
         }
     }
     driver.join();
-    EXPECT_EQ(taken.load(), kTotal);
+    EXPECT_EQ(ticks, kTotal - kTotal / kPressEvery);
+    EXPECT_EQ(presses, kTotal / kPressEvery);
+    EXPECT_EQ(device.DroppedMessages(), 0);
 }
 
-TEST_F(MidiDevice, SignalReachesAReceiverOnTheGuiThreadOncePerMessage)
+TEST_F(MidiDevice, SignalReachesAReceiverOnTheGuiThreadAndItsTakeHoldsTheBurst)
 {
     MidiDeviceClass device;
     ASSERT_EQ(device.OpenMidiInPort(0), MIDI_OK);
@@ -107,9 +123,10 @@ TEST_F(MidiDevice, SignalReachesAReceiverOnTheGuiThreadOncePerMessage)
     bool on_gui_thread = true;
     QObject::connect(&device, &MidiDeviceClass::midiMessageReceived, &receiver, [&] {
         on_gui_thread = on_gui_thread && QThread::currentThread() == qApp->thread();
-        unsigned char status = 0, data1 = 0, data2 = 0;
-        if (device.GetMessage(&status, &data1, &data2))
-            notes.push_back(data1);
+        std::vector<MidiMerged> taken;
+        device.TakeMessages(taken);
+        for (const MidiMerged &m : taken)
+            notes.push_back(m.data1);
     });
     fire_from_thread(0, 40);
     QElapsedTimer timer;
@@ -140,8 +157,9 @@ TEST_F(MidiDevice, OnlyShortDataIsQueuedAndOtherCodesLogOnlyWhenTracing)
     debug_trace = saved;
     EXPECT_TRUE(log.has("wMsg=MIM_ERROR"));
     EXPECT_TRUE(log.has("wMsg = unknown"));
-    unsigned char s, d1, d2;
-    EXPECT_FALSE(device.GetMessage(&s, &d1, &d2));
+    std::vector<MidiMerged> taken;
+    device.TakeMessages(taken);
+    EXPECT_TRUE(taken.empty());
     EXPECT_EQ(emitted.load(), 0);
 }
 

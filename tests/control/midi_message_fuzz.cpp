@@ -1,6 +1,7 @@
 // libFuzzer target: bytes as a MIDI input delivers them, cut into short
-// messages as the back end packs them, queued by the device, taken as the
-// program takes them and looked up in the map of the tests' fixture.
+// messages as the back end packs them, merged by the device, taken as the
+// window takes them (one take per input) and looked up in the map of the
+// tests' fixture.
 #include "control/midi_device.h"
 #include "control/midi_mapper.h"
 #include "core/settings.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 MidiDeviceClass *device = nullptr;
@@ -36,12 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             word |= uint32_t(data[at + k]) << (8 * k);
         MidiDeviceClass::MidiInCallback(MIDI_IN_DATA, device, word, 0);
         at += length;
-        unsigned char status = 0, data1 = 0, data2 = 0;
-        while (device->GetMessage(&status, &data1, &data2)) {
-            const int function = map->GetFunctionCode(status, data1);
-            if (function < MidiFunctionNone || function >= kMidiFunctionCount)
-                std::abort();
-        }
+    }
+    std::vector<MidiMerged> taken;
+    device->TakeMessages(taken);
+    if (taken.size() > size_t(kMidiMergeCapacity))
+        std::abort();
+    for (const MidiMerged &m : taken) {
+        const int function = map->GetFunctionCode(m.status, m.data1);
+        if (function < MidiFunctionNone || function >= kMidiFunctionCount)
+            std::abort();
     }
     return 0;
 }

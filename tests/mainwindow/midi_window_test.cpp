@@ -1,6 +1,7 @@
 // The MIDI controller on a real window: short messages from a stand-in MIDI
 // device, fired on a thread of their own as the device's input thread fires
-// them, step the VFO digits, the bands and the RIT through the map file.
+// them, step the VFO digits, the bands and the RIT through the map file, and
+// a flood of them reaches the window merged.
 #include "panel_fixture.h"
 #include "recording_calls.h"
 
@@ -8,6 +9,7 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "mainwindow/button_looks.h"
+#include "mainwindow/cpu_load.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "tests/control/fake_midi_backend.h"
@@ -15,10 +17,18 @@
 #include "tests/support/test_home.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSlider>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -33,6 +43,7 @@ public:
     using MainWindow::vfo_a;
     using MainWindow::vfo_b;
     Ui_MainWindow *form() const { return ui; }
+    QString status_line_text() const { return status_line->text(); }
 };
 
 constexpr char kMap[] = R"(<?xml version="1.0"?>
@@ -149,14 +160,68 @@ TEST_F(MidiWindowTest, ButtonsStepTheBandsAndSwitchRitWhoseWheelMovesTheOffset)
     EXPECT_EQ(ui->VolGainSlider->value(), ui->VolGainSlider->minimum());
 }
 
-// 201 messages before the window takes one: the ring keeps 200, and the
-// signal of the dropped one finds the ring empty and does nothing.
-TEST_F(MidiWindowTest, AFullRingDropsTheNewestAndItsSignalDoesNothing)
+// A burst before the window takes any: all of it waits merged, far beyond
+// what a ring of single messages could hold, and the window takes it in one
+// turn.
+TEST_F(MidiWindowTest, ABurstBeforeTheWindowTurnsIsTakenWhole)
 {
-    play(times(201, message(0xB0, 0x0A, 1)));
-    EXPECT_EQ(window->rit_offset, 200.0);
+    play(times(5000, message(0xB0, 0x0A, 1)));
+    EXPECT_EQ(window->rit_offset, 5000.0);
     play({message(0xB0, 0x0A, 1)});
-    EXPECT_EQ(window->rit_offset, 201.0);
+    EXPECT_EQ(window->rit_offset, 5001.0);
+}
+
+// 10 000 jog messages in one second, as a controller's fast spin sends them,
+// while the window runs its event loop: the VFO moves by every tick and the
+// window never stands still long enough to stop its clock.
+TEST_F(MidiWindowTest, AJogFloodMovesTheVfoByAllItsTicksAndTheClockKeepsGoing)
+{
+    QElapsedTimer first_tick;
+    first_tick.start();
+    while (window->status_line_text().isEmpty() && first_tick.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_FALSE(window->status_line_text().isEmpty()) << "the clock never showed";
+
+    constexpr int kMessages = 10000;
+    const double a = window->vfo_a.demod_hz;
+    std::atomic<bool> flooding{true};
+    std::thread device([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kMessages; ++i) {
+            if (i % 10 == 0)
+                std::this_thread::sleep_until(start + std::chrono::microseconds(100 * i));
+            midi.fire(message(0xB0, 0x06, 1));
+        }
+        flooding = false;
+    });
+
+    QElapsedTimer since_turn;
+    qint64 longest_stand_ms = 0;
+    int late_clocks = 0;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        longest_stand_ms = std::max(longest_stand_ms, since_turn.restart());
+        // It ticks once a second: the second it shows is at most two old.
+        const QString shown = window->status_line_text().left(24);
+        const std::time_t now = std::time(nullptr);
+        bool current = false;
+        for (std::time_t t = now - 2; t <= now; ++t)
+            current = current || status_line_text(t, 0.0, 0.0).left(24) == shown;
+        late_clocks += current ? 0 : 1;
+    });
+    sampler.start(10);
+    since_turn.start();
+    while (flooding)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    device.join();
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_EQ(window->vfo_a.demod_hz, a + kMessages);  // a tick is 1 Hz at the 10 Hz digit
+    EXPECT_EQ(window->form()->VfoAFrequency->value(), (a + kMessages) / 1e6);
+    EXPECT_LT(longest_stand_ms, 500) << "the window stood still";
+    EXPECT_EQ(late_clocks, 0);
+    std::printf("jog flood: longest stand of the window %lld ms\n", (long long)longest_stand_ms);
 }
 
 }  // namespace

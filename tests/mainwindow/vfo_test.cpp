@@ -70,6 +70,19 @@ TEST(VfoDigits, NeverBelowZeroNorPastTheDisplay)
     EXPECT_DOUBLE_EQ(rit_digit_stepped(-9500.0, 0, -1), -9999.0);
 }
 
+// Many steps at once (a merged wheel burst) go as far as one step after the
+// other would: up to the edge, never past it.
+TEST(VfoDigits, ManyStepsAtOnceStopWhereSingleStepsWould)
+{
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 8, 1000), 7.11e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 3, -10), 0.1e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(8.9e9, 0, 3), 9.9e9);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(9999999950.0, 8, 1000), kVfoMaxHz);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 9, 5), 7.1e6);  // no such digit
+    EXPECT_DOUBLE_EQ(rit_digit_stepped(0.0, 1, 120), 9999.0);
+    EXPECT_DOUBLE_EQ(rit_digit_stepped(10.0, 3, -25), -15.0);
+}
+
 TEST(BandMemory, StoresOnlyInsideTheBandsEdges)
 {
     BandSettings band{};
