@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -172,10 +173,16 @@ TEST_F(MidiWindowTest, ABurstBeforeTheWindowTurnsIsTakenWhole)
 }
 
 // 10 000 jog messages in one second, as a controller's fast spin sends them,
-// while the window runs its event loop: the VFO moves by every tick and the
-// window never stands still long enough to stop its clock.
+// while the window runs its event loop and each VFO step costs it 5 ms, as
+// in a running window (the panadapter, the displays, the radio): the VFO
+// moves by every tick and the window never stands still long enough to stop
+// its clock.
 TEST_F(MidiWindowTest, AJogFloodMovesTheVfoByAllItsTicksAndTheClockKeepsGoing)
 {
+    calls.on_call = [](const std::string &name) {
+        if (name == "dsprx_set_freq_shift")
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
     QElapsedTimer first_tick;
     first_tick.start();
     while (window->status_line_text().isEmpty() && first_tick.elapsed() < 10000)

@@ -27,6 +27,8 @@ int RecordingCalls::index_of(const std::string &name) const
 
 int RecordingCalls::record(const char *name, std::vector<double> args)
 {
+    if (on_call)
+        on_call(name);
     calls.push_back({name, std::move(args)});
     return fail.count(name) ? -1 : 0;
 }

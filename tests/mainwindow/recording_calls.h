@@ -18,6 +18,9 @@ class RecordingCalls final : public RadioCalls {
 public:
     std::vector<RecordedCall> calls;
     std::set<std::string> fail;
+    // Runs in every call before it is recorded: a test gives calls the time
+    // they take in a running window.
+    std::function<void(const std::string &name)> on_call;
 
     std::vector<std::string> names() const;
     // Every recorded call of that name, in order.
