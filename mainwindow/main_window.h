@@ -221,8 +221,6 @@ public slots:
     void VfoBFreqValueChanged(double val, bool resync);
     void InitFreqDigits();
     void VfoDigitChange(int wheel_direction);
-    // Each display's marked digit stepped as often as given, one retune each.
-    void step_marked_digits(int vfo_a_steps, int vfo_b_steps, int rit_steps);
     void UpdateDisplay();
     void UpdateVfoAAttributes();
     void UpdateSMeter();
@@ -253,6 +251,8 @@ protected:
     class Hooks;
     friend class Hooks;
     void StartMidi();
+    // Each display's marked digit stepped as often as given, one retune each.
+    void step_marked_digits(int vfo_a_steps, int vfo_b_steps, int rit_steps);
     void SetVfoLink(int link);
     void StepBand(QWidget *button, int step);
     RadioCalls &calls();

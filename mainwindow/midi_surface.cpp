@@ -36,12 +36,11 @@ void xit_enable(MidiSurfaceState &, MidiPanel &p) { p.xit_pressed(); }
 void vfo_wheel(MidiPanel &p, int display, int digit, int &jog, int ticks)
 {
     p.mark_digit(display, digit);
-    jog += ticks;
-    const int steps = jog / kJogTicksPerStep;
-    if (steps != 0) {
+    const long long turn = (long long)jog + ticks;  // a saturated burst must not wrap
+    const int steps = int(turn / kJogTicksPerStep);
+    jog = int(turn % kJogTicksPerStep);
+    if (steps != 0)
         p.digit_change(steps);
-        jog -= steps * kJogTicksPerStep;
-    }
 }
 
 void vfo_a_control(MidiSurfaceState &s, MidiPanel &p, const MidiTurn &turn, int)
