@@ -76,16 +76,23 @@ TEST_F(MidiDevice, ABurstFromTheDriverThreadWaitsMergedBehindOneSignal)
 }
 
 // The GUI thread takes while the driver thread fires: every tick arrives and
-// the presses among the turns come out in their order.
+// the presses among the turns come out in their order. The driver stays
+// within 5000 messages of the taker (at most 102 entries waiting), so that
+// this is about taking while adding, not about the bound.
 TEST_F(MidiDevice, NoTurnIsLostAndPressesKeepOrderWhileTheGuiThreadTakes)
 {
     MidiDeviceClass device;
     ASSERT_EQ(device.OpenMidiInPort(0), MIDI_OK);
     constexpr int kTotal = 20000;
     constexpr int kPressEvery = 100;
+    constexpr int kAhead = 5000;
+    static_assert(2 * kAhead / kPressEvery + 2 < kMidiMergeCapacity);
     std::atomic<bool> done{false};
+    std::atomic<long> seen{0};
     std::thread driver([&] {
         for (int n = 0; n < kTotal; ++n) {
+            while (n - seen.load() >= kAhead)
+                std::this_thread::yield();
             const uint32_t word = n % kPressEvery == 0
                                       ? word_of(0x90, uint8_t(n / kPressEvery % 128), 0x7F)
                                       : word_of(0xB0, 0x06, 1);
@@ -102,6 +109,7 @@ TEST_F(MidiDevice, NoTurnIsLostAndPressesKeepOrderWhileTheGuiThreadTakes)
         last = done.load();
         device.TakeMessages(taken);
         for (const MidiMerged &m : taken) {
+            seen += m.messages;
             if (m.status == 0xB0)
                 ticks += m.turns[MidiJogTwosComplement].ticks;
             else
