@@ -54,10 +54,13 @@ int digit_direction(int wheel, int half)
     return 1;
 }
 
-double vfo_digit_stepped(double hz, int digit, int direction)
+double vfo_digit_stepped(double hz, int digit, int direction, const FrequencyRange &radio)
 {
     const double next = hz + direction * vfo_digit_step_hz(digit);
-    return next < 0.0 || next > kVfoMaxHz ? hz : next;
+    if (next < 0.0 || next > kVfoMaxHz)
+        return hz;
+    const bool past_edge = direction > 0 ? next > radio.highest : next < radio.lowest;
+    return past_edge ? hz : next;
 }
 
 double rit_digit_stepped(double offset, int digit, int direction)
