@@ -5,102 +5,53 @@
 // highest digit stops at the radio's edge and says why once.
 #include "core/settings.h"
 #include "core/settings_file.h"
-#include "mainwindow/device_closer.h"
 #include "radio/drivers/hermes_frames.h"
-#include "tests/mainwindow/loopback_radio.h"
-#include "tests/mainwindow/status_window.h"
+#include "tests/mainwindow/radio_window_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <QLCDNumber>
-#include <QMouseEvent>
 #include <QSettings>
-#include <QWheelEvent>
 
 #include <cstring>
 #include <functional>
-#include <memory>
 
 namespace {
 
 constexpr int kBoundMs = 20000;
 
-class RangeWindow : public StatusWindow {
-public:
-    double vfo_a_hz() const { return vfo_a.demod_hz; }
-    // The pointer over the upper half of VFO A's digit, then one notch of
-    // the wheel (up or down) there.
-    void wheel_over_vfo_a_digit(int digit, int notch)
-    {
-        auto *lcd = findChild<QLCDNumber *>("VfoAFrequency");
-        const QRect content = lcd->contentsRect();
-        const LcdCell cell = lcd_cell(content.width(), content.height(), lcd->digitCount(), vfo_digit_cell(digit));
-        const QPoint at = lcd->mapTo(this, content.topLeft() + QPoint(cell.left + cell.width / 2, content.height() / 4));
-        QMouseEvent move(QEvent::MouseMove, at, mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        mouseMoveEvent(&move);
-        QWheelEvent turn(at, mapToGlobal(at), QPoint(), QPoint(0, 120 * notch), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
-        wheelEvent(&turn);
-    }
-};
-
-class RadioRangeWindow : public ::testing::Test {
+class RadioRangeWindow : public RadioWindowTest {
 protected:
-    // `edit` changes the settings the window then loads.
-    void make(const std::function<void()> &edit = {})
+    void make_running_radio(const std::function<void()> &edit = {})
     {
-        status_window_prepare(home, "hermes");
-        if (edit) {
-            edit();
-            settings_save("orvex.ini", sdr_settings);
-        }
-        radio = std::make_unique<LoopbackRadio>(hermes_sim::Options{});
-        std::string error;
-        ASSERT_TRUE(radio->start(&error)) << error;
-        window = std::make_unique<RangeWindow>();
+        make({}, edit);
+        ASSERT_NO_FATAL_FAILURE(start_radio());
         window->resize(1500, 900);
-        window->show();
-    }
-    void power_on_until_running()
-    {
-        window->RunButtonPressed();
-        ASSERT_TRUE(wait_until([&] { return window->running(); }, kBoundMs)) << window->status_text().toStdString();
-        ASSERT_TRUE(wait_until([&] { return (*radio)->streaming(); }, kBoundMs));
     }
     // What the radio was last told to receive at.
     double radio_rx_hz() const { return double(radio->radio().register_value(HERMES_VFO_FREQ_RX1)); }
     // Powers off and closes the window as the operator does; what the close
-    // wrote for the band memory's key.
+    // wrote for the key.
     double saved_after_close(const char *key)
     {
         window->RunButtonPressed();
         EXPECT_TRUE(wait_until([&] { return !window->running(); }, kBoundMs));
         window->close();
         window.reset();
+        return saved(key);
+    }
+    static double saved(const char *key)
+    {
         return QSettings(settings_folder() + "orvex.ini", QSettings::IniFormat).value(key).toDouble();
     }
-    bool shows(const QString &text) const { return window->status_text().contains(text); }
-    void TearDown() override
-    {
-        if (window && (window->running() || window->starting()))
-            window->RunButtonPressed();
-        window.reset();
-        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
-        radio.reset();
-    }
-
-    ScopedHome home;
-    std::unique_ptr<LoopbackRadio> radio;
-    std::unique_ptr<RangeWindow> window;
 };
 
 // A stored 99999999999 Hz made every power-on fail with "refused the receive
 // settings" until the operator retuned by hand, and the close kept it.
 TEST_F(RadioRangeWindow, AStoredFrequencyBeyondTheRadioStartsAtTheBandsDefaultAndIsNotWrittenBack)
 {
-    make([] { sdr_settings.Band[0].RxFrequency = 99999999999.0; });
+    ASSERT_NO_FATAL_FAILURE(make_running_radio([] { sdr_settings.Band[0].RxFrequency = 99999999999.0; }));
     EXPECT_TRUE(shows("orvex.ini: [BAND1] RxFrequency=99999999999 is outside what this radio tunes (0 to "
                       "4294967295 Hz); the band takes its default frequencies."))
         << window->status_text().toStdString();
@@ -116,12 +67,12 @@ TEST_F(RadioRangeWindow, AStoredFrequencyBeyondTheRadioStartsAtTheBandsDefaultAn
 // default instead of failing.
 TEST_F(RadioRangeWindow, AFrequencyBeyondANewlyChosenRadioGivesWayToTheBandsDefaultAtPowerOn)
 {
-    make([] {
+    ASSERT_NO_FATAL_FAILURE(make_running_radio([] {
         std::strcpy(sdr_settings.DeviceName, "demo");  // tunes up to 7250 MHz
         sdr_settings.BandSelect = 15;                   // "2304"
         sdr_settings.Band[15].RxFrequency = 5e9;
         sdr_settings.Band[15].TxFrequency = 5e9;
-    });
+    }));
     EXPECT_FALSE(shows("orvex.ini")) << window->status_text().toStdString();
     EXPECT_EQ(window->vfo_a_hz(), 5e9);
     std::strcpy(sdr_settings.DeviceName, "hermes");
@@ -132,15 +83,14 @@ TEST_F(RadioRangeWindow, AFrequencyBeyondANewlyChosenRadioGivesWayToTheBandsDefa
     EXPECT_EQ(window->vfo_a_hz(), 2304e6);
     EXPECT_TRUE(wait_until([&] { return radio_rx_hz() == 2304e6; }, 5000)) << radio_rx_hz();
     EXPECT_EQ(saved_after_close("BAND16/TxFrequency"), 2304e6);
-    EXPECT_EQ(QSettings(settings_folder() + "orvex.ini", QSettings::IniFormat).value("BAND16/RxFrequency").toDouble(),
-              2304e6);
+    EXPECT_EQ(saved("BAND16/RxFrequency"), 2304e6);
 }
 
 // The wheel over VFO A's highest digit took the radio from 410.2 MHz to
 // 4410.2 MHz: shown and reported as set, never sent, no word in the window.
 TEST_F(RadioRangeWindow, TheWheelStopsAtTheRadiosEdgeAndSaysWhyOnce)
 {
-    make();
+    ASSERT_NO_FATAL_FAILURE(make_running_radio());
     ASSERT_NO_FATAL_FAILURE(power_on_until_running());
     const QString stays = QStringLiteral("VFO A stays at 4001.90000 MHz: the radio \"hermes\" tunes 0 to 4294.967295 MHz");
     LogCapture log;
