@@ -306,9 +306,9 @@ protected:
     void start_when_closed();
     void start_if_closed();
     void start_now();
-    // A frequency the radio cannot take: what a VFO's digit step that stopped
-    // at the radio's edge says (empty: the step was taken), told once.
-    void tell_vfo_edge(char vfo, bool stopped, double hz);
+    // What a VFO's digit step that stopped at an edge of `radio`, the chosen
+    // radio's range, says (nothing once the step was taken), told once.
+    void tell_vfo_edge(char vfo, bool stopped, double hz, const FrequencyRange &radio);
     // Before a power-on: a VFO frequency the chosen radio cannot tune gives
     // way to the band's default, or to the first band the radio can tune
     // when it cannot tune this one; returns what the status line says of it.

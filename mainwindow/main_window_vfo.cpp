@@ -190,13 +190,13 @@ void MainWindow::VfoDigitChange(int w)
     if (vfo_a_digit != -1) {
         const double hz = vfo_digit_stepped(vfo_a.demod_hz, vfo_a_digit,
                                             digit_direction(w, vfo_a_half), radio);
-        tell_vfo_edge('A', hz == vfo_a.demod_hz, hz);
+        tell_vfo_edge('A', hz == vfo_a.demod_hz, hz, radio);
         VfoAFreqValueChanged(hz, false);
     }
     if (vfo_b_digit != -1) {
         const double hz = vfo_digit_stepped(vfo_b.demod_hz, vfo_b_digit,
                                             digit_direction(w, vfo_b_half), radio);
-        tell_vfo_edge('B', hz == vfo_b.demod_hz, hz);
+        tell_vfo_edge('B', hz == vfo_b.demod_hz, hz, radio);
         VfoBFreqValueChanged(hz, true);
     }
     if (rit_digit != -1) {
@@ -208,11 +208,9 @@ void MainWindow::VfoDigitChange(int w)
 
 // Said once however often the wheel turns against the edge; a step that is
 // taken clears it.
-void MainWindow::tell_vfo_edge(char vfo, bool stopped, double hz)
+void MainWindow::tell_vfo_edge(char vfo, bool stopped, double hz, const FrequencyRange &radio)
 {
-    const QString note = stopped ? vfo_edge_note(vfo, hz, sdrio_settings_frequency_range(sdr_settings),
-                                                 sdr_settings.DeviceName)
-                                 : QString();
+    const QString note = stopped ? vfo_edge_note(vfo, hz, radio, sdr_settings.DeviceName) : QString();
     if (note == frequency_note)
         return;
     if (stopped)
