@@ -351,8 +351,8 @@ protected:
     QString status_note;
     QString antenna_notes[2];  // receive, transmit: an antenna the radio refused
     // Where the last power-on started instead of a frequency the radio cannot
-    // tune, or the edge a VFO's digits stopped at; until the next power press
-    // or a digit step that is taken.
+    // tune, or the edge a VFO's digits stopped at; until the next power-on or
+    // a digit step that is taken.
     QString frequency_note;
     PortNotes port_notes;      // the CAT server's and the rig control's ports that did not open
     LostFramesNote lost_frames;
