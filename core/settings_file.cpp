@@ -1,5 +1,6 @@
 #include "core/settings_file.h"
 
+#include "core/band_memory_check.h"
 #include "core/serial_maps.h"
 #include "core/settings_damage.h"
 #include "core/settings_keys.h"
@@ -352,7 +353,8 @@ bool store_written(QSettings::Status status, const FileStamp &before, const QStr
 
 }  // namespace
 
-int settings_load(const char *file_name, SdrSettings &settings, QString *note, const DeviceRates &device_rates)
+int settings_load(const char *file_name, SdrSettings &settings, QString *note, const DeviceRates &device_rates,
+                  const DeviceRange &device_range)
 {
     const QString path = settings_path(file_name);
     const FileCheck check = check_file(path);
@@ -377,6 +379,7 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
     }
     if (device_rates)
         check_device_rates(keys, settings, device_rates, fell_back, replaced);
+    replaced << band_memories_check(settings, keys, device_range ? device_range(settings) : kAnyFrequency, fell_back);
     for (int r = 0; r < kNumReceivers; ++r) {
         RxSettings &rx = settings.Rx[r];
         check_block_rates(keys, fell_back, replaced, QStringLiteral("RX%1").arg(r + 1), rx.RxNumSamples,

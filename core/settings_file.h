@@ -2,6 +2,7 @@
 // the settings records, and written back from them.
 #pragma once
 
+#include "core/frequency_range.h"
 #include "core/settings.h"
 #include "core/settings_keys.h"
 
@@ -13,13 +14,17 @@
 // that direction; empty when it takes any rate. The device layer knows them,
 // and the settings tell which radio is chosen.
 using DeviceRates = std::function<std::vector<double>(const SdrSettings &settings, KeyRates direction)>;
+// The frequencies the chosen radio tunes, for the band memories.
+using DeviceRange = std::function<FrequencyRange(const SdrSettings &settings)>;
 
 // Fills `settings` and the globals cat_options, digio_options and cw_messages
 // from settings_folder() + file_name. A value outside what its key takes
 // (its range or set in the key table, and for a marked sample rate the
 // radio's rates from `device_rates`, when given), or one that together with
 // others gives no usable block, is logged and replaced, and `note` names it
-// with the value it had and the value used. Returns 0.
+// with the value it had and the value used. A band memory whose frequencies
+// fail their check (band_memory_check.h, against `device_range` when given)
+// takes its band's default frequencies and is named the same way. Returns 0.
 // A file that is there but damaged (lines the store cannot read or reads
 // wrongly, binary bytes, no settings at all) is copied beside it as
 // file_name + ".damaged" and logged, and `note` (when given) tells the
@@ -29,7 +34,7 @@ using DeviceRates = std::function<std::vector<double>(const SdrSettings &setting
 // missing file of usable values, and for one that only lacks keys or starts
 // with a byte-order mark.
 int settings_load(const char *file_name, SdrSettings &settings, QString *note = nullptr,
-                  const DeviceRates &device_rates = {});
+                  const DeviceRates &device_rates = {}, const DeviceRange &device_range = {});
 
 // Writes every key from the records. Returns 0, whatever the file held
 // before, or -1 when the file could not be written: that is logged with the

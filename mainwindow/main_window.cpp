@@ -23,6 +23,7 @@
 #include "mainwindow/main_window_launchers.h"
 #include "mainwindow/sdr_thread.h"
 #include "mainwindow/status_label.h"
+#include "radio/sdrio_ranges.h"
 #include "radio/sdrio_rates.h"
 
 #include <QCloseEvent>
@@ -88,7 +89,7 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(audio_note, 1);
 
     QString settings_note;
-    settings_load(kSettingsFile, sdr_settings, &settings_note, sdrio_settings_rates);
+    settings_load(kSettingsFile, sdr_settings, &settings_note, sdrio_settings_rates, sdrio_settings_frequency_range);
     open_where_left();
     RxSettings &rx1 = sdr_settings.Rx[0];
     TxSettings &tx1 = sdr_settings.Tx[0];

@@ -309,6 +309,15 @@ protected:
     void start_when_closed();
     void start_if_closed();
     void start_now();
+    // What a VFO's digit step that stopped at an edge of `radio`, the chosen
+    // radio's range, says (nothing once the step was taken), told once.
+    void tell_vfo_edge(char vfo, bool stopped, double hz, const FrequencyRange &radio);
+    // Before a power-on: a VFO frequency the chosen radio cannot tune gives
+    // way to the band's default, or to the first band the radio can tune
+    // when it cannot tune this one; returns what the status line says of it.
+    QString tune_within_radio();
+    // VFO A, VFO B and the current band memory at the band's defaults.
+    void tune_band_defaults();
     void send_pixel_power();
     void release_shared_objects();
     void receive_switch_pressed(const char *slot);
@@ -344,6 +353,10 @@ protected:
     // failed start, a lost radio); on the status line until the next press.
     QString status_note;
     QString antenna_notes[2];  // receive, transmit: an antenna the radio refused
+    // Where the last power-on started instead of a frequency the radio cannot
+    // tune, or the edge a VFO's digits stopped at; until the next power-on or
+    // a digit step that is taken.
+    QString frequency_note;
     PortNotes port_notes;      // the CAT server's and the rig control's ports that did not open
     LostFramesNote lost_frames;
     bool settings_saved_at_close = false;

@@ -1,9 +1,11 @@
 // The power, RX2 and DIV buttons and the diversity pane's settings.
 #include "control/digio.h"
+#include "core/band_memory_check.h"
 #include "core/settings.h"
 #include "core/worker.h"
 #include "cw/decoder_thread.h"
 #include "cw/keyer.h"
+#include "mainwindow/band_switch.h"
 #include "mainwindow/button_looks.h"
 #include "mainwindow/device_closer.h"
 #include "mainwindow/diversity_pane.h"
@@ -14,8 +16,10 @@
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
 #include "mainwindow/sdr_thread.h"
+#include "mainwindow/tuning_limits.h"
 #include "platform/serial/serial_open_failure.h"
 #include "radio/rigfile/omnirig.h"
+#include "radio/sdrio_ranges.h"
 
 #include <QIcon>
 #include <QThread>
@@ -251,10 +255,53 @@ void MainWindow::start_if_closed()
 // The radio may take seconds to answer; the window tells it is waiting.
 void MainWindow::start_now()
 {
+    frequency_note = tune_within_radio();
+    if (!frequency_note.isEmpty())
+        qWarning("%s", qUtf8Printable(frequency_note));
     run_start(calls(), *hooks, run_state, run_inputs());
     if (run_state.starting)
         show_status_note(QStringLiteral("Power-on: opening the radio \"%1\"...")
                              .arg(QString::fromUtf8(sdr_settings.DeviceName)));
+}
+
+// A radio refuses a frequency beyond it, and the power-on would fail until
+// the operator retuned by hand; the radio starts where it can instead. A band
+// it cannot tune at all gives way to the first band it can, so this ends.
+QString MainWindow::tune_within_radio()
+{
+    const FrequencyRange radio = sdrio_settings_frequency_range(sdr_settings);
+    const auto takes = [&radio] {
+        return radio.contains(sdr_settings.Rx[0].RxFrequency) && radio.contains(sdr_settings.Tx[0].TxFrequency);
+    };
+    if (takes() || !band_index_valid(sdr_settings.BandSelect))
+        return {};
+    const double refused =
+        radio.contains(sdr_settings.Rx[0].RxFrequency) ? sdr_settings.Tx[0].TxFrequency : sdr_settings.Rx[0].RxFrequency;
+    const QString band = QString::fromUtf8(sdr_settings.Band[sdr_settings.BandSelect].Name);
+    // What the radio cannot take is not kept for the close to write back.
+    tune_band_defaults();
+    if (!takes()) {
+        const int within = first_band_within_radio(radio);
+        if (within < 0)
+            return {};  // no band at all: the radio says what it refuses
+        SetBand(0, within);
+        SetBandBank(band_bank_of(within));
+        if (!takes())
+            tune_band_defaults();
+    }
+    return start_retuned_note(sdr_settings.DeviceName, radio, refused, band,
+                              QString::fromUtf8(sdr_settings.Band[sdr_settings.BandSelect].Name),
+                              sdr_settings.Rx[0].RxFrequency);
+}
+
+void MainWindow::tune_band_defaults()
+{
+    BandSettings &memory = sdr_settings.Band[sdr_settings.BandSelect];
+    const BandFrequencies d = band_default_frequencies(sdr_settings.BandSelect);
+    memory.RxFrequency = d.rx;
+    memory.TxFrequency = d.tx;
+    VfoAFreqValueChanged(d.rx, true);
+    VfoBFreqValueChanged(d.tx, true);
 }
 
 void MainWindow::Rx2ButtonPressed()

@@ -7,7 +7,9 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
+#include "mainwindow/tuning_limits.h"
 #include "mainwindow/vfo.h"
+#include "radio/sdrio_ranges.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -189,12 +191,16 @@ void MainWindow::VfoDigitChange(int w)
 
 void MainWindow::step_marked_digits(int vfo_a_steps, int vfo_b_steps, int rit_steps)
 {
+    // Stepping stops at the chosen radio's edges, whether it runs or not.
+    const FrequencyRange radio = sdrio_settings_frequency_range(sdr_settings);
     if (vfo_a_digit != -1) {
-        const double hz = vfo_digit_stepped(vfo_a.demod_hz, vfo_a_digit, vfo_a_steps);
+        const double hz = vfo_digit_stepped(vfo_a.demod_hz, vfo_a_digit, vfo_a_steps, radio);
+        tell_vfo_edge('A', hz == vfo_a.demod_hz, hz, radio);
         VfoAFreqValueChanged(hz, false);
     }
     if (vfo_b_digit != -1) {
-        const double hz = vfo_digit_stepped(vfo_b.demod_hz, vfo_b_digit, vfo_b_steps);
+        const double hz = vfo_digit_stepped(vfo_b.demod_hz, vfo_b_digit, vfo_b_steps, radio);
+        tell_vfo_edge('B', hz == vfo_b.demod_hz, hz, radio);
         VfoBFreqValueChanged(hz, true);
     }
     if (rit_digit != -1) {
@@ -202,6 +208,19 @@ void MainWindow::step_marked_digits(int vfo_a_steps, int vfo_b_steps, int rit_st
         rit_update(rit_offset);
     }
     UpdateDisplay();
+}
+
+// Said once however often the wheel turns against the edge; a step that is
+// taken clears it.
+void MainWindow::tell_vfo_edge(char vfo, bool stopped, double hz, const FrequencyRange &radio)
+{
+    const QString note = stopped ? vfo_edge_note(vfo, hz, radio, sdr_settings.DeviceName) : QString();
+    if (note == frequency_note)
+        return;
+    if (stopped)
+        qWarning("%s", qUtf8Printable(note));
+    frequency_note = note;
+    show_status_line();
 }
 
 void MainWindow::UpdateDisplay()

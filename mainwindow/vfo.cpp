@@ -54,13 +54,14 @@ int digit_direction(int wheel, int half)
     return 1;
 }
 
-double vfo_digit_stepped(double hz, int digit, int steps)
+double vfo_digit_stepped(double hz, int digit, int steps, const FrequencyRange &radio)
 {
     const double step = vfo_digit_step_hz(digit);
     if (step <= 0.0 || steps == 0)
         return hz;
     // As many as fit, as one step after the other would stop at the edge.
-    const double room = steps < 0 ? hz : kVfoMaxHz - hz;
+    const double edge = steps < 0 ? std::max(0.0, radio.lowest) : std::min(kVfoMaxHz, radio.highest);
+    const double room = steps < 0 ? hz - edge : edge - hz;
     const double fit = std::max(0.0, std::floor(room / step));
     const double taken = std::min(std::abs(double(steps)), fit);
     return hz + (steps < 0 ? -taken : taken) * step;

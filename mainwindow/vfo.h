@@ -1,6 +1,8 @@
 // The two VFOs' arithmetic: spans, re-centring and digit steps.
 #pragma once
 
+#include "core/frequency_range.h"
+
 struct BandSettings;
 
 struct VfoState {
@@ -30,9 +32,11 @@ double rit_digit_step_hz(int digit);
 // +1 up or -1 down: w +1 or any other non-zero value is up, -1 down, and 0
 // follows the marked half (0 upper: up).
 int digit_direction(int wheel, int half);
-// The frequency `steps` units of the digit up (positive) or down (negative);
-// steps that would go below 0 Hz or past the display's range are not taken.
-double vfo_digit_stepped(double hz, int digit, int steps);
+// The frequency `steps` units of the digit up (positive) or down (negative),
+// as many as fit: a step that would go below 0 Hz or past the display's
+// range, or past an edge of what the radio tunes (`radio`), is not taken;
+// from outside the radio's range a step toward it is taken.
+double vfo_digit_stepped(double hz, int digit, int steps, const FrequencyRange &radio);
 // The offset limited to -9999 .. 9999 Hz.
 double rit_digit_stepped(double offset, int digit, int steps);
 

@@ -4,13 +4,11 @@
 // stays where it was, or refuses to start.
 #pragma once
 
+#include "core/frequency_range.h"
 #include "core/settings.h"
 
-struct SdrioFrequencyRange {
-    double lowest = 0;
-    double highest = 0;
-    bool contains(double hz) const { return hz >= lowest && hz <= highest; }
-};
+// The settings load checks band memories against it without the device layer.
+using SdrioFrequencyRange = FrequencyRange;
 
 // The widest range the family's radios tune, in Hz.
 SdrioFrequencyRange sdrio_family_frequency_range(int type);

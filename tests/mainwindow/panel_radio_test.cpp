@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -27,6 +29,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -281,6 +284,29 @@ TEST_F(PanelRadioTest, DigitSteppingNeverGoesBelowZero)
     window->vfo_a_digit = 6;  // 1 kHz
     window->VfoDigitChange(1);
     EXPECT_EQ(window->vfo_a.demod_hz, before + 1000.0);
+}
+
+// The mcHF, chosen in the set-up while the panel was on the 144 band, tunes
+// up to 32 MHz: no frequency of that band, its defaults neither. The
+// power-on starts on the first band the radio tunes instead of failing.
+TEST_F(PanelRadioTest, APowerOnOnABandTheRadioCannotTuneStartsOnTheFirstBandItCan)
+{
+    window->SetBand(0, 11);
+    std::strcpy(sdr_settings.DeviceName, "mchf");
+    ASSERT_TRUE(press_run(true));
+    ASSERT_TRUE(calls.called("sdrio_rx_config"));
+    EXPECT_EQ(calls.of("sdrio_rx_config").front().args[1], 1.9e6);
+    EXPECT_EQ(sdr_settings.BandSelect, 0);
+    EXPECT_EQ(window->vfo_a.demod_hz, 1.9e6);
+    EXPECT_EQ(window->vfo_b.demod_hz, 1.9e6);
+    EXPECT_TRUE(window->findChild<QPushButton *>("B1_Button")->isVisibleTo(window.get()));
+    const QString status = window->findChild<QLabel *>("StatusLine")->text();
+    EXPECT_TRUE(status.contains("Power-on: the radio \"mchf\" cannot tune 146 MHz (it tunes 0 to 32 MHz) nor the "
+                                "144 band; it starts on the 160 band at 1.9 MHz"))
+        << status.toStdString();
+    // The band left behind keeps its defaults, not what the panel held.
+    EXPECT_EQ(sdr_settings.Band[11].RxFrequency, 146e6);
+    EXPECT_TRUE(press_run(false));
 }
 
 TEST_F(PanelRadioTest, BandStepsStopAtTheEndsAndFollowTheBank)

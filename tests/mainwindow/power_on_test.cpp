@@ -9,6 +9,7 @@
 #include "mainwindow/device_closer.h"
 #include "radio/drivers/hermes.h"
 #include "tests/mainwindow/loopback_radio.h"
+#include "tests/mainwindow/radio_window_fixture.h"
 #include "tests/mainwindow/status_window.h"
 #include "tests/support/hermes_discovery.h"
 #include "tests/support/wait_until.h"
@@ -34,34 +35,8 @@ constexpr qint64 kPressMs = 100;
 
 const QString kFailed = QStringLiteral("Power-on failed: ");
 
-class PowerOnMessages : public ::testing::Test {
+class PowerOnMessages : public RadioWindowTest {
 protected:
-    // `edit` changes the settings the window then loads.
-    void make(hermes_sim::Options options = {}, const std::function<void()> &edit = {})
-    {
-        status_window_prepare(home, "hermes");
-        if (edit) {
-            edit();
-            settings_save("orvex.ini", sdr_settings);
-        }
-        radio = std::make_unique<LoopbackRadio>(options);
-        window = std::make_unique<StatusWindow>();
-        window->show();
-    }
-    void start_radio()
-    {
-        std::string error;
-        ASSERT_TRUE(radio->start(&error)) << error;
-    }
-    void TearDown() override
-    {
-        if (window && (window->running() || window->starting()))
-            window->RunButtonPressed();
-        window.reset();
-        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
-        radio.reset();
-    }
-
     // The press, timed on the GUI thread.
     qint64 press()
     {
@@ -70,7 +45,6 @@ protected:
         window->RunButtonPressed();
         return timer.elapsed();
     }
-    bool shows(const QString &text) const { return window->status_text().contains(text); }
     ::testing::AssertionResult comes(const QString &text, int ms = kBoundMs)
     {
         if (wait_until([&] { return shows(text); }, ms))
@@ -78,16 +52,6 @@ protected:
         return ::testing::AssertionFailure() << "the status line shows \"" << window->status_text().toStdString()
                                              << "\", not \"" << text.toStdString() << "\"";
     }
-    void power_on_until_running()
-    {
-        press();
-        ASSERT_TRUE(wait_until([&] { return window->running(); }, kBoundMs)) << window->status_text().toStdString();
-        ASSERT_TRUE(wait_until([&] { return (*radio)->streaming(); }, kBoundMs));
-    }
-
-    ScopedHome home;
-    std::unique_ptr<LoopbackRadio> radio;
-    std::unique_ptr<StatusWindow> window;
 };
 
 // The event loop's longest pause while a condition comes, from a 10 ms timer.

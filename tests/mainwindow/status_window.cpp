@@ -5,13 +5,29 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLCDNumber>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <cstring>
 
 QString StatusWindow::status_text() const
 {
     return status_line->text();
+}
+
+void StatusWindow::wheel_over_vfo_a_digit(int digit, int notches)
+{
+    auto *lcd = findChild<QLCDNumber *>("VfoAFrequency");
+    const QRect content = lcd->contentsRect();
+    const LcdCell cell = lcd_cell(content.width(), content.height(), lcd->digitCount(), vfo_digit_cell(digit));
+    const QPoint at = lcd->mapTo(this, content.topLeft() + QPoint(cell.left + cell.width / 2, content.height() / 4));
+    QMouseEvent move(QEvent::MouseMove, at, mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    mouseMoveEvent(&move);
+    QWheelEvent turn(at, mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    wheelEvent(&turn);
 }
 
 void status_window_prepare(const ScopedHome &home, const char *device)

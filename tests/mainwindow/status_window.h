@@ -14,6 +14,10 @@ public:
     bool starting() const { return run_state.starting != nullptr; }
     // What the status bar shows now.
     QString status_text() const;
+    double vfo_a_hz() const { return vfo_a.demod_hz; }
+    // The pointer over the upper half of VFO A's digit, then `notches` of
+    // the mouse wheel there (negative: down).
+    void wheel_over_vfo_a_digit(int digit, int notches);
 };
 
 // Call before the window is made; `device` is the settings' DeviceName.

@@ -1,7 +1,9 @@
 // VFO arithmetic: spans, re-centring, digit steps and band-memory stores.
 #include "core/settings.h"
 #include "mainwindow/band_switch.h"
+#include "mainwindow/tuning_limits.h"
 #include "mainwindow/vfo.h"
+#include "radio/sdrio_ranges.h"
 #include "radio/sdrio_types.h"
 
 #include <gtest/gtest.h>
@@ -59,13 +61,15 @@ TEST(VfoDigits, StepsAndDirections)
     EXPECT_EQ(digit_direction(5, 1), 1);
 }
 
+// Whatever the radio takes, the display's own range holds.
 TEST(VfoDigits, NeverBelowZeroNorPastTheDisplay)
 {
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 3, -1), 6.1e6);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 2, -1), 7.1e6);  // 10 MHz down would go negative
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(0.0, 8, -1), 0.0);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(9.5e9, 0, 1), 9.5e9);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(8.9e9, 0, 1), 9.9e9);
+    const FrequencyRange any{-1e12, 1e12};
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 3, -1, any), 6.1e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 2, -1, any), 7.1e6);  // 10 MHz down would go negative
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(0.0, 8, -1, any), 0.0);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(9.5e9, 0, 1, any), 9.5e9);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(8.9e9, 0, 1, any), 9.9e9);
     EXPECT_DOUBLE_EQ(rit_digit_stepped(9500.0, 0, 1), 9999.0);
     EXPECT_DOUBLE_EQ(rit_digit_stepped(-9500.0, 0, -1), -9999.0);
 }
@@ -74,13 +78,77 @@ TEST(VfoDigits, NeverBelowZeroNorPastTheDisplay)
 // other would: up to the edge, never past it.
 TEST(VfoDigits, ManyStepsAtOnceStopWhereSingleStepsWould)
 {
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 8, 1000), 7.11e6);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 3, -10), 0.1e6);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(8.9e9, 0, 3), 9.9e9);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(9999999950.0, 8, 1000), kVfoMaxHz);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 9, 5), 7.1e6);  // no such digit
+    const FrequencyRange any{-1e12, 1e12};
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 8, 1000, any), 7.11e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 3, -10, any), 0.1e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(8.9e9, 0, 3, any), 9.9e9);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(9999999950.0, 8, 1000, any), kVfoMaxHz);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 9, 5, any), 7.1e6);  // no such digit
+    // The radio's edges hold for a burst as for single steps.
+    const FrequencyRange hermes = sdrio_family_frequency_range(SDRIO_HERMES);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(4290e6, 3, 1000, hermes), 4294e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(4294e6, 3, 1000, hermes), 4294e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(3.5e6, 3, -1000, {1e6, 2e9}), 1.5e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(0.5e6, 3, -1000, {1e6, 2e9}), 0.5e6);
     EXPECT_DOUBLE_EQ(rit_digit_stepped(0.0, 1, 120), 9999.0);
     EXPECT_DOUBLE_EQ(rit_digit_stepped(10.0, 3, -25), -15.0);
+}
+
+// Each family's edges, from the device layer's table: a step reaches an
+// edge, none goes past it, and from beyond it a step back toward the radio
+// is taken (the panel can hold such a frequency until the next power-on).
+class VfoDigitsAtTheEdges : public ::testing::TestWithParam<int> {};
+
+TEST_P(VfoDigitsAtTheEdges, StopAtTheRadiosEdges)
+{
+    const FrequencyRange radio = sdrio_family_frequency_range(GetParam());
+    for (int digit = 0; digit < kVfoDigits; ++digit) {
+        const double step = vfo_digit_step_hz(digit);
+        SCOPED_TRACE(testing::Message() << "digit " << digit << " (" << step << " Hz)");
+        if (radio.highest - step >= radio.lowest) {
+            EXPECT_EQ(vfo_digit_stepped(radio.highest - step, digit, 1, radio), radio.highest);
+            const double below_top = radio.highest - step + 10;
+            EXPECT_EQ(vfo_digit_stepped(below_top, digit, 1, radio), below_top);
+            if (below_top - step >= radio.lowest) {
+                EXPECT_EQ(vfo_digit_stepped(below_top, digit, -1, radio), below_top - step);
+            }
+        }
+        if (radio.lowest + step <= radio.highest) {
+            EXPECT_EQ(vfo_digit_stepped(radio.lowest + step, digit, -1, radio), radio.lowest);
+            const double above_bottom = radio.lowest + step - 10;
+            EXPECT_EQ(vfo_digit_stepped(above_bottom, digit, -1, radio), above_bottom);
+        }
+        const double beyond = radio.highest + 2 * step;
+        if (beyond <= kVfoMaxHz) {
+            EXPECT_EQ(vfo_digit_stepped(beyond, digit, 1, radio), beyond);
+            EXPECT_EQ(vfo_digit_stepped(beyond, digit, -1, radio), beyond - step);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, VfoDigitsAtTheEdges,
+                         ::testing::Values(SDRIO_DEMO, SDRIO_BLADERF, SDRIO_ETTUS, SDRIO_HACKRF, SDRIO_HERMES,
+                                           SDRIO_LIME, SDRIO_MCHF, SDRIO_SDRPLAY));
+
+// The wheel over VFO A's highest digit took a Hermes radio from 410.2 MHz to
+// 4410.2 MHz, shown and reported as set but never sent.
+TEST(VfoDigitsOnHermes, TheGigahertzDigitStopsBelowTheTop)
+{
+    const FrequencyRange hermes = sdrio_family_frequency_range(SDRIO_HERMES);
+    double hz = 410.2e6;
+    for (int turn = 0; turn < 5; ++turn)
+        hz = vfo_digit_stepped(hz, 0, 1, hermes);
+    EXPECT_EQ(hz, 3410.2e6);
+}
+
+// A band the radio cannot tune at all gives way to the first one it can.
+TEST(BandsWithinTheRadio, TheFirstBandWhoseDefaultsTheRadioTunes)
+{
+    for (int type = SDRIO_DEMO; type <= SDRIO_SDRPLAY; ++type)
+        EXPECT_EQ(first_band_within_radio(sdrio_family_frequency_range(type)), 0) << type;
+    EXPECT_EQ(first_band_within_radio({100e6, 500e6}), 11);  // the 144 band
+    EXPECT_EQ(first_band_within_radio({3e9, 4e9}), -1);
+    EXPECT_EQ(first_band_within_radio(sdrio_family_frequency_range(-1)), -1);
 }
 
 TEST(BandMemory, StoresOnlyInsideTheBandsEdges)
