@@ -1,6 +1,8 @@
 #include "core/settings_damage.h"
 
+#include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,6 +43,23 @@ bool quote_left_open(const QByteArray &value)
     return quoted;
 }
 
+// A header that lost one of its brackets: the keys after it are not the
+// group's before it, whatever the store makes of them.
+bool lost_header(const QByteArray &text)
+{
+    return text.startsWith('[') ? !text.contains(']') : text.endsWith(']') && !text.contains('=');
+}
+
+// The line as the operator's note names it: a key with the start of its
+// value, or the start of the line.
+QString quoted_line(const QByteArray &text, qsizetype equals)
+{
+    if (equals <= 0)
+        return settings_quoted(QString::fromUtf8(text));
+    return settings_quoted(QString::fromUtf8(text.left(equals)).trimmed()) + QLatin1Char('=') +
+           settings_quoted(QString::fromUtf8(text.mid(equals + 1)).trimmed());
+}
+
 // What is wrong with one line (empty: nothing). `group` follows the headers;
 // `key` is the line's key, also on a damaged line, so that it gets its default.
 QString line_flaw(const QByteArray &line, QString &group, QString &key)
@@ -53,6 +72,10 @@ QString line_flaw(const QByteArray &line, QString &group, QString &key)
         return QStringLiteral("it holds control characters");
     if (!is_utf8(line))
         return QStringLiteral("it is not UTF-8 text");
+    // No setting comes near it; a longer one would reach the window whole.
+    if (line.size() > kSettingsLineLimit)
+        return QStringLiteral("%1 is longer than a line may be (%2 bytes)")
+            .arg(quoted_line(text, equals), QString::number(kSettingsLineLimit));
     if (text.isEmpty() || text.startsWith(';'))
         return {};
     if (header) {
@@ -71,26 +94,93 @@ QString line_flaw(const QByteArray &line, QString &group, QString &key)
 
 }  // namespace
 
-std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes)
+std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes, std::vector<SettingsFileFlaw> *repeats)
 {
     std::vector<SettingsFileFlaw> flaws;
     QString group;
     QString key;
-    // The store takes the last of a key written twice, so a header that lost
-    // its bracket hands the next group's values to the group before it.
     std::set<std::pair<QString, QString>> seen;
+    // Since the last intact header: a damaged line, and a header that lost a
+    // bracket (its keys would join the group before it).
+    bool damaged_in_group = false;
+    bool group_lost = false;
     const QList<QByteArray> lines = settings_without_byte_order_mark(bytes).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.endsWith('\r'))
             line.chop(1);
         QString what = line_flaw(line, group, key);
-        if (what.isEmpty() && !key.isEmpty() && !seen.emplace(group, key).second)
-            what = QStringLiteral("its key is there twice in its group");
-        if (!what.isEmpty())
-            flaws.push_back({static_cast<int>(i + 1), what, group, key});
+        if (what.isEmpty() && line.trimmed().startsWith('['))
+            damaged_in_group = group_lost = false;
+        if (what.isEmpty() && !key.isEmpty()) {
+            const bool again = !seen.emplace(group, key).second;
+            // The store takes the last of a key written twice; after damage
+            // in its group, that may be another group's value.
+            if (group_lost)
+                what = QStringLiteral("it follows a damaged group header");
+            else if (again && damaged_in_group)
+                what = QStringLiteral("its key is there twice in its group");
+            else if (again && repeats)
+                repeats->push_back({static_cast<int>(i + 1), QStringLiteral("its key is there more than once"),
+                                    group, key});
+        }
+        if (what.isEmpty())
+            continue;
+        damaged_in_group = true;
+        group_lost |= lost_header(line.trimmed());
+        flaws.push_back({static_cast<int>(i + 1), what, group, key});
     }
     return flaws;
+}
+
+QByteArray settings_intact_bytes(const QByteArray &bytes, const std::vector<SettingsFileFlaw> &flaws)
+{
+    const QList<QByteArray> lines = settings_without_byte_order_mark(bytes).split('\n');
+    QByteArray intact;
+    auto flaw = flaws.begin();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (flaw != flaws.end() && flaw->line == i + 1) {
+            ++flaw;
+            continue;
+        }
+        intact += lines[i];
+        if (i + 1 < lines.size())
+            intact += '\n';
+    }
+    return intact;
+}
+
+QString settings_store_source(const QString &path, const QByteArray &bytes,
+                              const std::vector<SettingsFileFlaw> &flaws, QTemporaryFile &copy)
+{
+    const QByteArray intact = settings_intact_bytes(bytes, flaws);
+    if (intact.size() == bytes.size())
+        return path;
+    if (copy.open() && copy.write(intact) == intact.size() && copy.flush())
+        return copy.fileName();
+    qWarning("%s %s can be made (%s); the file itself is read", qUtf8Printable(path),
+             flaws.empty() ? "starts with a byte-order mark and no copy without it"
+                           : "is damaged and no copy of its intact lines",
+             qUtf8Printable(copy.errorString()));
+    return path;
+}
+
+QString settings_flaws_text(const std::vector<SettingsFileFlaw> &flaws)
+{
+    if (flaws.empty())
+        return {};
+    QString text = QStringLiteral("line %1: %2").arg(QString::number(flaws.front().line), flaws.front().what);
+    if (flaws.size() > 1)
+        text += QStringLiteral(", and %1 more damaged lines").arg(flaws.size() - 1);
+    return text;
+}
+
+QString settings_keep_damaged_copy(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile copy(path + QStringLiteral(".damaged"));
+    if (copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.commit())
+        return {};
+    return copy.errorString();
 }
 
 QByteArray settings_without_byte_order_mark(const QByteArray &bytes)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryFile>
 #include <vector>
 
 struct SettingsFileFlaw {
@@ -17,10 +18,37 @@ struct SettingsFileFlaw {
     QString key;    // the line's key, when it has one
 };
 
+// The longest line a settings file may hold, in bytes: no setting comes near
+// it, and a longer value is damage, never handed on.
+constexpr int kSettingsLineLimit = 4096;
+
 // The flaws of a settings file's bytes, in line order; none for a file the
 // store wrote, whatever its values hold. A byte-order mark in front is none
 // either (a Windows editor saves UTF-8 text with one), and adds no line.
-std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes);
+// A key given again in its group is no flaw: the store reads the last value,
+// and `repeats` (when given) lists each later line. After damage in its group
+// it is one (the value may be another group's), as is every key after a
+// header that lost a bracket.
+std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes,
+                                                  std::vector<SettingsFileFlaw> *repeats = nullptr);
+
+// The file as the store may read it: without a byte-order mark and without
+// the lines of `flaws` (found in these bytes), so no damaged byte is read,
+// kept or written back.
+QByteArray settings_intact_bytes(const QByteArray &bytes, const std::vector<SettingsFileFlaw> &flaws);
+
+// What the store reads for the file at `path` holding `bytes`: the file
+// itself when it is intact, otherwise its intact bytes in `copy` (or, when no
+// copy can be made, logged, the file itself).
+QString settings_store_source(const QString &path, const QByteArray &bytes,
+                              const std::vector<SettingsFileFlaw> &flaws, QTemporaryFile &copy);
+
+// "line 3: a quote is not closed, and 2 more damaged lines"; empty for none.
+QString settings_flaws_text(const std::vector<SettingsFileFlaw> &flaws);
+
+// Keeps `bytes` as path + ".damaged", replacing a copy an earlier damage
+// left. Empty when kept, otherwise why not.
+QString settings_keep_damaged_copy(const QString &path, const QByteArray &bytes);
 
 // `bytes` without the UTF-8 byte-order mark (EF BB BF) they start with, if any.
 QByteArray settings_without_byte_order_mark(const QByteArray &bytes);

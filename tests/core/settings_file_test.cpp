@@ -321,7 +321,8 @@ TEST_F(SettingsFile, ConversionsOfPresentKeys)
     EXPECT_TRUE(cat_options.Serial.PortEnabled);
     EXPECT_FALSE(digio_options.Serial.PortEnabled);
     EXPECT_EQ(digio_options.AudioInGain, 37);
-    EXPECT_EQ(sdr_settings.SdrDevice, 0);
+    // Text is no device number: the key's default, not the 0 (demo) it used to give.
+    EXPECT_EQ(sdr_settings.SdrDevice, 4);
     EXPECT_FALSE(sdr_settings.SwapIQ);
     EXPECT_EQ(cat_options.Serial.StopBits, 1);
     // Not a stop-bit count: the key's default, 1.
