@@ -1,5 +1,7 @@
 #include "core/settings_damage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryFile>
@@ -173,6 +175,18 @@ QString settings_flaws_text(const std::vector<SettingsFileFlaw> &flaws)
     if (flaws.size() > 1)
         text += QStringLiteral(", and %1 more damaged lines").arg(flaws.size() - 1);
     return text;
+}
+
+QString settings_damage_note(const QString &the_file, const QString &path, const QString &reason,
+                             const QString &fell_back, const QString &copy_failure, const QString &closer)
+{
+    QString note = QStringLiteral("%1 %2 is damaged (%3): ").arg(the_file, QDir::toNativeSeparators(path), reason);
+    note += fell_back.isEmpty() ? QStringLiteral("every setting was read. ")
+                                : fell_back + QStringLiteral(" fell back to the defaults. ");
+    note += copy_failure.isEmpty()
+                ? QStringLiteral("A copy of it is kept as %1.damaged; ").arg(QFileInfo(path).fileName())
+                : QStringLiteral("No copy of it could be kept (%1); ").arg(copy_failure);
+    return note + QStringLiteral("the file is rewritten when %1 closes.").arg(closer);
 }
 
 QString settings_keep_damaged_copy(const QString &path, const QByteArray &bytes)

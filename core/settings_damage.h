@@ -53,6 +53,13 @@ QString settings_keep_damaged_copy(const QString &path, const QByteArray &bytes)
 // `bytes` without the UTF-8 byte-order mark (EF BB BF) they start with, if any.
 QByteArray settings_without_byte_order_mark(const QByteArray &bytes);
 
+// What the operator is told of a damaged file: "<the file> <path> is damaged
+// (<reason>): <what> fell back to the defaults. A copy of it is kept as
+// <name>.damaged; the file is rewritten when <closer> closes." An empty
+// `copy_failure` means the copy was kept.
+QString settings_damage_note(const QString &the_file, const QString &path, const QString &reason,
+                             const QString &fell_back, const QString &copy_failure, const QString &closer);
+
 // Names the keys marked in `fell_back` (one flag per key of `keys`) for the
 // operator: a group whose every key is marked by the group ("[RX1]"), any
 // other key by group and key ("RX1/RxAgcMode"), in the table's order. At most

@@ -302,13 +302,8 @@ QString keep_damaged_copy(const QString &path, const FileCheck &check)
 
 QString damage_note(const QString &path, const QString &reason, const QString &fell_back, const QString &copy_failure)
 {
-    QString note = QStringLiteral("The settings file %1 is damaged (%2): ").arg(QDir::toNativeSeparators(path), reason);
-    note += fell_back.isEmpty() ? QStringLiteral("every setting was read. ")
-                                : fell_back + QStringLiteral(" fell back to the defaults. ");
-    note += copy_failure.isEmpty()
-                ? QStringLiteral("A copy of it is kept as %1.damaged; ").arg(QFileInfo(path).fileName())
-                : QStringLiteral("No copy of it could be kept (%1); ").arg(copy_failure);
-    return note + QStringLiteral("the file is rewritten when the program closes.");
+    return settings_damage_note(QStringLiteral("The settings file"), path, reason, fell_back, copy_failure,
+                                QStringLiteral("the program"));
 }
 
 // The store reads the last value of a key given more than once in its group;
