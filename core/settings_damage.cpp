@@ -1,6 +1,7 @@
 #include "core/settings_damage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -152,11 +153,51 @@ QByteArray settings_intact_bytes(const QByteArray &bytes, const std::vector<Sett
     return intact;
 }
 
-QString settings_store_source(const QString &path, const QByteArray &bytes,
-                              const std::vector<SettingsFileFlaw> &flaws, QTemporaryFile &copy)
+bool SettingsFileCheck::broken(const SettingsKey &k) const
 {
-    const QByteArray intact = settings_intact_bytes(bytes, flaws);
-    if (intact.size() == bytes.size())
+    return std::any_of(flaws.begin(), flaws.end(),
+                       [&k](const SettingsFileFlaw &f) { return f.key == k.key && f.group == k.group; });
+}
+
+SettingsFileCheck settings_file_check(const QString &path)
+{
+    SettingsFileCheck check;
+    QFile file(path);
+    check.exists = file.exists();
+    if (!check.exists)
+        return check;
+    if (!file.open(QIODevice::ReadOnly)) {
+        check.unreadable = file.errorString();
+        return check;
+    }
+    check.bytes = file.readAll();
+    check.flaws = settings_file_flaws(check.bytes, &check.repeats);
+    return check;
+}
+
+QString settings_damage_reason(const SettingsFileCheck &check, QSettings &store, bool any_key_present,
+                               const QString &none_present)
+{
+    if (!check.exists)
+        return {};
+    if (!check.unreadable.isEmpty())
+        return QStringLiteral("it cannot be read: %1").arg(check.unreadable);
+    if (!check.flaws.empty())
+        return settings_flaws_text(check.flaws);
+    // Every group parsed, so that the status covers the whole file.
+    [[maybe_unused]] const QStringList all = store.allKeys();
+    if (store.status() == QSettings::FormatError)
+        return QStringLiteral("the settings store cannot read all of it");
+    if (!any_key_present)
+        return none_present;
+    return {};
+}
+
+QString settings_store_source(const QString &path, const SettingsFileCheck &check, QTemporaryFile &copy)
+{
+    const std::vector<SettingsFileFlaw> &flaws = check.flaws;
+    const QByteArray intact = settings_intact_bytes(check.bytes, flaws);
+    if (intact.size() == check.bytes.size())
         return path;
     if (copy.open() && copy.write(intact) == intact.size() && copy.flush())
         return copy.fileName();
@@ -189,10 +230,12 @@ QString settings_damage_note(const QString &the_file, const QString &path, const
     return note + QStringLiteral("the file is rewritten when %1 closes.").arg(closer);
 }
 
-QString settings_keep_damaged_copy(const QString &path, const QByteArray &bytes)
+QString settings_keep_damaged_copy(const QString &path, const SettingsFileCheck &check)
 {
+    if (!check.unreadable.isEmpty())
+        return QStringLiteral("the file cannot be read");
     QSaveFile copy(path + QStringLiteral(".damaged"));
-    if (copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.commit())
+    if (copy.open(QIODevice::WriteOnly) && copy.write(check.bytes) == check.bytes.size() && copy.commit())
         return {};
     return copy.errorString();
 }

@@ -7,6 +7,7 @@
 #include "core/settings_keys.h"
 
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryFile>
 #include <vector>
@@ -32,23 +33,48 @@ constexpr int kSettingsLineLimit = 4096;
 std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes,
                                                   std::vector<SettingsFileFlaw> *repeats = nullptr);
 
+// A settings file as found, read past the store for the checks it does not
+// make.
+struct SettingsFileCheck {
+    bool exists = false;
+    QString unreadable;  // why its bytes could not be read
+    QByteArray bytes;
+    std::vector<SettingsFileFlaw> flaws;
+    std::vector<SettingsFileFlaw> repeats;  // keys given again: the last value is read
+
+    // A key on a damaged line holds whatever the damage left: it gets its default.
+    bool broken(const SettingsKey &k) const;
+};
+
+SettingsFileCheck settings_file_check(const QString &path);
+
+// Why the file counts as damaged; empty when it is intact or missing. A file
+// that lacks keys but is otherwise sound (one written by hand, or by an
+// older program) is not; one without any (`any_key_present` false) is, for
+// the reason `none_present`. `store` reads the file as settings_store_source
+// names it.
+QString settings_damage_reason(const SettingsFileCheck &check, QSettings &store, bool any_key_present,
+                               const QString &none_present);
+
 // The file as the store may read it: without a byte-order mark and without
 // the lines of `flaws` (found in these bytes), so no damaged byte is read,
 // kept or written back.
 QByteArray settings_intact_bytes(const QByteArray &bytes, const std::vector<SettingsFileFlaw> &flaws);
 
-// What the store reads for the file at `path` holding `bytes`: the file
-// itself when it is intact, otherwise its intact bytes in `copy` (or, when no
-// copy can be made, logged, the file itself).
-QString settings_store_source(const QString &path, const QByteArray &bytes,
-                              const std::vector<SettingsFileFlaw> &flaws, QTemporaryFile &copy);
+// What the store reads for the file checked at `path`: the file itself when
+// the store can read it as it is, otherwise its intact bytes in `copy` (or,
+// when no copy can be made, logged, the file itself). The store reads past a
+// byte-order mark in front, but then reports a format error, which would call
+// an intact file damaged; and it would read damaged bytes as values or keys
+// of their own.
+QString settings_store_source(const QString &path, const SettingsFileCheck &check, QTemporaryFile &copy);
 
 // "line 3: a quote is not closed, and 2 more damaged lines"; empty for none.
 QString settings_flaws_text(const std::vector<SettingsFileFlaw> &flaws);
 
-// Keeps `bytes` as path + ".damaged", replacing a copy an earlier damage
-// left. Empty when kept, otherwise why not.
-QString settings_keep_damaged_copy(const QString &path, const QByteArray &bytes);
+// Keeps the file as found as path + ".damaged" before it is rewritten,
+// replacing a copy an earlier damage left. Empty when kept, otherwise why not.
+QString settings_keep_damaged_copy(const QString &path, const SettingsFileCheck &check);
 
 // `bytes` without the UTF-8 byte-order mark (EF BB BF) they start with, if any.
 QByteArray settings_without_byte_order_mark(const QByteArray &bytes);

@@ -229,77 +229,6 @@ QString not_saved_text(const QString &file, const QString &why)
         .arg(QDir::toNativeSeparators(file), why);
 }
 
-// The settings file as found, read past the store for the checks it does
-// not make.
-struct FileCheck {
-    bool exists = false;
-    QString unreadable;  // why its bytes could not be read
-    QByteArray bytes;
-    std::vector<SettingsFileFlaw> flaws;
-    std::vector<SettingsFileFlaw> repeats;  // keys given again: the last value is read
-
-    // A key on a damaged line holds whatever the damage left: it gets its default.
-    bool broken(const SettingsKey &k) const
-    {
-        return std::any_of(flaws.begin(), flaws.end(),
-                           [&k](const SettingsFileFlaw &f) { return f.key == k.key && f.group == k.group; });
-    }
-};
-
-FileCheck check_file(const QString &path)
-{
-    FileCheck check;
-    QFile file(path);
-    check.exists = file.exists();
-    if (!check.exists)
-        return check;
-    if (!file.open(QIODevice::ReadOnly)) {
-        check.unreadable = file.errorString();
-        return check;
-    }
-    check.bytes = file.readAll();
-    check.flaws = settings_file_flaws(check.bytes, &check.repeats);
-    return check;
-}
-
-// What the load's store reads: the file's intact lines. The store reads past
-// a byte-order mark in front (a Windows editor saves UTF-8 text with one),
-// but then reports a format error, which would call an intact file damaged;
-// and it would read damaged bytes as values or keys of their own.
-QString store_source(const QString &path, const FileCheck &check, QTemporaryFile &intact)
-{
-    return settings_store_source(path, check.bytes, check.flaws, intact);
-}
-
-// Why the file counts as damaged; empty when it is intact or missing. A file
-// that lacks keys but is otherwise sound (one written by hand, or by an
-// older program) is not: its missing keys quietly get their defaults.
-QString damage_reason(const FileCheck &check, QSettings &store, bool any_key_present)
-{
-    if (!check.exists)
-        return {};
-    if (!check.unreadable.isEmpty())
-        return QStringLiteral("it cannot be read: %1").arg(check.unreadable);
-    if (!check.flaws.empty())
-        return settings_flaws_text(check.flaws);
-    // Every group parsed, so that the status covers the whole file.
-    [[maybe_unused]] const QStringList all = store.allKeys();
-    if (store.status() == QSettings::FormatError)
-        return QStringLiteral("the settings store cannot read all of it");
-    if (!any_key_present)
-        return QStringLiteral("it holds none of the settings");
-    return {};
-}
-
-// Kept beside the file before the close rewrites it; a copy an earlier
-// damage left gives way. Empty when kept, otherwise why not.
-QString keep_damaged_copy(const QString &path, const FileCheck &check)
-{
-    if (!check.unreadable.isEmpty())
-        return QStringLiteral("the file cannot be read");
-    return settings_keep_damaged_copy(path, check.bytes);
-}
-
 QString damage_note(const QString &path, const QString &reason, const QString &fell_back, const QString &copy_failure)
 {
     return settings_damage_note(QStringLiteral("The settings file"), path, reason, fell_back, copy_failure,
@@ -308,7 +237,7 @@ QString damage_note(const QString &path, const QString &reason, const QString &f
 
 // The store reads the last value of a key given more than once in its group;
 // the operator is told which line that is, once for each key.
-QStringList repeated_keys(const FileCheck &check)
+QStringList repeated_keys(const SettingsFileCheck &check)
 {
     std::vector<const SettingsFileFlaw *> last;
     for (const SettingsFileFlaw &r : check.repeats) {
@@ -385,9 +314,9 @@ bool store_written(QSettings::Status status, const FileStamp &before, const QStr
 int settings_load(const char *file_name, SdrSettings &settings, QString *note, const DeviceRates &device_rates)
 {
     const QString path = settings_path(file_name);
-    const FileCheck check = check_file(path);
-    QTemporaryFile unmarked;
-    QSettings store(store_source(path, check, unmarked), QSettings::IniFormat);
+    const SettingsFileCheck check = settings_file_check(path);
+    QTemporaryFile intact;
+    QSettings store(settings_store_source(path, check, intact), QSettings::IniFormat);
     settings_clear(settings);
     const std::vector<SettingsKey> keys = settings_keys(settings);
     std::vector<bool> fell_back(keys.size(), false);
@@ -424,9 +353,10 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
     // A value the program cannot use is named, but does not make the file
     // damaged: the file reads whole, and the close writes the value used.
     QStringList told;
-    const QString reason = damage_reason(check, store, any_key_present);
+    const QString reason =
+        settings_damage_reason(check, store, any_key_present, QStringLiteral("it holds none of the settings"));
     if (!reason.isEmpty()) {
-        const QString copy_failure = keep_damaged_copy(path, check);
+        const QString copy_failure = settings_keep_damaged_copy(path, check);
         qWarning("settings_load: %s", qUtf8Printable(damage_note(path, reason, settings_fallback_names(keys, fell_back, INT_MAX),
                                                                copy_failure)));
         told << damage_note(path, reason, settings_fallback_names(keys, fell_back, kNoteNames), copy_failure);

@@ -76,54 +76,13 @@ std::vector<SettingsKey> keyer_keys()
     return keys;
 }
 
-// The file as found: its bytes, or why they cannot be read.
-struct KeyerFileCheck {
-    bool exists = false;
-    QString unreadable;
-    QByteArray bytes;
-    std::vector<SettingsFileFlaw> flaws;
-};
-
-KeyerFileCheck check_keyer_file(const QString &path)
-{
-    KeyerFileCheck check;
-    QFile file(path);
-    check.exists = file.exists();
-    if (!check.exists)
-        return check;
-    if (!file.open(QIODevice::ReadOnly)) {
-        check.unreadable = file.errorString();
-        return check;
-    }
-    check.bytes = file.readAll();
-    check.flaws = settings_file_flaws(check.bytes);
-    return check;
-}
-
-// Why the file counts as damaged; empty when it is intact or missing.
-QString keyer_damage_reason(const KeyerFileCheck &check, QSettings &file, bool any_key_present)
-{
-    if (!check.exists)
-        return {};
-    if (!check.unreadable.isEmpty())
-        return QStringLiteral("it cannot be read: %1").arg(check.unreadable);
-    if (!check.flaws.empty())
-        return settings_flaws_text(check.flaws);
-    if (file.status() != QSettings::NoError)
-        return QStringLiteral("the settings store cannot read all of it");
-    if (!any_key_present)
-        return QStringLiteral("it holds none of the macros or station data");
-    return {};
-}
-
 // How many names of keys that fell back the operator's note shows.
 constexpr int kNoteNames = 8;
 
-QString keyer_damage_note(const QString &path, const KeyerFileCheck &check, const QString &reason,
+QString keyer_damage_note(const QString &path, const SettingsFileCheck &check, const QString &reason,
                           const QString &fell_back)
 {
-    const QString copy_failure = check.unreadable.isEmpty() ? settings_keep_damaged_copy(path, check.bytes)
-                                                            : QStringLiteral("the file cannot be read");
+    const QString copy_failure = settings_keep_damaged_copy(path, check);
     return settings_damage_note(QStringLiteral("The CW keyboard's file"), path, reason, fell_back, copy_failure,
                                 QStringLiteral("the keyboard"));
 }
@@ -132,11 +91,11 @@ QString keyer_damage_note(const QString &path, const KeyerFileCheck &check, cons
 
 KeyerFileData keyer_file_read(const QString &path, QString *damage)
 {
-    const KeyerFileCheck check = check_keyer_file(path);
+    const SettingsFileCheck check = settings_file_check(path);
     // Only the intact lines: an unclosed quote would swallow the macros after
     // it, and a damaged line's key keeps its default.
     QTemporaryFile intact;
-    QSettings file(settings_store_source(path, check.bytes, check.flaws, intact), QSettings::IniFormat);
+    QSettings file(settings_store_source(path, check, intact), QSettings::IniFormat);
     KeyerFileData data = keyer_file_defaults();
     const std::vector<SettingsKey> keys = keyer_keys();
     std::vector<bool> fell_back;
@@ -152,7 +111,8 @@ KeyerFileData keyer_file_read(const QString &path, QString *damage)
     for (int i = 0; i < kKeyerStationCount; ++i)
         data.station[i] = read(keys[kKeyerMacroCount + i], data.station[i], keyer_station_keys[i].limit);
     const bool any_key_present = std::find(fell_back.begin(), fell_back.end(), false) != fell_back.end();
-    const QString reason = keyer_damage_reason(check, file, any_key_present);
+    const QString reason = settings_damage_reason(check, file, any_key_present,
+                                                  QStringLiteral("it holds none of the macros or station data"));
     if (!reason.isEmpty()) {
         const QString note = keyer_damage_note(path, check, reason, settings_fallback_names(keys, fell_back, kNoteNames));
         qWarning("keyer_file_read: %s", qUtf8Printable(note));

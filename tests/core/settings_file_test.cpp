@@ -54,28 +54,6 @@ void set_unusual(const SettingsKey &k, int n)
     }
 }
 
-QByteArray field_bytes(const SettingsKey &k)
-{
-    switch (k.kind) {
-    case KeyKind::Real: return QByteArray(static_cast<const char *>(k.field), sizeof(double));
-    case KeyKind::Bool: return QByteArray(static_cast<const char *>(k.field), sizeof(bool));
-    case KeyKind::Text: return QByteArray(static_cast<const char *>(k.field), k.size);
-    default: return QByteArray(static_cast<const char *>(k.field), sizeof(int));
-    }
-}
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // How an intact file the program wrote may come back from an editor.
 struct EditedFile {
     const char *name;

@@ -11,7 +11,6 @@
 #include "tests/support/damaged_settings.h"
 #include "tests/support/log_capture.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -19,30 +18,7 @@
 
 namespace {
 
-QByteArray read_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool put_bytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(settings_folder());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 bool holds_a_number_or_bool(const SettingsKey &k) { return k.kind != KeyKind::Text; }
-
-QByteArray field_bytes(const SettingsKey &k)
-{
-    switch (k.kind) {
-    case KeyKind::Real: return QByteArray(static_cast<const char *>(k.field), sizeof(double));
-    case KeyKind::Bool: return QByteArray(static_cast<const char *>(k.field), sizeof(bool));
-    case KeyKind::Text: return QByteArray(static_cast<const char *>(k.field), k.size);
-    default: return QByteArray(static_cast<const char *>(k.field), sizeof(int));
-    }
-}
 
 // Every field of the table as a load leaves it.
 std::vector<QByteArray> loaded_fields(const std::vector<SettingsKey> &keys)
@@ -89,7 +65,7 @@ TEST_P(MalformedValue, GivesEveryNumberAndBoolKeyItsDefaultAndIsNamed)
         file += k.key.toUtf8() + "=" + GetParam().value + "\n";
         ++count;
     }
-    ASSERT_TRUE(put_bytes(path(), file));
+    ASSERT_TRUE(write_bytes(path(), file));
     reset_globals();
     LogCapture log;
     const QString note = load_damage();
@@ -154,7 +130,7 @@ class WellFormedValue : public SettingsFile, public ::testing::WithParamInterfac
 TEST_P(WellFormedValue, LoadsWithoutANote)
 {
     const WellFormed w = GetParam();
-    ASSERT_TRUE(put_bytes(path(), QByteArray("[") + w.group + "]\n" + w.key + "=" + w.value + "\n"));
+    ASSERT_TRUE(write_bytes(path(), QByteArray("[") + w.group + "]\n" + w.key + "=" + w.value + "\n"));
     EXPECT_EQ(load_damage().toStdString(), "");
     EXPECT_DOUBLE_EQ(w.read(), w.want);
 }
@@ -176,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WellFormedValue, ::testing::Values(
 TEST_F(SettingsFile, ALongUnusableValueIsQuotedShortWithItsLength)
 {
     const QByteArray nines(3000, '9');
-    ASSERT_TRUE(put_bytes(path(), "[DISPLAY]\nFPS=" + nines + "\n"));
+    ASSERT_TRUE(write_bytes(path(), "[DISPLAY]\nFPS=" + nines + "\n"));
     LogCapture log;
     const QString note = load_damage();
     EXPECT_EQ(note.toStdString(), "orvex.ini: [DISPLAY] FPS=" + std::string(kQuotedCharacters, '9') +
@@ -193,8 +169,8 @@ TEST_F(SettingsFile, ALineBeyondAnySettingIsDamageAndNeverReadOrWrittenBack)
     load();
     sdr_settings.SpectrumInterval = 70;
     ASSERT_EQ(settings_save("orvex.ini", sdr_settings), 0);
-    const QByteArray damaged = read_bytes(path()).replace("\nFPS=20\n", "\nFPS=" + QByteArray(1000000, '9') + "\n");
-    ASSERT_TRUE(put_bytes(path(), damaged));
+    const QByteArray damaged = file_bytes(path()).replace("\nFPS=20\n", "\nFPS=" + QByteArray(1000000, '9') + "\n");
+    ASSERT_TRUE(write_bytes(path(), damaged));
     reset_globals();
     LogCapture log;
     const QString note = load_damage();
@@ -212,10 +188,10 @@ TEST_F(SettingsFile, ALineBeyondAnySettingIsDamageAndNeverReadOrWrittenBack)
         EXPECT_LT(line.size(), 2000) << line.left(300).toStdString();
     EXPECT_EQ(sdr_settings.FPS, 20);
     EXPECT_EQ(sdr_settings.SpectrumInterval, 70);  // the lines after it are read
-    EXPECT_EQ(read_bytes(copy_path()), damaged);
+    EXPECT_EQ(file_bytes(copy_path()), damaged);
 
     ASSERT_EQ(settings_save("orvex.ini", sdr_settings), 0);
-    EXPECT_LT(read_bytes(path()).size(), 64 * 1024);
+    EXPECT_LT(file_bytes(path()).size(), 64 * 1024);
     reset_globals();
     EXPECT_EQ(load_damage().toStdString(), "");
     EXPECT_EQ(sdr_settings.SpectrumInterval, 70);
@@ -225,7 +201,7 @@ TEST_F(SettingsFile, ALineBeyondAnySettingIsDamageAndNeverReadOrWrittenBack)
 // file lacked was told as fallen back.
 TEST_F(SettingsFile, ARepeatedKeyIsReadAsItsLastValueAndDamagesNothing)
 {
-    ASSERT_TRUE(put_bytes(path(), "[DISPLAY]\nFPS=30\nSpectrumInterval=60\nFPS=31\nFPS=32\n"
+    ASSERT_TRUE(write_bytes(path(), "[DISPLAY]\nFPS=30\nSpectrumInterval=60\nFPS=31\nFPS=32\n"
                                   "[DEFAULT]\nVolume=40\n[DISPLAY]\nSpectrumInterval=61\n"));
     const QString note = load_damage();
     EXPECT_EQ(note.toStdString(), "orvex.ini: [DISPLAY] FPS is there more than once; the last one (line 5) is read. "
@@ -263,18 +239,18 @@ TEST_P(DamagedThenSaved, WritesTheProgramsSettingsAndOnlyTheUnknownKeysReadIntac
     load();
     ASSERT_EQ(settings_save("orvex.ini", sdr_settings), 0);
     // Another program's group, kept in this file.
-    const QByteArray intact = read_bytes(path()) + "[Logbook]\nLastCall=K1ABC\n";
+    const QByteArray intact = file_bytes(path()) + "[Logbook]\nLastCall=K1ABC\n";
     const QByteArray damaged = GetParam().damage(intact);
-    ASSERT_TRUE(put_bytes(path(), damaged));
+    ASSERT_TRUE(write_bytes(path(), damaged));
     reset_globals();
     EXPECT_NE(load_damage(), "");
     ASSERT_EQ(settings_save("orvex.ini", sdr_settings), 0);
 
     const bool kept = damaged.contains("LastCall=K1ABC");
     EXPECT_EQ(unknown_keys(path()), kept ? std::set<QString>{"Logbook/LastCall"} : std::set<QString>{});
-    EXPECT_TRUE(settings_file_flaws(read_bytes(path())).empty());
-    EXPECT_LT(read_bytes(path()).size(), intact.size() + 1024);
-    EXPECT_EQ(read_bytes(copy_path()), damaged);
+    EXPECT_TRUE(settings_file_flaws(file_bytes(path())).empty());
+    EXPECT_LT(file_bytes(path()).size(), intact.size() + 1024);
+    EXPECT_EQ(file_bytes(copy_path()), damaged);
     reset_globals();
     EXPECT_EQ(load_damage().toStdString(), "");
 }
