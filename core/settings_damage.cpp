@@ -1,6 +1,11 @@
 #include "core/settings_damage.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,6 +46,23 @@ bool quote_left_open(const QByteArray &value)
     return quoted;
 }
 
+// A header that lost one of its brackets: the keys after it are not the
+// group's before it, whatever the store makes of them.
+bool lost_header(const QByteArray &text)
+{
+    return text.startsWith('[') ? !text.contains(']') : text.endsWith(']') && !text.contains('=');
+}
+
+// The line as the operator's note names it: a key with the start of its
+// value, or the start of the line.
+QString quoted_line(const QByteArray &text, qsizetype equals)
+{
+    if (equals <= 0)
+        return settings_quoted(QString::fromUtf8(text));
+    return settings_quoted(QString::fromUtf8(text.left(equals)).trimmed()) + QLatin1Char('=') +
+           settings_quoted(QString::fromUtf8(text.mid(equals + 1)).trimmed());
+}
+
 // What is wrong with one line (empty: nothing). `group` follows the headers;
 // `key` is the line's key, also on a damaged line, so that it gets its default.
 QString line_flaw(const QByteArray &line, QString &group, QString &key)
@@ -53,6 +75,10 @@ QString line_flaw(const QByteArray &line, QString &group, QString &key)
         return QStringLiteral("it holds control characters");
     if (!is_utf8(line))
         return QStringLiteral("it is not UTF-8 text");
+    // No setting comes near it; a longer one would reach the window whole.
+    if (line.size() > kSettingsLineLimit)
+        return QStringLiteral("%1 is longer than a line may be (%2 bytes)")
+            .arg(quoted_line(text, equals), QString::number(kSettingsLineLimit));
     if (text.isEmpty() || text.startsWith(';'))
         return {};
     if (header) {
@@ -71,26 +97,147 @@ QString line_flaw(const QByteArray &line, QString &group, QString &key)
 
 }  // namespace
 
-std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes)
+std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes, std::vector<SettingsFileFlaw> *repeats)
 {
     std::vector<SettingsFileFlaw> flaws;
     QString group;
     QString key;
-    // The store takes the last of a key written twice, so a header that lost
-    // its bracket hands the next group's values to the group before it.
     std::set<std::pair<QString, QString>> seen;
+    // Since the last intact header: a damaged line, and a header that lost a
+    // bracket (its keys would join the group before it).
+    bool damaged_in_group = false;
+    bool group_lost = false;
     const QList<QByteArray> lines = settings_without_byte_order_mark(bytes).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
         if (line.endsWith('\r'))
             line.chop(1);
         QString what = line_flaw(line, group, key);
-        if (what.isEmpty() && !key.isEmpty() && !seen.emplace(group, key).second)
-            what = QStringLiteral("its key is there twice in its group");
-        if (!what.isEmpty())
-            flaws.push_back({static_cast<int>(i + 1), what, group, key});
+        if (what.isEmpty() && line.trimmed().startsWith('['))
+            damaged_in_group = group_lost = false;
+        if (what.isEmpty() && !key.isEmpty()) {
+            const bool again = !seen.emplace(group, key).second;
+            // The store takes the last of a key written twice; after damage
+            // in its group, that may be another group's value.
+            if (group_lost)
+                what = QStringLiteral("it follows a damaged group header");
+            else if (again && damaged_in_group)
+                what = QStringLiteral("its key is there twice in its group");
+            else if (again && repeats)
+                repeats->push_back({static_cast<int>(i + 1), QStringLiteral("its key is there more than once"),
+                                    group, key});
+        }
+        if (what.isEmpty())
+            continue;
+        damaged_in_group = true;
+        group_lost |= lost_header(line.trimmed());
+        flaws.push_back({static_cast<int>(i + 1), what, group, key});
     }
     return flaws;
+}
+
+QByteArray settings_intact_bytes(const QByteArray &bytes, const std::vector<SettingsFileFlaw> &flaws)
+{
+    const QList<QByteArray> lines = settings_without_byte_order_mark(bytes).split('\n');
+    QByteArray intact;
+    auto flaw = flaws.begin();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (flaw != flaws.end() && flaw->line == i + 1) {
+            ++flaw;
+            continue;
+        }
+        intact += lines[i];
+        if (i + 1 < lines.size())
+            intact += '\n';
+    }
+    return intact;
+}
+
+bool SettingsFileCheck::broken(const SettingsKey &k) const
+{
+    return std::any_of(flaws.begin(), flaws.end(),
+                       [&k](const SettingsFileFlaw &f) { return f.key == k.key && f.group == k.group; });
+}
+
+SettingsFileCheck settings_file_check(const QString &path)
+{
+    SettingsFileCheck check;
+    QFile file(path);
+    check.exists = file.exists();
+    if (!check.exists)
+        return check;
+    if (!file.open(QIODevice::ReadOnly)) {
+        check.unreadable = file.errorString();
+        return check;
+    }
+    check.bytes = file.readAll();
+    check.flaws = settings_file_flaws(check.bytes, &check.repeats);
+    return check;
+}
+
+QString settings_damage_reason(const SettingsFileCheck &check, QSettings &store, bool any_key_present,
+                               const QString &none_present)
+{
+    if (!check.exists)
+        return {};
+    if (!check.unreadable.isEmpty())
+        return QStringLiteral("it cannot be read: %1").arg(check.unreadable);
+    if (!check.flaws.empty())
+        return settings_flaws_text(check.flaws);
+    // Every group parsed, so that the status covers the whole file.
+    [[maybe_unused]] const QStringList all = store.allKeys();
+    if (store.status() == QSettings::FormatError)
+        return QStringLiteral("the settings store cannot read all of it");
+    if (!any_key_present)
+        return none_present;
+    return {};
+}
+
+QString settings_store_source(const QString &path, const SettingsFileCheck &check, QTemporaryFile &copy)
+{
+    const std::vector<SettingsFileFlaw> &flaws = check.flaws;
+    const QByteArray intact = settings_intact_bytes(check.bytes, flaws);
+    if (intact.size() == check.bytes.size())
+        return path;
+    if (copy.open() && copy.write(intact) == intact.size() && copy.flush())
+        return copy.fileName();
+    qWarning("%s %s can be made (%s); the file itself is read", qUtf8Printable(path),
+             flaws.empty() ? "starts with a byte-order mark and no copy without it"
+                           : "is damaged and no copy of its intact lines",
+             qUtf8Printable(copy.errorString()));
+    return path;
+}
+
+QString settings_flaws_text(const std::vector<SettingsFileFlaw> &flaws)
+{
+    if (flaws.empty())
+        return {};
+    QString text = QStringLiteral("line %1: %2").arg(QString::number(flaws.front().line), flaws.front().what);
+    if (flaws.size() > 1)
+        text += QStringLiteral(", and %1 more damaged lines").arg(flaws.size() - 1);
+    return text;
+}
+
+QString settings_damage_note(const QString &the_file, const QString &path, const QString &reason,
+                             const QString &fell_back, const QString &copy_failure, const QString &closer)
+{
+    QString note = QStringLiteral("%1 %2 is damaged (%3): ").arg(the_file, QDir::toNativeSeparators(path), reason);
+    note += fell_back.isEmpty() ? QStringLiteral("every setting was read. ")
+                                : fell_back + QStringLiteral(" fell back to the defaults. ");
+    note += copy_failure.isEmpty()
+                ? QStringLiteral("A copy of it is kept as %1.damaged; ").arg(QFileInfo(path).fileName())
+                : QStringLiteral("No copy of it could be kept (%1); ").arg(copy_failure);
+    return note + QStringLiteral("the file is rewritten when %1 closes.").arg(closer);
+}
+
+QString settings_keep_damaged_copy(const QString &path, const SettingsFileCheck &check)
+{
+    if (!check.unreadable.isEmpty())
+        return QStringLiteral("the file cannot be read");
+    QSaveFile copy(path + QStringLiteral(".damaged"));
+    if (copy.open(QIODevice::WriteOnly) && copy.write(check.bytes) == check.bytes.size() && copy.commit())
+        return {};
+    return copy.errorString();
 }
 
 QByteArray settings_without_byte_order_mark(const QByteArray &bytes)

@@ -70,7 +70,7 @@ bool load_key(const SettingsKey &k, const QVariant &value, QStringList *replaced
         return true;
     }
     store_value(k, k.fallback);
-    const QString text = settings_value_text(value);
+    const QString text = settings_quoted(settings_value_text(value));
     qDebug("settings_load: %s/%s value %s is unusable, using %s instead", qUtf8Printable(k.group),
            qUtf8Printable(k.key), qUtf8Printable(text), qUtf8Printable(fallback_text(k)));
     if (replaced)
@@ -223,102 +223,61 @@ QString write_failure(const QString &file)
     return QStringLiteral("the write failed");
 }
 
-// The settings file as found, read past the store for the checks it does
-// not make.
-struct FileCheck {
-    bool exists = false;
-    QString unreadable;  // why its bytes could not be read
-    QByteArray bytes;
-    std::vector<SettingsFileFlaw> flaws;
-
-    // A key on a damaged line holds whatever the damage left: it gets its default.
-    bool broken(const SettingsKey &k) const
-    {
-        return std::any_of(flaws.begin(), flaws.end(),
-                           [&k](const SettingsFileFlaw &f) { return f.key == k.key && f.group == k.group; });
-    }
-};
-
-FileCheck check_file(const QString &path)
+// What the operator is told of a save that did not happen.
+QString not_saved_text(const QString &file, const QString &why)
 {
-    FileCheck check;
-    QFile file(path);
-    check.exists = file.exists();
-    if (!check.exists)
-        return check;
-    if (!file.open(QIODevice::ReadOnly)) {
-        check.unreadable = file.errorString();
-        return check;
-    }
-    check.bytes = file.readAll();
-    check.flaws = settings_file_flaws(check.bytes);
-    return check;
-}
-
-// What the load's store reads. The store reads past a byte-order mark in
-// front (a Windows editor saves UTF-8 text with one), but then reports a
-// format error, which would call an intact file damaged; so it reads the
-// bytes without the mark from a temporary copy. Without one (logged) it reads
-// the file itself.
-QString store_source(const QString &path, const FileCheck &check, QTemporaryFile &unmarked)
-{
-    const QByteArray bytes = settings_without_byte_order_mark(check.bytes);
-    if (bytes.size() == check.bytes.size())
-        return path;
-    if (unmarked.open() && unmarked.write(bytes) == bytes.size() && unmarked.flush())
-        return unmarked.fileName();
-    qWarning("settings_load: %s starts with a byte-order mark and no copy without it can be made (%s); "
-             "the file itself is read",
-             qUtf8Printable(path), qUtf8Printable(unmarked.errorString()));
-    return path;
-}
-
-// Why the file counts as damaged; empty when it is intact or missing. A file
-// that lacks keys but is otherwise sound (one written by hand, or by an
-// older program) is not: its missing keys quietly get their defaults.
-QString damage_reason(const FileCheck &check, QSettings &store, bool any_key_present)
-{
-    if (!check.exists)
-        return {};
-    if (!check.unreadable.isEmpty())
-        return QStringLiteral("it cannot be read: %1").arg(check.unreadable);
-    if (!check.flaws.empty()) {
-        const SettingsFileFlaw &first = check.flaws.front();
-        QString reason = QStringLiteral("line %1: %2").arg(QString::number(first.line), first.what);
-        if (check.flaws.size() > 1)
-            reason += QStringLiteral(", and %1 more damaged lines").arg(check.flaws.size() - 1);
-        return reason;
-    }
-    // Every group parsed, so that the status covers the whole file.
-    [[maybe_unused]] const QStringList all = store.allKeys();
-    if (store.status() == QSettings::FormatError)
-        return QStringLiteral("the settings store cannot read all of it");
-    if (!any_key_present)
-        return QStringLiteral("it holds none of the settings");
-    return {};
-}
-
-// Kept beside the file before the close rewrites it; a copy an earlier
-// damage left gives way. Empty when kept, otherwise why not.
-QString keep_damaged_copy(const QString &path, const FileCheck &check)
-{
-    if (!check.unreadable.isEmpty())
-        return QStringLiteral("the file cannot be read");
-    QSaveFile copy(path + QStringLiteral(".damaged"));
-    if (copy.open(QIODevice::WriteOnly) && copy.write(check.bytes) == check.bytes.size() && copy.commit())
-        return {};
-    return copy.errorString();
+    return QStringLiteral("The settings were not saved: %1 cannot be written (%2)")
+        .arg(QDir::toNativeSeparators(file), why);
 }
 
 QString damage_note(const QString &path, const QString &reason, const QString &fell_back, const QString &copy_failure)
 {
-    QString note = QStringLiteral("The settings file %1 is damaged (%2): ").arg(QDir::toNativeSeparators(path), reason);
-    note += fell_back.isEmpty() ? QStringLiteral("every setting was read. ")
-                                : fell_back + QStringLiteral(" fell back to the defaults. ");
-    note += copy_failure.isEmpty()
-                ? QStringLiteral("A copy of it is kept as %1.damaged; ").arg(QFileInfo(path).fileName())
-                : QStringLiteral("No copy of it could be kept (%1); ").arg(copy_failure);
-    return note + QStringLiteral("the file is rewritten when the program closes.");
+    return settings_damage_note(QStringLiteral("The settings file"), path, reason, fell_back, copy_failure,
+                                QStringLiteral("the program"));
+}
+
+// The store reads the last value of a key given more than once in its group;
+// the operator is told which line that is, once for each key.
+QStringList repeated_keys(const SettingsFileCheck &check)
+{
+    std::vector<const SettingsFileFlaw *> last;
+    for (const SettingsFileFlaw &r : check.repeats) {
+        const auto same = std::find_if(last.begin(), last.end(), [&r](const SettingsFileFlaw *l) {
+            return l->group == r.group && l->key == r.key;
+        });
+        if (same == last.end())
+            last.push_back(&r);
+        else
+            *same = &r;
+    }
+    QStringList told;
+    for (const SettingsFileFlaw *r : last) {
+        told << QStringLiteral("[%1] %2 is there more than once; the last one (line %3) is read")
+                    .arg(settings_quoted(r->group), settings_quoted(r->key), QString::number(r->line));
+        qDebug("settings_load: %s", qUtf8Printable(told.back()));
+    }
+    return told;
+}
+
+// A damaged file is rewritten from its intact lines before the store reads
+// it to save: the store writes back whatever it read, and the damaged bytes
+// stay only in the copy the load kept. Empty when done (or nothing to do),
+// otherwise why not.
+QString drop_damaged_lines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};  // nothing to keep from it; the save says why it cannot write
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const std::vector<SettingsFileFlaw> flaws = settings_file_flaws(bytes);
+    if (flaws.empty())
+        return {};
+    const QByteArray intact = settings_intact_bytes(bytes, flaws);
+    QSaveFile rewrite(path);
+    if (rewrite.open(QIODevice::WriteOnly) && rewrite.write(intact) == intact.size() && rewrite.commit())
+        return {};
+    return rewrite.errorString();
 }
 
 // How many names of keys that fell back the operator's note shows.
@@ -357,13 +316,13 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
                   const DeviceRange &device_range)
 {
     const QString path = settings_path(file_name);
-    const FileCheck check = check_file(path);
-    QTemporaryFile unmarked;
-    QSettings store(store_source(path, check, unmarked), QSettings::IniFormat);
+    const SettingsFileCheck check = settings_file_check(path);
+    QTemporaryFile intact;
+    QSettings store(settings_store_source(path, check, intact), QSettings::IniFormat);
     settings_clear(settings);
     const std::vector<SettingsKey> keys = settings_keys(settings);
     std::vector<bool> fell_back(keys.size(), false);
-    QStringList replaced;
+    QStringList replaced = repeated_keys(check);
     bool any_key_present = false;
     for (size_t i = 0; i < keys.size(); ++i) {
         const SettingsKey &k = keys[i];
@@ -397,9 +356,10 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
     // A value the program cannot use is named, but does not make the file
     // damaged: the file reads whole, and the close writes the value used.
     QStringList told;
-    const QString reason = damage_reason(check, store, any_key_present);
+    const QString reason =
+        settings_damage_reason(check, store, any_key_present, QStringLiteral("it holds none of the settings"));
     if (!reason.isEmpty()) {
-        const QString copy_failure = keep_damaged_copy(path, check);
+        const QString copy_failure = settings_keep_damaged_copy(path, check);
         qWarning("settings_load: %s", qUtf8Printable(damage_note(path, reason, settings_fallback_names(keys, fell_back, INT_MAX),
                                                                copy_failure)));
         told << damage_note(path, reason, settings_fallback_names(keys, fell_back, kNoteNames), copy_failure);
@@ -413,6 +373,14 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
 
 int settings_save(const char *file_name, const SdrSettings &settings, QString *problem)
 {
+    const QString dropped = drop_damaged_lines(settings_path(file_name));
+    if (!dropped.isEmpty()) {
+        qWarning("settings_save: the damaged %s cannot be rewritten from its intact lines (%s); not saved",
+                 qUtf8Printable(settings_path(file_name)), qUtf8Printable(dropped));
+        if (problem)
+            *problem = not_saved_text(settings_path(file_name), dropped);
+        return -1;
+    }
     QSettings store = open_store(file_name);
     // The table is shared with the load; saving only reads through it.
     for (const SettingsKey &k : settings_keys(const_cast<SdrSettings &>(settings))) {
@@ -428,8 +396,7 @@ int settings_save(const char *file_name, const SdrSettings &settings, QString *p
     qDebug("settings_save: cannot write %s, status=%d", qUtf8Printable(store.fileName()),
            static_cast<int>(store.status()));
     if (problem)
-        *problem = QStringLiteral("The settings were not saved: %1 cannot be written (%2)")
-                       .arg(QDir::toNativeSeparators(store.fileName()), write_failure(store.fileName()));
+        *problem = not_saved_text(store.fileName(), write_failure(store.fileName()));
     return -1;
 }
 

@@ -18,13 +18,16 @@ using DeviceRates = std::function<std::vector<double>(const SdrSettings &setting
 using DeviceRange = std::function<FrequencyRange(const SdrSettings &settings)>;
 
 // Fills `settings` and the globals cat_options, digio_options and cw_messages
-// from settings_folder() + file_name. A value outside what its key takes
-// (its range or set in the key table, and for a marked sample rate the
+// from settings_folder() + file_name. A value that is no value of its key's
+// kind (text or a cut number where a number goes), one outside what its key
+// takes (its range or set in the key table, and for a marked sample rate the
 // radio's rates from `device_rates`, when given), or one that together with
 // others gives no usable block, is logged and replaced, and `note` names it
-// with the value it had and the value used. A band memory whose frequencies
-// fail their check (band_memory_check.h, against `device_range` when given)
-// takes its band's default frequencies and is named the same way. Returns 0.
+// with the value it had (quoted short) and the value used. A key given twice
+// in its group is read as its last value and named. A band memory whose
+// frequencies fail their check (band_memory_check.h, against `device_range`
+// when given) takes its band's default frequencies and is named the same way.
+// Returns 0.
 // A file that is there but damaged (lines the store cannot read or reads
 // wrongly, binary bytes, no settings at all) is copied beside it as
 // file_name + ".damaged" and logged, and `note` (when given) tells the
@@ -36,7 +39,9 @@ using DeviceRange = std::function<FrequencyRange(const SdrSettings &settings)>;
 int settings_load(const char *file_name, SdrSettings &settings, QString *note = nullptr,
                   const DeviceRates &device_rates = {}, const DeviceRange &device_range = {});
 
-// Writes every key from the records. Returns 0, whatever the file held
+// Writes every key from the records, beside the other groups and keys the
+// file holds; of a damaged file only those on its intact lines (the damaged
+// bytes stay in the copy the load kept). Returns 0, whatever the file held
 // before, or -1 when the file could not be written: that is logged with the
 // store's status, and `problem` (when given) says so in words for the
 // operator. A lock file that another process or host left is waited for at

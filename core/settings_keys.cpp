@@ -340,16 +340,32 @@ constexpr double kLargestReal = 1e12;
 
 bool is_mode_code(double mode) { return (mode >= 0 && mode <= 10) || mode == 12; }
 
-// The number the load makes of the value, with the conversion of its kind.
-double number_of(const SettingsKey &k, const QVariant &value)
+// The number the load makes of the value, with the conversion of its kind;
+// `ok` false when the value is no such number: text, a number cut short or
+// with anything after it. The store's own conversion would make 0 of it.
+// A text goes through QString's own conversions: QVariant's takes
+// "3000000000" for an int and cuts it.
+double number_of(const SettingsKey &k, const QVariant &value, bool *ok)
 {
+    const bool text = value.userType() == QMetaType::QString || value.userType() == QMetaType::QByteArray;
+    const QString s = text ? value.toString() : QString();
     switch (k.kind) {
     case KeyKind::Int:
     case KeyKind::Baud:
-    case KeyKind::DataBits: return value.toInt();
-    case KeyKind::StopBits: return value.toFloat();
-    default: return value.toDouble();
+    case KeyKind::DataBits: return text ? s.toInt(ok) : value.toInt(ok);
+    case KeyKind::StopBits: return text ? s.toFloat(ok) : value.toFloat(ok);
+    default: return text ? s.toDouble(ok) : value.toDouble(ok);
     }
+}
+
+// What the store and the program write for a bool, in any case.
+bool is_bool_text(const QVariant &value)
+{
+    if (value.userType() == QMetaType::Bool)
+        return true;
+    const QString text = settings_value_text(value).trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("false") || text == QLatin1String("1") ||
+           text == QLatin1String("0");
 }
 
 // "a, b or c"
@@ -365,14 +381,15 @@ QString listed(const QStringList &items)
 bool settings_value_allowed(const SettingsKey &k, const QVariant &value)
 {
     switch (k.kind) {
-    case KeyKind::Bool:
+    case KeyKind::Bool: return is_bool_text(value);
     case KeyKind::Text: return true;
     case KeyKind::Parity:
     case KeyKind::Flow: return k.set.contains(settings_value_text(value));
     default: break;
     }
-    const double v = number_of(k, value);
-    if (!std::isfinite(v) || std::fabs(v) > kLargestReal)
+    bool number = false;
+    const double v = number_of(k, value, &number);
+    if (!number || !std::isfinite(v) || std::fabs(v) > kLargestReal)
         return false;
     // Stored in an int: anything beyond one would not convert.
     if (k.kind == KeyKind::RealToInt && std::fabs(v) >= 2147483647.0)
@@ -383,12 +400,22 @@ bool settings_value_allowed(const SettingsKey &k, const QVariant &value)
     case KeyCheck::Mode: return is_mode_code(v);
     case KeyCheck::Set:
         return std::any_of(k.set.begin(), k.set.end(),
-                           [&](const QString &text) { return number_of(k, text) == v; });
+                           [&](const QString &text) { return number_of(k, text, nullptr) == v; });
     }
     return true;
 }
 
 QString settings_number_text(double value) { return QString::number(value, 'g', 12); }
+
+QString settings_quoted(const QString &text)
+{
+    if (text.size() <= kQuotedCharacters)
+        return text;
+    qsizetype n = kQuotedCharacters;
+    if (text[n - 1].isHighSurrogate())
+        --n;
+    return text.left(n) + QChar(0x2026) + QStringLiteral(" (%1 characters)").arg(text.size());
+}
 
 QString settings_allowed_text(const SettingsKey &k)
 {

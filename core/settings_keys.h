@@ -67,8 +67,9 @@ const SettingsKey *settings_key_row(const std::vector<SettingsKey> &keys, const 
 QString settings_value_text(const QVariant &value);
 
 // True when the key takes the value (as read from the file, or as its field
-// holds it for the numeric kinds): finite, convertible to its field, and in
-// its range or set. Bools and texts take any value.
+// holds it for the numeric kinds): a number of its kind and nothing else
+// (an int for the int kinds), finite, and in its range or set; a bool is
+// true or false (or 1 or 0, in any case). Texts take any value.
 bool settings_value_allowed(const SettingsKey &k, const QVariant &value);
 
 // What the key takes, in words for the operator: "0 to 100", "1 or more",
@@ -76,6 +77,11 @@ bool settings_value_allowed(const SettingsKey &k, const QVariant &value);
 QString settings_allowed_text(const SettingsKey &k);
 // The same for a list of numbers.
 QString settings_allowed_text(const std::vector<double> &values);
+
+// A value as the note and the log quote it: at most kQuotedCharacters of it,
+// then its length, "99999… (100000 characters)".
+constexpr int kQuotedCharacters = 40;
+QString settings_quoted(const QString &text);
 
 // A number as the operator's note shows it: 192000, not 192000.0 or 1.92e+05.
 QString settings_number_text(double value);

@@ -82,7 +82,8 @@ CwKeyboard::~CwKeyboard()
 
 void CwKeyboard::LoadSettings(const QString &file_name)
 {
-    const KeyerFileData data = keyer_file_read(settings_folder() + file_name);
+    settings_note_.clear();
+    const KeyerFileData data = keyer_file_read(settings_folder() + file_name, &settings_note_);
     for (int n = 0; n < kKeyerMacroCount; ++n)
         ui->macro_line(n)->setText(data.macros[n]);
     for (int i = 0; i < kKeyerStationCount; ++i)

@@ -21,6 +21,9 @@ public:
     // "CwKeyer.ini" (a file name inside the settings folder).
     void LoadSettings(const QString &file_name);
     void SaveSettings(const QString &file_name);
+    // What the operator must know of the file the last load read (a damaged
+    // file); empty when there is nothing to tell.
+    const QString &settings_note() const { return settings_note_; }
 
 signals:
     void CwKeyboardClosed();
@@ -66,6 +69,7 @@ private:
     void trace_macro(int n);
 
     Ui::CwKeyboard *ui;
+    QString settings_note_;
 };
 
 // The open keyboard window; null while it is closed.

@@ -1,10 +1,16 @@
 #include "cw/keyer_file.h"
 
+#include "core/settings_damage.h"
+#include "core/settings_keys.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 const KeyerStationKey keyer_station_keys[kKeyerStationCount] = {
     {"Call", 20},     {"Grid", 20}, {"Name", 80}, {"Location", 80},
@@ -50,21 +56,69 @@ KeyerFileData keyer_file_defaults()
     return data;
 }
 
-KeyerFileData keyer_file_read(const QString &path)
+namespace {
+
+// The file's keys in the settings table's form, so that what fell back is
+// named as it is for the main settings file.
+std::vector<SettingsKey> keyer_keys()
 {
-    KeyerFileData data = keyer_file_defaults();
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
-        qDebug().noquote() << QStringLiteral("%1 could not be read whole, defaults fill in").arg(path);
-    file.beginGroup(QStringLiteral("KEYER"));
+    std::vector<SettingsKey> keys;
+    const auto add = [&keys](const QString &group, const QString &key) {
+        SettingsKey &row = keys.emplace_back();
+        row.group = group;
+        row.key = key;
+        row.kind = KeyKind::Text;
+    };
     for (int i = 0; i < kKeyerMacroCount; ++i)
-        data.macros[i] = cut(text_of(file.value(macro_key(i), data.macros[i])), kKeyerMacroLimit);
-    file.endGroup();
-    file.beginGroup(QStringLiteral("CONFIG"));
+        add(QStringLiteral("KEYER"), macro_key(i));
+    for (const KeyerStationKey &k : keyer_station_keys)
+        add(QStringLiteral("CONFIG"), QLatin1String(k.key));
+    return keys;
+}
+
+// How many names of keys that fell back the operator's note shows.
+constexpr int kNoteNames = 8;
+
+QString keyer_damage_note(const QString &path, const SettingsFileCheck &check, const QString &reason,
+                          const QString &fell_back)
+{
+    const QString copy_failure = settings_keep_damaged_copy(path, check);
+    return settings_damage_note(QStringLiteral("The CW keyboard's file"), path, reason, fell_back, copy_failure,
+                                QStringLiteral("the keyboard"));
+}
+
+}  // namespace
+
+KeyerFileData keyer_file_read(const QString &path, QString *damage)
+{
+    const SettingsFileCheck check = settings_file_check(path);
+    // Only the intact lines: an unclosed quote would swallow the macros after
+    // it, and a damaged line's key keeps its default.
+    QTemporaryFile intact;
+    QSettings file(settings_store_source(path, check, intact), QSettings::IniFormat);
+    KeyerFileData data = keyer_file_defaults();
+    const std::vector<SettingsKey> keys = keyer_keys();
+    std::vector<bool> fell_back;
+    const auto read = [&](const SettingsKey &k, const QString &fallback, int limit) {
+        file.beginGroup(k.group);
+        fell_back.push_back(!file.contains(k.key));
+        const QString text = cut(text_of(file.value(k.key, fallback)), limit);
+        file.endGroup();
+        return text;
+    };
+    for (int i = 0; i < kKeyerMacroCount; ++i)
+        data.macros[i] = read(keys[i], data.macros[i], kKeyerMacroLimit);
     for (int i = 0; i < kKeyerStationCount; ++i)
-        data.station[i] = cut(text_of(file.value(QLatin1String(keyer_station_keys[i].key), data.station[i])),
-                              keyer_station_keys[i].limit);
-    file.endGroup();
+        data.station[i] = read(keys[kKeyerMacroCount + i], data.station[i], keyer_station_keys[i].limit);
+    const bool any_key_present = std::find(fell_back.begin(), fell_back.end(), false) != fell_back.end();
+    const QString reason = settings_damage_reason(check, file, any_key_present,
+                                                  QStringLiteral("it holds none of the macros or station data"));
+    if (!reason.isEmpty()) {
+        const QString note = keyer_damage_note(path, check, reason, settings_fallback_names(keys, fell_back, kNoteNames));
+        qWarning("keyer_file_read: %s", qUtf8Printable(note));
+        if (damage)
+            *damage = note;
+    }
     return data;
 }
 

@@ -37,8 +37,12 @@ struct KeyerFileData {
 KeyerFileData keyer_file_defaults();
 
 // Every key read with its default; a value longer than its field is cut to
-// the field's limit at a character boundary.
-KeyerFileData keyer_file_read(const QString &path);
+// the field's limit at a character boundary. A file that is there but
+// damaged (lines the store cannot read or reads wrongly, binary bytes, a line
+// beyond any setting's length, none of the keys) is copied beside it as
+// path + ".damaged" and logged, and `damage` (when given) tells the operator
+// why and what fell back; the keys on intact lines are read as they are.
+KeyerFileData keyer_file_read(const QString &path, QString *damage = nullptr);
 
 // Writes the whole file to a temporary file beside it and renames that over
 // the old one, so an interrupted write leaves the old file whole. False (and

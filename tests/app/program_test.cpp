@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -90,6 +91,42 @@ TEST_P(DamagedSettings, AreToldAtStartCopiedAsideAndSavedWithoutAlarm)
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedSettings, ::testing::ValuesIn(settings_damages()),
                          [](const ::testing::TestParamInfo<SettingsDamage> &info) { return info.param.name; });
+
+// The peak resident size of the largest child this test has waited for, in
+// kilobytes.
+long largest_child_peak_kb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// "[DISPLAY] FPS=" and a megabyte of nines grew the program past 17 GB, and
+// SIGTERM no longer ended it; the log carried the value in full.
+TEST(LongValue, OfAMegabyteCostsNoMemoryAndTheProgramStillEndsOnSigterm)
+{
+    ScopedHome home;
+    const QString ini = home.settingsFolder() + "orvex.ini";
+    run_and_stop(home, SIGTERM);  // a clean start, which writes the file
+    const long clean_kb = largest_child_peak_kb();
+    const QByteArray damaged = file_bytes(ini).replace("\nFPS=20\n", "\nFPS=" + QByteArray(1 << 20, '9') + "\n");
+    {
+        QFile out(ini);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(damaged), damaged.size());
+    }
+    const QString log = run_and_stop(home, SIGTERM);
+    // Either start may be the larger; the damaged one no more than 50 MB above.
+    const long both_kb = largest_child_peak_kb();
+    RecordProperty("clean_start_peak_kb", std::to_string(clean_kb));
+    RecordProperty("larger_start_peak_kb", std::to_string(both_kb));
+    EXPECT_LE(both_kb, clean_kb + 50 * 1024) << "clean start: " << clean_kb << " kB";
+    EXPECT_TRUE(log.contains("FPS=" + QString(40, '9') + QChar(0x2026) + " (1048576 characters)"))
+        << log.left(4000).toStdString();
+    EXPECT_FALSE(log.contains(QString(100, '9')));
+    EXPECT_EQ(file_bytes(ini + ".damaged"), damaged);
+    EXPECT_LT(file_bytes(ini).size(), 64 * 1024);
+}
 
 constexpr char kHolds[] = "This console holds ";
 constexpr char kAlreadyRunning[] = "Orvex is already running with the settings in ";

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "core/settings_file.h"
+#include "core/settings_keys.h"
 #include "tests/support/test_home.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
 #include <gtest/gtest.h>
@@ -16,6 +20,31 @@ inline void reset_globals()
     digio_options = DigioOptions{};
     for (CwMessage &m : cw_messages)
         m = CwMessage{};
+}
+
+// A key's field as the load left it, byte for byte.
+inline QByteArray field_bytes(const SettingsKey &k)
+{
+    switch (k.kind) {
+    case KeyKind::Real: return QByteArray(static_cast<const char *>(k.field), sizeof(double));
+    case KeyKind::Bool: return QByteArray(static_cast<const char *>(k.field), sizeof(bool));
+    case KeyKind::Text: return QByteArray(static_cast<const char *>(k.field), k.size);
+    default: return QByteArray(static_cast<const char *>(k.field), sizeof(int));
+    }
+}
+
+inline QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Into the file's folder, made when missing.
+inline bool write_bytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 class SettingsFile : public ::testing::Test {

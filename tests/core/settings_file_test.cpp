@@ -54,28 +54,6 @@ void set_unusual(const SettingsKey &k, int n)
     }
 }
 
-QByteArray field_bytes(const SettingsKey &k)
-{
-    switch (k.kind) {
-    case KeyKind::Real: return QByteArray(static_cast<const char *>(k.field), sizeof(double));
-    case KeyKind::Bool: return QByteArray(static_cast<const char *>(k.field), sizeof(bool));
-    case KeyKind::Text: return QByteArray(static_cast<const char *>(k.field), k.size);
-    default: return QByteArray(static_cast<const char *>(k.field), sizeof(int));
-    }
-}
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write_bytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // How an intact file the program wrote may come back from an editor.
 struct EditedFile {
     const char *name;
@@ -321,7 +299,8 @@ TEST_F(SettingsFile, ConversionsOfPresentKeys)
     EXPECT_TRUE(cat_options.Serial.PortEnabled);
     EXPECT_FALSE(digio_options.Serial.PortEnabled);
     EXPECT_EQ(digio_options.AudioInGain, 37);
-    EXPECT_EQ(sdr_settings.SdrDevice, 0);
+    // Text is no device number: the key's default, not the 0 (demo) it used to give.
+    EXPECT_EQ(sdr_settings.SdrDevice, 4);
     EXPECT_FALSE(sdr_settings.SwapIQ);
     EXPECT_EQ(cat_options.Serial.StopBits, 1);
     // Not a stop-bit count: the key's default, 1.

@@ -1,5 +1,6 @@
 #include "tests/core/settings_fuzz_one.h"
 
+#include "core/settings_damage.h"
 #include "core/settings_file.h"
 #include "core/settings_keys.h"
 #include "tests/support/fuzz_support.h"
@@ -40,18 +41,46 @@ bool blocks_usable(SdrSettings &s)
     return !tx.TxEnabled || (tx.TxDspSamples >= 1 && tx.TxAudioSamples >= 1);
 }
 
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the close writes is the program's own: no damaged line of the input,
+// and no more than the input's intact lines and the program's keys.
+bool save_writes_its_own(const char *name, const SdrSettings &settings, const QString &path, qsizetype input_size)
+{
+    static const qsizetype clean_size = [] {
+        SdrSettings defaults;
+        settings_load("clean.ini", defaults);
+        settings_save("clean.ini", defaults);
+        return file_bytes(settings_folder() + QStringLiteral("clean.ini")).size();
+    }();
+    if (settings_save(name, settings) != 0)
+        return true;  // nothing written
+    const QByteArray saved = file_bytes(path);
+    return settings_file_flaws(saved).empty() && saved.size() <= 2 * input_size + clean_size;
+}
+
 bool load_holds_bounds(const QString &path)
 {
     // The key table points into the settings, which a load refills in place.
     static SdrSettings settings;
     static const std::vector<SettingsKey> keys = settings_keys(settings);
-    settings_load(QFileInfo(path).fileName().toUtf8().constData(), settings);
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    const qsizetype input_size = QFileInfo(path).size();
+    QString note;
+    settings_load(name.constData(), settings, &note);
     // The copy a damaged input leaves goes with its input's file.
     QFile::remove(path + QStringLiteral(".damaged"));
+    // Quoted short, whatever the input holds.
+    if (note.size() > 4000)
+        return false;
     for (const SettingsKey &k : keys)
         if (!key_holds_its_bound(k))
             return false;
-    return blocks_usable(settings);
+    return blocks_usable(settings) && save_writes_its_own(name.constData(), settings, path, input_size);
 }
 
 }  // namespace

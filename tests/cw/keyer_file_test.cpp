@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +162,121 @@ TEST_F(KeyerFileTest, BrokenFilesGiveDefaultsAndValuesWithinTheirFields)
     put("[KEYER]\nF6=TU, 73 ,GL\n[CONFIG]\nRig=IC-7300, 100 W\n", path());
     EXPECT_EQ(keyer_file_read(path()).macros[5], "TU, 73, GL");
     EXPECT_EQ(keyer_file_read(path()).station[kStationRig], "IC-7300, 100 W");
+}
+
+// The file as the keyboard wrote it, with every macro and station field the
+// operator's own, then damaged.
+KeyerFileData operators_data()
+{
+    KeyerFileData data;
+    for (int i = 0; i < kKeyerMacroCount; ++i)
+        data.macros[i] = QStringLiteral("TU, 73 DE %CALL %1").arg(i + 1);
+    for (int i = 0; i < kKeyerStationCount; ++i)
+        data.station[i] = QStringLiteral("own %1").arg(i + 1);
+    return data;
+}
+
+struct KeyerDamage {
+    const char *name;
+    QByteArray (*damage)(const QByteArray &written);
+    const char *fell_back;               // as the note names it
+    std::vector<const char *> defaults;  // the keys that take their defaults
+};
+void PrintTo(const KeyerDamage &d, std::ostream *os) { *os << d.name; }
+
+class DamagedKeyerFile : public KeyerFileTest, public ::testing::WithParamInterface<KeyerDamage> {};
+
+// A damaged file gave the defaults for every macro with only a log line, and
+// the keyboard's close wrote them over the operator's macros: nothing kept.
+TEST_P(DamagedKeyerFile, IsToldCopiedAsideAndItsIntactMacrosRead)
+{
+    const KeyerDamage d = GetParam();
+    ASSERT_TRUE(keyer_file_write(path(), operators_data()));
+    const QByteArray damaged = d.damage(bytes());
+    put(damaged, path());
+    LogCapture log;
+    QString note;
+    const KeyerFileData data = keyer_file_read(path(), &note);
+
+    EXPECT_TRUE(note.startsWith("The CW keyboard's file " + path() + " is damaged (")) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("): %1 fell back to the defaults. ").arg(d.fell_back)))
+        << note.toStdString();
+    EXPECT_TRUE(note.endsWith("A copy of it is kept as CwKeyer.ini.damaged; the file is rewritten when the "
+                              "keyboard closes."))
+        << note.toStdString();
+    EXPECT_LT(note.size(), 600);
+    EXPECT_TRUE(log.has_prefix("keyer_file_read: The CW keyboard's file "));
+    QFile copy(path() + ".damaged");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+
+    const KeyerFileData own = operators_data();
+    const KeyerFileData fallback = keyer_file_defaults();
+    const auto defaulted = [&d](const QString &key) {
+        return std::any_of(d.defaults.begin(), d.defaults.end(), [&key](const char *k) { return key == k; });
+    };
+    for (int i = 0; i < kKeyerMacroCount; ++i) {
+        const QString key = QStringLiteral("KEYER/F%1").arg(i + 1);
+        EXPECT_EQ(data.macros[i], defaulted(key) ? fallback.macros[i] : own.macros[i]) << key.toStdString();
+    }
+    for (int i = 0; i < kKeyerStationCount; ++i) {
+        const QString key = QStringLiteral("CONFIG/") + keyer_station_keys[i].key;
+        EXPECT_EQ(data.station[i], defaulted(key) ? fallback.station[i] : own.station[i]) << key.toStdString();
+    }
+}
+
+QByteArray unclosed_quote(const QByteArray &written)
+{
+    return QByteArray(written).replace("F3=\"TU, 73 DE %CALL 3\"", "F3=\"TU, 73 DE %CALL 3");
+}
+QByteArray control_character(const QByteArray &written)
+{
+    return QByteArray(written).replace("F5=\"TU, 73", "F5=\"T\x01U, 73");
+}
+QByteArray long_line(const QByteArray &written)
+{
+    return QByteArray(written).replace("F7=\"TU, 73", "F7=\"" + QByteArray(5000, 'E') + "TU, 73");
+}
+QByteArray broken_header(const QByteArray &written)
+{
+    return QByteArray(written).replace("[KEYER]", "KEYER]");
+}
+QByteArray binary(const QByteArray &)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += char((i * 7919 + 13) & 0xFF);
+    return bytes;
+}
+QByteArray emptied(const QByteArray &) { return {}; }
+
+const std::vector<const char *> kEveryKey = {
+    "KEYER/F1", "KEYER/F2", "KEYER/F3", "KEYER/F4", "KEYER/F5", "KEYER/F6", "KEYER/F7", "KEYER/F8",
+    "KEYER/F9", "KEYER/F10", "KEYER/F11", "KEYER/F12", "CONFIG/Call", "CONFIG/Grid", "CONFIG/Name",
+    "CONFIG/Location", "CONFIG/Rig", "CONFIG/Weather", "CONFIG/Info", "CONFIG/Antenna"};
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedKeyerFile, ::testing::Values(
+    KeyerDamage{"UnclosedQuote", unclosed_quote, "KEYER/F3", {"KEYER/F3"}},
+    KeyerDamage{"ControlCharacter", control_character, "KEYER/F5", {"KEYER/F5"}},
+    KeyerDamage{"LongLine", long_line, "KEYER/F7", {"KEYER/F7"}},
+    KeyerDamage{"BrokenHeader", broken_header, "[KEYER]",
+                {"KEYER/F1", "KEYER/F2", "KEYER/F3", "KEYER/F4", "KEYER/F5", "KEYER/F6", "KEYER/F7", "KEYER/F8",
+                 "KEYER/F9", "KEYER/F10", "KEYER/F11", "KEYER/F12"}},
+    KeyerDamage{"Binary", binary, "every setting", kEveryKey},
+    KeyerDamage{"Empty", emptied, "every setting", kEveryKey}),
+    [](const ::testing::TestParamInfo<KeyerDamage> &info) { return info.param.name; });
+
+TEST_F(KeyerFileTest, IntactOrMissingFileIsNoDamage)
+{
+    QString note;
+    keyer_file_read(path(), &note);
+    ASSERT_TRUE(keyer_file_write(path(), operators_data()));
+    keyer_file_read(path(), &note);
+    // Written by hand: a key given twice is read as its last value.
+    put("[KEYER]\nF2=first\nF2=second\n", path());
+    EXPECT_EQ(keyer_file_read(path(), &note).macros[1], "second");
+    EXPECT_EQ(note.toStdString(), "");
+    EXPECT_FALSE(QFile::exists(path() + ".damaged"));
 }
 
 }  // namespace

@@ -44,6 +44,12 @@ QByteArray edited_with_unclosed_quote(const QByteArray &intact)
     return unclosed_quote(with_byte_order_mark(with_crlf_line_ends(intact)));
 }
 
+// A value run on far beyond any setting (a paste gone wrong, a runaway write).
+QByteArray long_value(const QByteArray &intact)
+{
+    return QByteArray(intact).replace("\nFPS=20\n", "\nFPS=" + QByteArray(100000, '9') + "\n");
+}
+
 QByteArray binary(const QByteArray &)
 {
     return random_bytes(4000, 4);
@@ -63,6 +69,7 @@ const std::vector<SettingsDamage> &settings_damages()
         {"BrokenGroupHeader", broken_group_header, "[RX2]", "RX2]"},
         {"UnclosedQuote", unclosed_quote, "SDR/TxAntennaNames", "TxAntennaNames="},
         {"EditedWithUnclosedQuote", edited_with_unclosed_quote, "SDR/TxAntennaNames", "TxAntennaNames="},
+        {"LongValue", long_value, "DISPLAY/FPS", "FPS="},
         {"Binary", binary, "every setting", nullptr},
         {"Empty", empty, "every setting", nullptr},
     };
