@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -125,6 +126,8 @@ void MainWindow::Hooks::radio_started()
 void MainWindow::Hooks::radio_stopped()
 {
     w->port_notes.set_rig_control({});  // the radio closes its rig-control port
+    // A radio that is off has no temperature: its last reading is no news.
+    device_temperature = std::numeric_limits<double>::quiet_NaN();
     w->tell_antenna(false, {});
     w->tell_antenna(true, {});
     w->ui->Spectrum->Stop();

@@ -44,7 +44,7 @@ void MainWindow::StatusTick()
     if (run_state.running) {
         read_device_temperature();
         const int ch1 = sdr_settings.Rx[0].RxChannel;
-        lost_frames_text = lost_frames.update(sdrio_frames_lost(ch1));
+        lost_frames_text = lost_frames.update(sdrio_stream_damage(ch1));
         stream_stops_text = stream_stops.update(sdrio_stream_stops(ch1));
     } else {
         lost_frames_text.clear();

@@ -44,7 +44,7 @@ public:
         audio_notes.no_speaker = true;
         audio_notes.no_microphone = true;
         recording_note(kRecordNoFile);
-        lost_frames_text = lost_frames.update(1234);
+        lost_frames_text = lost_frames.update({1234, 567});
         start_after_close = true;
         show_status_note(failure);
     }
