@@ -342,6 +342,7 @@ protected:
     QString status_note;
     QString antenna_notes[2];  // receive, transmit: an antenna the radio refused
     PortNotes port_notes;      // the CAT server's and the rig control's ports that did not open
+    QString midi_map_note;     // why the MIDI map was refused, until the next power-on
     LostFramesNote lost_frames;
     bool settings_saved_at_close = false;
     QString lost_frames_text;  // while the radio's stream loses frames

@@ -96,6 +96,7 @@ void MainWindow::Hooks::radio_started()
     // The mcHF opened its rig-control port with the radio, or failed to; the
     // status line below shows which.
     w->port_notes.set_rig_control(omnirig_port_failure());
+    w->midi_map_note.clear();  // told since the start
     w->show_status_note({});
     w->tell_antenna(false, w->run_state.refused_antennas.rx);
     w->tell_antenna(true, w->run_state.refused_antennas.tx);

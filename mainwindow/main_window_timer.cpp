@@ -104,7 +104,7 @@ void MainWindow::show_status_line()
     if (!statusBar()->isEnabled())
         return;
     QString text = status_line_text(std::time(nullptr), device_temperature, last_load);
-    for (const QString &note : {status_note, antenna_notes[0], antenna_notes[1], lost_frames_text,
+    for (const QString &note : {status_note, midi_map_note, antenna_notes[0], antenna_notes[1], lost_frames_text,
                                 stream_stops_text, port_notes.text()})
         if (!note.isEmpty())
             text += QLatin1String("   ") + note;
