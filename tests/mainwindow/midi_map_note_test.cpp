@@ -3,6 +3,7 @@
 // good map or none at all says nothing.
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "mainwindow/device_closer.h"
 #include "tests/mainwindow/status_window.h"
 #include "tests/support/wait_until.h"
 
@@ -50,6 +51,8 @@ protected:
         if (window && (window->running() || window->starting()))
             window->RunButtonPressed();
         window.reset();
+        // The power-off's close runs on the closer's thread: done before the test ends.
+        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
     }
 
     ScopedHome home;

@@ -89,7 +89,7 @@ void Forger::send_loop(sockaddr_in host, int per_second)
     auto next = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     while (!wake_.wait_until(lock, next, [this] { return stopping_; })) {
-        build(frame, uint32_t(random()));
+        build(frame, uint32_t(random()) | 0x80000000u);
         ::sendto(socket_, frame, sizeof frame, 0, reinterpret_cast<const sockaddr *>(&host), sizeof host);
         ++sent_;
         next += period;

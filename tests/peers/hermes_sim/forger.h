@@ -1,8 +1,10 @@
 // Another sender on the radio's address and port, forging its data frames
 // (a program on the radio's network, or a prankster): bound beside the
 // simulated radio, it takes nothing sent to the radio and sends, at a steady
-// rate, endpoint-6 frames numbered at random and holding a full-scale
-// carrier in every sample of both receivers.
+// rate, endpoint-6 frames holding a full-scale carrier in every sample of
+// both receivers, numbered at random in the upper half of the count (which a
+// radio counting from 0 reaches only after days), so none is ever near the
+// radio's own numbers.
 #pragma once
 
 #include <netinet/in.h>

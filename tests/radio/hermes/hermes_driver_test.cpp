@@ -541,11 +541,13 @@ TEST_F(HermesLink, FramesForgedWithTheRadiosAddressStayOutOfTheStream)
     forger.stop();
     EXPECT_GT(forger.sent(), 300u);
     hermes_statistics stats{};
-    hermes_link::get_statistics(&stats);
+    // The last ones sent may still be on their way.
+    EXPECT_TRUE(wait_until([&] {
+        hermes_link::get_statistics(&stats);
+        return stats.frames_out_of_sequence >= forger.sent();
+    }));
+    EXPECT_EQ(stats.frames_out_of_sequence, forger.sent());
     EXPECT_EQ(stats.frames_lost, 0u);
-    // A random number may fall near the radio's: about one in 3 million.
-    EXPECT_GE(stats.frames_out_of_sequence + 1, forger.sent() - 2);  // the last may be on the way
-    EXPECT_LE(stats.frames_out_of_sequence, forger.sent());
     const sdrio_damage damage = sdrio_stream_damage(0);
     EXPECT_EQ(damage.out_of_sequence, stats.frames_out_of_sequence);
     EXPECT_TRUE(log.has("Hermes left out a frame numbered"));
