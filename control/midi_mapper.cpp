@@ -79,6 +79,7 @@ void MidiMapper::clear()
     std::memset(entries, 0, sizeof(entries));
     author[0] = '\0';
     name[0] = '\0';
+    rejection.clear();
 }
 
 void MidiMapper::LoadMapFile(const char *file_name)
@@ -86,17 +87,35 @@ void MidiMapper::LoadMapFile(const char *file_name)
     clear();
     const QString path = settings_folder() + QString::fromUtf8(file_name);
     qDebug("Parsing Midi MapFile %s", qPrintable(path));
+    const QString shown = QDir::toNativeSeparators(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug("Could not open file: %s", file_name);
-        // The program ships no map: the operator brings the controller's own.
+        // The program ships no map: the operator brings the controller's
+        // own, so a missing one is no news; one that is there is.
+        if (file.exists())
+            rejection = QStringLiteral("MIDI map %1 cannot be read: the controller does nothing").arg(shown);
         qDebug("MIDI map %s %s (MidiMapFile in orvex.ini names it); MIDI runs without a map, so the "
                "controller's buttons and wheels do nothing",
-               qPrintable(QDir::toNativeSeparators(path)), file.exists() ? "cannot be read" : "does not exist");
+               qPrintable(shown), file.exists() ? "cannot be read" : "does not exist");
+        return;
+    }
+    // Read with a bound, so neither a huge file nor an endless one (a
+    // device, a pipe) holds up the start or fills the memory.
+    const QByteArray content = file.read(kMidiMapMaxBytes + 1);
+    file.close();
+    if (content.size() > kMidiMapMaxBytes) {
+        rejection = QStringLiteral("MIDI map %1 refused: larger than %2 kB, more than a controller's map takes; "
+                                   "the controller does nothing")
+                        .arg(shown)
+                        .arg(kMidiMapMaxBytes / 1024);
+        qDebug("%s", qPrintable(rejection));
         return;
     }
 
-    QXmlStreamReader xml(&file);
+    // The reader's own limit on entity expansion stops an entity bomb as an
+    // error.
+    QXmlStreamReader xml(content);
     PendingBinding pending;
     bool overflow_logged = false;
     while (!xml.atEnd() && !xml.hasError()) {
@@ -154,9 +173,16 @@ void MidiMapper::LoadMapFile(const char *file_name)
                entry.midino, pending.label, pending.function, entry.function);
         ++entry_count;
     }
-    if (xml.hasError())
+    if (xml.hasError()) {
         qDebug("Parse Error: %s at line %lld", qPrintable(xml.errorString()), xml.lineNumber());
-    file.close();
+        const QString kept = entry_count == 0
+                                 ? QStringLiteral("the controller does nothing")
+                                 : QStringLiteral("only the %1 bindings before it act").arg(entry_count);
+        rejection = QStringLiteral("MIDI map %1 is damaged at line %2 (%3): %4")
+                        .arg(shown)
+                        .arg(xml.lineNumber())
+                        .arg(xml.errorString(), kept);
+    }
 }
 
 const MidiMapEntry *MidiMapper::GetEntry(int status, int number) const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 
 // The control functions, in the order of their texts in the map file; -1 none.
@@ -18,6 +19,9 @@ constexpr int kMidiFunctionCount = 17;
 constexpr int kMidiMapMaxEntries = 100;
 constexpr int kMidiMapTextSize = 64;   // name, author and the texts of a binding
 constexpr int kMidiLabelSize = 12;
+// A controller's map of 100 bindings takes a few tens of kB; a file beyond
+// this is no map and is refused before it is parsed.
+constexpr qint64 kMidiMapMaxBytes = 1 << 20;
 
 // How a wheel writes its relative turn into the value byte of a control
 // change, as the binding's optional "encoding" element names it:
@@ -44,6 +48,9 @@ public:
 
     // Replaces the map with the one in settings_folder() + file_name.
     void LoadMapFile(const char *file_name);
+    // Why the last load refused the file or stopped short of its end, for
+    // the operator; empty when the map loaded whole or there is no file.
+    QString rejection;
     // The function of the first binding for this status byte and number; -1 when none.
     int GetFunctionCode(int status, int number) const;
     // That first binding itself; null when none.

@@ -287,6 +287,8 @@ void MainWindow::StartMidi()
 {
     midi_mapper = new MidiMapper(nullptr);
     midi_mapper->LoadMapFile(sdr_settings.MidiMapFile);
+    midi_map_note = midi_mapper->rejection;
+    show_status_line();
     qDebug("Author: %s", midi_mapper->author);
     qDebug("Device Name: %s", midi_mapper->name);
     midi_device = new MidiDeviceClass(nullptr);

@@ -358,6 +358,7 @@ protected:
     // a digit step that is taken.
     QString frequency_note;
     PortNotes port_notes;      // the CAT server's and the rig control's ports that did not open
+    QString midi_map_note;     // why the MIDI map was refused, until the next power-on
     LostFramesNote lost_frames;
     bool settings_saved_at_close = false;
     QString lost_frames_text;  // while the radio's stream loses frames

@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -99,6 +100,7 @@ void MainWindow::Hooks::radio_started()
     // The mcHF opened its rig-control port with the radio, or failed to; the
     // status line below shows which.
     w->port_notes.set_rig_control(omnirig_port_failure());
+    w->midi_map_note.clear();  // told since the start
     w->show_status_note({});
     w->tell_antenna(false, w->run_state.refused_antennas.rx);
     w->tell_antenna(true, w->run_state.refused_antennas.tx);
@@ -129,6 +131,8 @@ void MainWindow::Hooks::radio_started()
 void MainWindow::Hooks::radio_stopped()
 {
     w->port_notes.set_rig_control({});  // the radio closes its rig-control port
+    // A radio that is off has no temperature: its last reading is no news.
+    device_temperature = std::numeric_limits<double>::quiet_NaN();
     w->tell_antenna(false, {});
     w->tell_antenna(true, {});
     w->ui->Spectrum->Stop();

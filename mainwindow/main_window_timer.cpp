@@ -44,7 +44,7 @@ void MainWindow::StatusTick()
     if (run_state.running) {
         read_device_temperature();
         const int ch1 = sdr_settings.Rx[0].RxChannel;
-        lost_frames_text = lost_frames.update(sdrio_frames_lost(ch1));
+        lost_frames_text = lost_frames.update(sdrio_stream_damage(ch1));
         stream_stops_text = stream_stops.update(sdrio_stream_stops(ch1));
     } else {
         lost_frames_text.clear();
@@ -104,7 +104,8 @@ void MainWindow::show_status_line()
     if (!statusBar()->isEnabled())
         return;
     QString text = status_line_text(std::time(nullptr), device_temperature, last_load);
-    for (const QString &note : {status_note, frequency_note, antenna_notes[0], antenna_notes[1], lost_frames_text,
+    for (const QString &note : {status_note, frequency_note, midi_map_note, antenna_notes[0], antenna_notes[1],
+                                lost_frames_text,
                                 stream_stops_text, port_notes.text()})
         if (!note.isEmpty())
             text += QLatin1String("   ") + note;

@@ -316,10 +316,10 @@ bool sdrio_radio_lost(int channel)
     return device != nullptr && device->radio_lost(channel);
 }
 
-uint64_t sdrio_frames_lost(int channel)
+sdrio_damage sdrio_stream_damage(int channel)
 {
     const std::shared_ptr<SdrioDevice> device = channel_device(channel, true);
-    return device ? device->frames_lost(channel) : 0;
+    return device ? device->stream_damage(channel) : sdrio_damage{0, 0};
 }
 
 sdrio_stops sdrio_stream_stops(int channel)

@@ -52,8 +52,10 @@ bool sdrio_radio_lost(int channel);
 // failing reads are no sign of a lost radio.
 bool sdrio_device_streams(int channel);
 // Frames of the radio's stream lost on the way since the stream started
-// (gaps in its sequence numbers); 0 for a family that does not count them.
-uint64_t sdrio_frames_lost(int channel);
+// (gaps in its sequence numbers), and frames from the radio's address left
+// out as numbered far from its sequence; 0 for a family that does not count
+// them.
+sdrio_damage sdrio_stream_damage(int channel);
 // How often the radio stopped sending since the stream started (another
 // program that took its stream, a reset) and how often the device sent its
 // start command again; nothing for a family that does not watch for it.

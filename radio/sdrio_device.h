@@ -52,8 +52,8 @@ public:
     // False for a device without a sample stream: its reads fail by design,
     // so nothing may take that for a lost radio.
     virtual bool streams() const { return true; }
-    // Frames the radio sent that never arrived, since the stream started.
-    virtual uint64_t frames_lost(int) const { return 0; }
+    // The stream's lost and left-out frames, since it started.
+    virtual sdrio_damage stream_damage(int) const { return {0, 0}; }
     // The stream's stops and the starts sent again, since it started.
     virtual sdrio_stops stream_stops(int) const { return {0, 0}; }
     // A radio with several receivers opened through one channel serves the

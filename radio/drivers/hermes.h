@@ -17,6 +17,7 @@
 struct hermes_statistics {
     uint64_t frames_received;  // taken data frames from the radio
     uint64_t frames_lost;      // gaps in the radio's sequence numbers
+    uint64_t frames_out_of_sequence;  // left out: numbered far from the radio's sequence
     uint64_t samples_lost;     // per receiver: lost frames x samples per frame
     uint64_t rx_dropped[2];    // receive samples dropped on a full ring
     uint64_t frames_sent;      // host stream frames
@@ -78,8 +79,9 @@ public:
     // True once the radio stopped streaming and START, sent again a few
     // times, did not bring it back.
     bool radio_lost(int channel) const override;
-    // Gaps in the radio's sequence numbers since the last START, in frames.
-    uint64_t frames_lost(int channel) const override;
+    // Frames lost in the radio's sequence and frames left out as far from
+    // it, since the last START.
+    sdrio_damage stream_damage(int channel) const override;
     // The silences since the last START, and the STARTs sent again for them.
     sdrio_stops stream_stops(int channel) const override;
     // Receiver 2 and the transmitter are served through the open channel.

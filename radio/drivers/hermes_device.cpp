@@ -183,10 +183,12 @@ void HermesLink::log_statistics()
 {
     hermes_statistics s{};
     get_statistics(&s);
-    qDebug("Hermes stream: %llu frames received, %llu lost (%llu samples per receiver), %llu + %llu receive "
-           "samples dropped, %llu frames sent, %llu transmit underruns, %d START retries for %d stops",
+    qDebug("Hermes stream: %llu frames received, %llu lost (%llu samples per receiver), %llu left out as out of "
+           "sequence, %llu + %llu receive samples dropped, %llu frames sent, %llu transmit underruns, %d START "
+           "retries for %d stops",
            static_cast<unsigned long long>(s.frames_received), static_cast<unsigned long long>(s.frames_lost),
-           static_cast<unsigned long long>(s.samples_lost), static_cast<unsigned long long>(s.rx_dropped[0]),
+           static_cast<unsigned long long>(s.samples_lost),
+           static_cast<unsigned long long>(s.frames_out_of_sequence), static_cast<unsigned long long>(s.rx_dropped[0]),
            static_cast<unsigned long long>(s.rx_dropped[1]), static_cast<unsigned long long>(s.frames_sent),
            static_cast<unsigned long long>(s.tx_underruns), s.start_retries, s.stream_stops);
 }
@@ -297,7 +299,7 @@ int HermesLink::close(int channel)
 
 bool HermesLink::lost(int) { return radio_lost; }
 
-uint64_t HermesLink::frames_lost(int) { return counters.frames_lost; }
+sdrio_damage HermesLink::stream_damage(int) { return {counters.frames_lost, counters.frames_out_of_sequence}; }
 
 sdrio_stops HermesLink::stream_stops(int)
 {
@@ -310,6 +312,7 @@ void HermesLink::get_statistics(hermes_statistics *out)
         return;
     out->frames_received = counters.frames_received;
     out->frames_lost = counters.frames_lost;
+    out->frames_out_of_sequence = counters.frames_out_of_sequence;
     out->samples_lost = counters.frames_lost * kHermesRxSamplesPerFrame;
     out->rx_dropped[0] = counters.rx_dropped[0];
     out->rx_dropped[1] = counters.rx_dropped[1];
@@ -365,7 +368,7 @@ int HermesDevice::gpio_write(int channel, int value) { return link_->gpio_write(
 int HermesDevice::set_channel_mode(int channel, int mode) { return link_->set_channel_mode(channel, mode); }
 int HermesDevice::get_temperature(int channel, double *celsius) { return link_->get_temperature(channel, celsius); }
 bool HermesDevice::radio_lost(int channel) const { return link_->lost(channel); }
-uint64_t HermesDevice::frames_lost(int channel) const { return link_->frames_lost(channel); }
+sdrio_damage HermesDevice::stream_damage(int channel) const { return link_->stream_damage(channel); }
 sdrio_stops HermesDevice::stream_stops(int channel) const { return link_->stream_stops(channel); }
 
 hermes_statistics HermesDevice::statistics() const

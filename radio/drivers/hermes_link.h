@@ -106,12 +106,12 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
 
     // Counted since the last START.
     struct Counters {
-        std::atomic<uint64_t> frames_received{0}, frames_lost{0}, rx_dropped[2]{}, frames_sent{0}, tx_underruns{0},
-            tx_dropped{0};
+        std::atomic<uint64_t> frames_received{0}, frames_lost{0}, frames_out_of_sequence{0}, rx_dropped[2]{},
+            frames_sent{0}, tx_underruns{0}, tx_dropped{0};
         std::atomic<int> start_retries{0}, stream_stops{0};
         void clear()
         {
-            frames_received = frames_lost = frames_sent = tx_underruns = tx_dropped = 0;
+            frames_received = frames_lost = frames_out_of_sequence = frames_sent = tx_underruns = tx_dropped = 0;
             rx_dropped[0] = rx_dropped[1] = 0;
             start_retries = stream_stops = 0;
         }
@@ -151,7 +151,7 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     int gpio_write(int channel, int value);
     int get_temperature(int channel, double *celsius);
     bool lost(int channel);
-    uint64_t frames_lost(int channel);
+    sdrio_damage stream_damage(int channel);
     sdrio_stops stream_stops(int channel);
     void get_statistics(hermes_statistics *out);
 
@@ -171,7 +171,7 @@ struct HermesLink : std::enable_shared_from_this<HermesLink> {
     int publish(hermes_round_step step);
     void mark(hermes_round_step step);
     int send_start_stop(bool start);
-    uint32_t check_sequence(uint32_t sequence, RxClock &clock, RxLog &log);
+    uint32_t check_sequence(uint32_t sequence, Clock::time_point now, RxClock &clock, RxLog &log);
     void advance_clock(uint32_t frames, Clock::time_point now, RxClock &clock);
     void push_samples(const sdrio_sample *rx1, const sdrio_sample *rx2, int n, RxLog &log);
     void take_batch(RxBatch &batch, int count, Clock::time_point now, RxClock &clock, RxLog &log);

@@ -3,6 +3,8 @@
 // the host stream), and the reads that empty the rings.
 #include "radio/drivers/hermes_link.h"
 
+#include "radio/drivers/hermes_sequence.h"
+
 #include "core/settings.h"
 #include "radio/net/net.h"
 
@@ -25,11 +27,6 @@ constexpr int kRxGatherMs = 25;
 // A waiting read wakes the receive thread only when its gathering would end
 // more than this after the read's block is complete.
 constexpr auto kRxHurrySlack = std::chrono::microseconds(1000);
-constexpr int kMaxSequenceGap = 1 << 16;
-// A sequence number this far back is a stray or repeated frame; further
-// back the radio has started counting again.
-constexpr uint32_t kMaxSequenceBack = 1000;
-
 // A read of one receiver after this many reads of the other only means
 // nothing reads the first.
 constexpr int kUnreadAfterReads = 2;
@@ -74,6 +71,13 @@ public:
                 qDebug("Hermes: %d more sequence errors held back", held);
         }
     }
+    void out_of_sequence(uint32_t sequence, uint32_t newest, uint64_t since_start)
+    {
+        if (out_of_sequence_.allow())
+            qDebug("Hermes left out a frame numbered %u, far from the radio's %u: not the radio's stream (%llu "
+                   "left out since START)",
+                   sequence, newest, static_cast<unsigned long long>(since_start));
+    }
     void lost(uint32_t frames, uint64_t since_start)
     {
         if (lost_.allow())
@@ -89,12 +93,11 @@ public:
     }
 
 private:
-    SdrioLogLimit oversize_, not_taken_, stranger_, backwards_, lost_, dropped_;
+    SdrioLogLimit oversize_, not_taken_, stranger_, backwards_, out_of_sequence_, lost_, dropped_;
 };
 
 struct HermesLink::RxClock {
-    bool have_last = false;
-    uint32_t last_sequence = 0;
+    HermesSequence sequence;
     int ticks = 0;  // of the radio's 48 kHz clock not yet owed as a frame
     bool recount = true;  // the radio counts from a new start
 };
@@ -162,27 +165,26 @@ bool HermesLink::ring_is_read(int receiver, int n)
 }
 
 // Counts lost frames and returns how many frames of the radio's time this
-// one stands for (itself and the frames lost before it).
-uint32_t HermesLink::check_sequence(uint32_t sequence, RxClock &clock, RxLog &log)
+// one stands for (itself and the frames lost before it); 0 for a frame that
+// is not the radio's stream's.
+uint32_t HermesLink::check_sequence(uint32_t sequence, Clock::time_point now, RxClock &clock, RxLog &log)
 {
-    clock.recount = clock.recount || !clock.have_last;
-    uint32_t frames = 1;
-    if (clock.have_last) {
-        const uint32_t step = sequence - clock.last_sequence;
-        if (sequence <= clock.last_sequence) {
-            log.backwards();
-            if (clock.last_sequence - sequence <= kMaxSequenceBack)
-                return frames;  // the count goes on from the newest frame
-            clock.recount = true;
-        } else if (step > 1 && step <= kMaxSequenceGap) {
-            counters.frames_lost += step - 1;
-            log.lost(step - 1, counters.frames_lost.load());
-            frames = step;
-        }
+    const uint32_t newest = clock.sequence.newest();
+    const HermesSequenceVerdict verdict =
+        clock.sequence.take(sequence, ns_of(now), rx_rate.load() / kHermesRxSamplesPerFrame);
+    if (verdict.late || (!verdict.fits && int32_t(sequence - newest) <= 0))
+        log.backwards();
+    if (!verdict.fits) {
+        ++counters.frames_out_of_sequence;
+        log.out_of_sequence(sequence, newest, counters.frames_out_of_sequence.load());
+        return 0;
     }
-    clock.have_last = true;
-    clock.last_sequence = sequence;
-    return frames;
+    clock.recount = clock.recount || verdict.recount;
+    if (verdict.lost > 0) {
+        counters.frames_lost += verdict.lost;
+        log.lost(verdict.lost, counters.frames_lost.load());
+    }
+    return verdict.stands_for;
 }
 
 // The received samples are the radio's clock: every 126 of its 48 kHz ticks
@@ -249,7 +251,7 @@ void HermesLink::take_batch(RxBatch &batch, int count, Clock::time_point now, Rx
     for (int k = 0; k < 6; ++k)
         status.ain[k] = ain[k].load(std::memory_order_relaxed);
     if (rx_sequence_restart.exchange(false))
-        clock.have_last = false;
+        clock.sequence.restart();
     // Nothing reads the rings while transmitting, receiver 2 only while it
     // is enabled: their samples are not kept, so not decoded either.
     const bool keyed = mox;
@@ -273,7 +275,9 @@ void HermesLink::take_batch(RxBatch &batch, int count, Clock::time_point now, Rx
             log.not_taken(datagram.length);
             continue;
         }
-        const uint32_t stands_for = check_sequence(hermes_frame_sequence(frame), clock, log);
+        const uint32_t stands_for = check_sequence(hermes_frame_sequence(frame), now, clock, log);
+        if (stands_for == 0)
+            continue;
         ++taken;
         hermes_decode_status(frame, status);
         if (hermes_frame_endpoint(frame) != 6)

@@ -144,6 +144,96 @@ TEST_F(MidiMap, EmptyOrMissingFileLeavesAnEmptyMap)
     EXPECT_STREQ(map.name, "");
 }
 
+struct Rejected {
+    const char *name;
+    QByteArray content;
+    qint64 size;       // made this long with zeros (a sparse file) when not 0
+    const char *told;  // in the rejection; "" for none
+    int entries;
+};
+
+void PrintTo(const Rejected &c, std::ostream *os) { *os << c.name; }
+
+class MidiMapRejected : public MidiMap, public ::testing::WithParamInterface<Rejected> {};
+
+// What the operator is told of each file that does not load whole, with the
+// bindings that act all the same; a file beyond any controller's map is not
+// parsed at all.
+TEST_P(MidiMapRejected, TellsWhyAndKeepsWhatWasReadBeforeIt)
+{
+    const Rejected &c = GetParam();
+    write_map("map.xml", c.content);
+    if (c.size > 0) {
+        ASSERT_TRUE(QFile::resize(home.settingsFolder() + "map.xml", c.size));
+    }
+    MidiMapper map;
+    LogCapture log;
+    map.LoadMapFile("map.xml");
+    EXPECT_EQ(map.entry_count, c.entries);
+    if (c.told[0] == '\0') {
+        EXPECT_TRUE(map.rejection.isEmpty()) << map.rejection.toStdString();
+    } else {
+        EXPECT_TRUE(map.rejection.contains(QLatin1String(c.told))) << map.rejection.toStdString();
+    }
+    if (std::strstr(c.told, "refused")) {
+        EXPECT_FALSE(log.has("Status: "));  // not parsed
+    }
+}
+
+QByteArray binary_bytes()
+{
+    std::mt19937 random(3);
+    QByteArray bytes(4096, '\0');
+    for (char &b : bytes)
+        b = char(random());
+    return bytes;
+}
+
+// Each level ten of the one before: a billion characters of text.
+QByteArray entity_bomb()
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE m [\n <!ENTITY e0 \"lol\">\n";
+    for (int k = 1; k < 10; ++k) {
+        xml += " <!ENTITY e" + QByteArray::number(k) + " \"";
+        for (int n = 0; n < 10; ++n)
+            xml += "&e" + QByteArray::number(k - 1) + ";";
+        xml += "\">\n";
+    }
+    return xml + "]>\n<m><name>&e9;</name></m>\n";
+}
+
+const QByteArray kTwoBindings = "<map><key>k</key><label>A</label><function>BandUp</function><status>0x90</status>"
+                                "<midino>0x01</midino><key>k</key><label>B</label><function>BandUp</function>"
+                                "<status>0x90</status><midino>0x02</midino>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MidiMapRejected,
+    ::testing::Values(Rejected{"whole", kTwoBindings + "</map>", 0, "", 2},
+                      Rejected{"parseError", kTwoBindings + "<key>k</oops></map>", 0,
+                               "is damaged at line 1 (", 2},
+                      Rejected{"binary", binary_bytes(), 0, "the controller does nothing", 0},
+                      Rejected{"entityBomb", entity_bomb(), 0, "is damaged at line", 0},
+                      Rejected{"justTooBig", kTwoBindings + "</map>", kMidiMapMaxBytes + 1,
+                               "refused: larger than 1024 kB", 0},
+                      Rejected{"threeHundredMegabytes", kTwoBindings + "</map>", qint64(300) << 20,
+                               "refused: larger than 1024 kB", 0},
+                      Rejected{"atTheLimit", kTwoBindings + "</map>", kMidiMapMaxBytes, "is damaged", 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A map file that never ends (a link to a device) is refused like a huge
+// one, not read for ever.
+TEST_F(MidiMap, AnEndlessFileIsRefused)
+{
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), home.settingsFolder() + "endless.xml"));
+    MidiMapper map;
+    LogCapture log;
+    map.LoadMapFile("endless.xml");
+    EXPECT_TRUE(map.rejection.contains(QLatin1String("refused"))) << map.rejection.toStdString();
+    EXPECT_EQ(map.entry_count, 0);
+    map.LoadMapFile("absent.xml");
+    EXPECT_TRUE(map.rejection.isEmpty());  // a missing map is no news: none is shipped
+}
+
 TEST_F(MidiMap, NameAndAuthorOnlyGiveAnEmptyMapWithBoth)
 {
     write_map("names.xml", "<m><name>Deck</name><author>Me</author></m>");

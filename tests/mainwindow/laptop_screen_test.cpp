@@ -44,7 +44,9 @@ public:
         audio_notes.no_speaker = true;
         audio_notes.no_microphone = true;
         recording_note(kRecordNoFile);
-        lost_frames_text = lost_frames.update(1234);
+        lost_frames_text = lost_frames.update({1234, 567});
+        midi_map_note = QStringLiteral("MIDI map /home/op/AppData/Roaming/Orvex/DJ2GO2_Touch.midi.xml is damaged at "
+                                       "line 1 (Start tag expected.): the controller does nothing");
         start_after_close = true;
         show_status_note(failure);
     }

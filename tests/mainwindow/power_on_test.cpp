@@ -11,6 +11,7 @@
 #include "tests/mainwindow/loopback_radio.h"
 #include "tests/mainwindow/radio_window_fixture.h"
 #include "tests/mainwindow/status_window.h"
+#include "tests/peers/hermes_sim/forger.h"
 #include "tests/support/hermes_discovery.h"
 #include "tests/support/wait_until.h"
 
@@ -18,6 +19,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -138,6 +140,47 @@ TEST_F(PowerOnMessages, LostFramesShowWhileTheyGrowAndGoWhenTheStreamIsWhole)
     (*radio)->set_fault(hermes_sim::Fault::None);
     EXPECT_TRUE(wait_until([&] { return !shows(damaged); }, 5000)) << window->status_text().toStdString();
     EXPECT_TRUE(window->running());
+}
+
+// Another sender on the radio's address and port forges frames numbered at
+// random: the window tells them as a damaged stream, left out, never as
+// thousands of lost frames, and the word goes when the forging stops.
+TEST_F(PowerOnMessages, FramesForgedWithTheRadiosAddressAreToldAsLeftOutNotAsLost)
+{
+    make();
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    hermes_sim::Forger forger;
+    std::string error;
+    ASSERT_TRUE(forger.start(LoopbackRadio::kAddress, 1024, (*radio)->host(), 500, &error)) << error;
+    const QString left_out = QStringLiteral(" left out in the last second as not in its sequence (");
+    EXPECT_TRUE(comes(left_out, 5000));
+    EXPECT_TRUE(shows(QStringLiteral("another sender may use the radio's address")));
+    // Watched for two status periods: no lost frame is made up of the numbers.
+    EXPECT_FALSE(wait_until([&] { return shows(QStringLiteral(" frames lost in the last second")); }, 2500))
+        << window->status_text().toStdString();
+    forger.stop();
+    EXPECT_TRUE(wait_until([&] { return !shows(left_out); }, 5000)) << window->status_text().toStdString();
+    EXPECT_TRUE(window->running());
+}
+
+// The radio's temperature is shown while it runs and gone with the power:
+// a radio that is off has none.
+TEST_F(PowerOnMessages, TheTemperatureGoesWithThePower)
+{
+    make();
+    EXPECT_TRUE(comes(QStringLiteral(" : Temp --.--C "), 3000));  // no radio yet
+    ASSERT_NO_FATAL_FAILURE(start_radio());
+    ASSERT_NO_FATAL_FAILURE(power_on_until_running());
+    const QRegularExpression reading(QStringLiteral(" : Temp +[0-9]+\\.[0-9][0-9]C "));
+    ASSERT_TRUE(wait_until([&] { return window->status_text().contains(reading); }, kBoundMs))
+        << window->status_text().toStdString();
+    press();
+    EXPECT_FALSE(window->running());
+    EXPECT_TRUE(shows(QStringLiteral(" : Temp --.--C "))) << window->status_text().toStdString();
+    // Nor does the next second bring the last reading back.
+    QTest::qWait(1500);
+    EXPECT_TRUE(shows(QStringLiteral(" : Temp --.--C "))) << window->status_text().toStdString();
 }
 
 // A second host on the radio (another program; here a second Hermes device

@@ -206,13 +206,19 @@ void Radio::clear_records()
     tx_frames_.clear();
 }
 
-void Radio::send_raw(const std::vector<uint8_t> &bytes)
+sockaddr_in Radio::host() const
 {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(host_port_);
     to.sin_addr.s_addr = host_ip_;
-    ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    return to;
+}
+
+void Radio::send_raw(const std::vector<uint8_t> &bytes)
+{
+    const sockaddr_in to = host();
+    ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
 }
 
 void Radio::receive_loop()

@@ -128,6 +128,8 @@ public:
     bool streaming() const { return streaming_; }
     int rate() const { return rate_; }
     uint16_t host_data_port() const { return host_port_; }
+    // Where the stream goes (port 0 before the first START).
+    sockaddr_in host() const;
     // Processor time the radio's own threads have used.
     double cpu_seconds();
 

@@ -2,6 +2,7 @@
 // discovery, the command frames, both receive streams, keying and transmit
 // frames, close, and the faults a radio or the network can throw at it.
 #include "tests/radio/hermes/hermes_link_fixture.h"
+#include "tests/peers/hermes_sim/forger.h"
 #include "radio/drivers/hermes_frames.h"
 #include "radio/drivers/hermes_ring.h"
 #include "tests/radio/net/descriptors.h"
@@ -524,6 +525,34 @@ TEST_F(HermesLink, LostFramesAreCountedAsLostSamples)
     EXPECT_TRUE(log.has("Hermes stream: "));
 }
 
+// Another sender on the radio's address and port sends frames numbered at
+// random with a full-scale carrier, a third as many as the radio's: none of
+// them reaches a receiver (the count runs on unbroken), each is counted as
+// left out, and none passes for lost frames.
+TEST_F(HermesLink, FramesForgedWithTheRadiosAddressStayOutOfTheStream)
+{
+    start_radio(counting());
+    stream(192000);
+    EXPECT_EQ(read_counting(19200), 0);
+    hermes_sim::Forger forger;
+    std::string error;
+    ASSERT_TRUE(forger.start("127.0.0.2", 1024, radio->host(), 900, &error)) << error;
+    EXPECT_EQ(read_counting(192000), 0);
+    forger.stop();
+    EXPECT_GT(forger.sent(), 300u);
+    hermes_statistics stats{};
+    // The last ones sent may still be on their way.
+    EXPECT_TRUE(wait_until([&] {
+        hermes_link::get_statistics(&stats);
+        return stats.frames_out_of_sequence >= forger.sent();
+    }));
+    EXPECT_EQ(stats.frames_out_of_sequence, forger.sent());
+    EXPECT_EQ(stats.frames_lost, 0u);
+    const sdrio_damage damage = sdrio_stream_damage(0);
+    EXPECT_EQ(damage.out_of_sequence, stats.frames_out_of_sequence);
+    EXPECT_TRUE(log.has("Hermes left out a frame numbered"));
+    EXPECT_LE(log.count("Hermes left out a frame numbered"), 3);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HermesFault,
