@@ -1,7 +1,8 @@
 // The noise-reduction dialog: ANR, ANF and NR2 parameters of both receivers,
 // stored into the receive DSP channel records the moment a control changes.
-// OK and Cancel only close it; the DSP layer sends the values when the
-// function is next switched on or the channel next opened.
+// OK and Cancel only close it; at OK the main window sends the values to the
+// engine, and the DSP layer sends them again when a stage is next switched on
+// or the channel next opened.
 #pragma once
 
 #include "dialogs/nb_config_inputs.h"

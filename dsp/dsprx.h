@@ -148,6 +148,10 @@ dsp_status dsprx_set_nb2(int ch, int run);
 dsp_status dsprx_set_nr(int ch, int run);
 dsp_status dsprx_set_nr2(int ch, int run);
 dsp_status dsprx_set_anf(int ch, int run);
+// The NR (ANR) and NR2 values of the record, sent whether the stages run or
+// not; the engine starts NR afresh with them, and NR2 when they differ. The
+// engine's notch keeps its own values: the record's ANF values are not sent.
+dsp_status dsprx_set_noise_values(int ch);
 dsp_status dsprx_set_snb(int ch, int run);
 dsp_status dsprx_set_binaural(int ch, int on);
 dsp_status dsprx_set_panel_gain(int ch, int volume);

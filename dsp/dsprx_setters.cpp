@@ -135,13 +135,33 @@ dsp_status dsprx_set_nb2(int ch, int run)
     return store_and_send(ch, &DspRxValues::nb2_run, run, SetEXTNOBRun);
 }
 
+namespace {
+
+// Under the record's mutex.
+void send_anr_values(const DspRxChannel &rx)
+{
+    SetRXAANRVals(rx.channel, rx.anr_taps, rx.anr_delay, rx.anr_gain, rx.anr_leakage);
+}
+
+void send_nr2_values(const DspRxChannel &rx)
+{
+    SetRXAEMNRgainMethod(rx.channel, rx.emnr_gain_method);
+    SetRXAEMNRnpeMethod(rx.channel, rx.emnr_npe_method);
+    SetRXAEMNRaeRun(rx.channel, rx.emnr_ae_run);
+    SetRXAEMNRPosition(rx.channel, rx.emnr_position);
+    SetRXAEMNRtrainZetaThresh(rx.channel, rx.emnr_zeta_thresh);
+    SetRXAEMNRtrainT2(rx.channel, rx.emnr_t2);
+}
+
+}  // namespace
+
 dsp_status dsprx_set_nr(int ch, int run)
 {
     DSPRX_CHANNEL(rx, ch);
     rx.anr_run = run;
     Lock lock(rx.mutex);
     if (run)
-        SetRXAANRVals(rx.channel, rx.anr_taps, rx.anr_delay, rx.anr_gain, rx.anr_leakage);
+        send_anr_values(rx);
     SetRXAANRRun(rx.channel, run);
     return 0;
 }
@@ -151,15 +171,18 @@ dsp_status dsprx_set_nr2(int ch, int run)
     DSPRX_CHANNEL(rx, ch);
     rx.emnr_run = run;
     Lock lock(rx.mutex);
-    if (run) {
-        SetRXAEMNRgainMethod(rx.channel, rx.emnr_gain_method);
-        SetRXAEMNRnpeMethod(rx.channel, rx.emnr_npe_method);
-        SetRXAEMNRaeRun(rx.channel, rx.emnr_ae_run);
-        SetRXAEMNRPosition(rx.channel, rx.emnr_position);
-        SetRXAEMNRtrainZetaThresh(rx.channel, rx.emnr_zeta_thresh);
-        SetRXAEMNRtrainT2(rx.channel, rx.emnr_t2);
-    }
+    if (run)
+        send_nr2_values(rx);
     SetRXAEMNRRun(rx.channel, run);
+    return 0;
+}
+
+dsp_status dsprx_set_noise_values(int ch)
+{
+    DSPRX_CHANNEL(rx, ch);
+    Lock lock(rx.mutex);
+    send_anr_values(rx);
+    send_nr2_values(rx);
     return 0;
 }
 

@@ -3,15 +3,21 @@
 #include "core/settings.h"
 #include "dialogs/nb_config_dialog.h"
 #include "dialogs/setup_dialog.h"
+#include "dsp/dsprx.h"
 #include "mainwindow/main_window.h"
 
 #include <QDebug>
 
+// The noise values act at OK, with their stages on or off, running or not:
+// a stage left on takes them at once, not only at its next switch-on.
 void MainWindow::NBConfig()
 {
     NbConfigDialog dialog(nullptr);
-    if (dialog.exec() == QDialog::Accepted)
-        qDebug("Noise Blanker Configuration Changed");
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    qDebug("Noise Blanker Configuration Changed");
+    for (int receiver = 0; receiver < kNumRxChannels; ++receiver)
+        calls().dsprx_set_noise_values(receiver);
 }
 
 // While the radio runs, the analyzer settings and the equaliser profiles take

@@ -117,6 +117,7 @@ public:
     int dsptx_set_eq_profile(int ch) override { return live([&] { return ::dsptx_set_eq_profile(ch); }); }
     int dsprx_set_nr2(int ch, int run) override { return live([&] { return ::dsprx_set_nr2(ch, run); }); }
     int dsprx_set_anf(int ch, int run) override { return live([&] { return ::dsprx_set_anf(ch, run); }); }
+    int dsprx_set_noise_values(int ch) override { return live([&] { return ::dsprx_set_noise_values(ch); }); }
     int dsprx_set_nb1(int ch, int run) override { return live([&] { return ::dsprx_set_nb1(ch, run); }); }
     int dsprx_set_nb2(int ch, int run) override { return live([&] { return ::dsprx_set_nb2(ch, run); }); }
     int dsprx_set_snb(int ch, int run) override { return live([&] { return ::dsprx_set_snb(ch, run); }); }

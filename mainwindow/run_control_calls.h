@@ -90,6 +90,7 @@ public:
     virtual int dsprx_set_nr(int ch, int run) = 0;
     virtual int dsprx_set_nr2(int ch, int run) = 0;
     virtual int dsprx_set_anf(int ch, int run) = 0;
+    virtual int dsprx_set_noise_values(int ch) = 0;
     virtual int dsprx_set_nb1(int ch, int run) = 0;
     virtual int dsprx_set_nb2(int ch, int run) = 0;
     virtual int dsprx_set_snb(int ch, int run) = 0;

@@ -8,6 +8,19 @@
 using wdsp::RxParams;
 using wdsp::update_rx;
 
+namespace {
+
+void switch_stage(int channel, int RxParams::*run_field, unsigned RxParams::*starts, int run)
+{
+    update_rx(channel, [&](RxParams &p) {
+        if (run && !(p.*run_field))
+            ++(p.*starts);
+        p.*run_field = run;
+    });
+}
+
+}  // namespace
+
 extern "C" {
 
 void SetRXAMode(int channel, int mode) { update_rx(channel, [&](RxParams &p) { p.mode = mode; }); }
@@ -68,7 +81,7 @@ void SetRXAAGCHangThreshold(int channel, int hangthreshold)
 }
 
 void SetRXAAMDSBMode(int channel, int sbmode) { update_rx(channel, [&](RxParams &p) { p.am_dsb_mode = sbmode; }); }
-void SetRXAEMNRRun(int channel, int run) { update_rx(channel, [&](RxParams &p) { p.emnr_run = run; }); }
+void SetRXAEMNRRun(int channel, int run) { switch_stage(channel, &RxParams::emnr_run, &RxParams::emnr_starts, run); }
 
 void SetRXAEMNRPosition(int channel, int position)
 {
@@ -105,8 +118,8 @@ void SetRXAANRVals(int channel, int taps, int delay, double gain, double leakage
     });
 }
 
-void SetRXAANRRun(int channel, int run) { update_rx(channel, [&](RxParams &p) { p.anr_run = run; }); }
-void SetRXAANFRun(int channel, int run) { update_rx(channel, [&](RxParams &p) { p.anf_run = run; }); }
+void SetRXAANRRun(int channel, int run) { switch_stage(channel, &RxParams::anr_run, &RxParams::anr_starts, run); }
+void SetRXAANFRun(int channel, int run) { switch_stage(channel, &RxParams::anf_run, &RxParams::anf_starts, run); }
 void SetRXASNBARun(int channel, int run) { update_rx(channel, [&](RxParams &p) { p.snb_run = run; }); }
 void SetRXAPreGenMode(int channel, int mode) { update_rx(channel, [&](RxParams &p) { p.pregen_mode = mode; }); }
 

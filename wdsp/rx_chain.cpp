@@ -22,6 +22,15 @@ constexpr float kFmSquelchScale = 0.35f;     // discriminator noise that closes 
 bool is_fm(int mode) { return mode == kModeFm || mode == kModeWfm; }
 bool is_am(int mode) { return mode == kModeAm || mode == kModeSam; }
 
+bool nr2_before_agc(const RxParams &p) { return p.emnr_run && p.emnr_position == 0 && !is_am(p.mode) && !is_fm(p.mode); }
+
+bool nr2_values_differ(const RxParams &a, const RxParams &b)
+{
+    return a.emnr_position != b.emnr_position || a.emnr_gain_method != b.emnr_gain_method
+           || a.emnr_npe_method != b.emnr_npe_method || a.emnr_ae_run != b.emnr_ae_run
+           || a.emnr_zeta_thresh != b.emnr_zeta_thresh || a.emnr_t2 != b.emnr_t2;
+}
+
 }  // namespace
 
 RxChain::RxChain(const ChannelSizes &sizes)
@@ -81,6 +90,12 @@ void RxChain::apply(const RxParams &p)
 
     if (first || p.anr_values_calls != old.anr_values_calls)
         anr_.configure(p.anr_taps, p.anr_delay, p.anr_gain, p.anr_leakage);
+    // A stage switched on starts afresh: what it learnt before it went off
+    // belongs to another signal and another phase of it.
+    if (p.anr_starts != old.anr_starts)
+        anr_.reset();
+    if (p.anf_starts != old.anf_starts)
+        anf_.reset();
     Nr2Settings nr2{p.emnr_gain_method, p.emnr_npe_method, p.emnr_ae_run, p.emnr_zeta_thresh, p.emnr_t2};
     nr2_pre_.configure(nr2);
     nr2_post_.configure(nr2);
@@ -90,10 +105,20 @@ void RxChain::apply(const RxParams &p)
         const double audio = p.mode == kModeWfm ? kWfmAudioHz : p.mode == kModeFm ? kFmAudioHz : 0.0;
         nr2_post_.set_band(0.0, std::max({std::abs(p.passband_low), std::abs(p.passband_high), audio}), true);
     }
-    if (p.emnr_run && !old.emnr_run) {
+    const bool nr2_afresh = p.emnr_starts != old.emnr_starts || nr2_values_differ(p, old);
+    if (nr2_afresh) {
         nr2_pre_.reset();
         nr2_post_.reset();
         std::fill(gain_line_.begin(), gain_line_.end(), 1.0f);
+    }
+    // NR2 before the AGC delays what reaches the notch and NR by a frame (and
+    // starts with a frame of silence): where it comes in, goes out or starts
+    // afresh, their input jumps in phase, and weights learnt before the jump
+    // would give the tone out doubled by the notch, lifted by a fast NR.
+    // They start afresh with it.
+    if (nr2_before_agc(p) != nr2_before_agc(old) || (nr2_afresh && nr2_before_agc(p))) {
+        anf_.reset();
+        anr_.reset();
     }
     generator_.configure(GeneratorSettings{p.pregen_mode, p.pregen_tone_mag, p.pregen_tone_freq,
                                            p.pregen_sweep_low, p.pregen_sweep_high, p.pregen_sweep_rate});
@@ -178,7 +203,7 @@ void RxChain::process(const double *in, double *out)
     bandpass_.process(z);
     if (mode == kModeAm && params_.am_sq_run)
         update_squelch_level(z);
-    const bool nr2_before = params_.emnr_run && params_.emnr_position == 0 && !is_am(mode) && !is_fm(mode);
+    const bool nr2_before = nr2_before_agc(params_);
     if (nr2_before)
         nr2_pre_.process(z, n_dsp);
     if (!is_fm(mode))

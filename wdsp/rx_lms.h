@@ -33,8 +33,11 @@ private:
     std::vector<float> line_;  // doubled ring: line_[i] == line_[i + size]
     int size_;
     int head_ = 0;
-    float power_ = 0.0f;
+    // In double: after a full-scale block, the rounding of a float sum would
+    // leave the power of a quiet window far off.
+    double power_ = 0.0;
     int since_sum_ = 0;
+    InputSpan input_span_;
     StageGuard guard_;
 };
 

@@ -70,6 +70,7 @@ void SpectralNr::reset()
     std::fill(presence_.begin(), presence_.end(), 0.0f);
     fill_outside_band();
     frames_seen_ = 0;
+    input_span_.clear();
     fill_ = 0;
     sub_frames_ = 0;
     sub_index_ = 0;
@@ -77,7 +78,9 @@ void SpectralNr::reset()
 
 void SpectralNr::process(cdouble *samples, int count)
 {
+    double input_peak = 0.0;
     for (int n = 0; n < count; ++n) {
+        input_peak = std::max({input_peak, std::abs(samples[n].real()), std::abs(samples[n].imag())});
         input_[static_cast<size_t>(filling_ * hop_ + fill_)] = cfloat(samples[n]);
         samples[n] = cdouble(output_[static_cast<size_t>(served_ * hop_ + fill_)]);
         if (++fill_ == hop_) {
@@ -85,7 +88,9 @@ void SpectralNr::process(cdouble *samples, int count)
             process_frame();
         }
     }
-    if (!guard_.pass(samples, static_cast<size_t>(count)))
+    // The block comes from the last frames' input, a frame and a half back
+    // (a frame is no longer than the program's blocks).
+    if (!guard_.pass_following(samples, static_cast<size_t>(count), input_span_.take(input_peak)))
         reset();
 }
 

@@ -76,6 +76,7 @@ private:
     std::vector<float> history_min_;  // kSubWindows x size_
     std::vector<int> bins_;           // the band's bins
     bool real_input_ = false;
+    InputSpan input_span_;
     StageGuard guard_{"NR2"};
 };
 

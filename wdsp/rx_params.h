@@ -54,6 +54,11 @@ struct RxParams {
     unsigned anr_values_calls = 0;  // each values call starts the NR filter afresh
     int anr_run = 0;
     int anf_run = 0;
+    // How often each adaptive stage was switched on: it starts afresh each
+    // time, even when it went off and on again between two blocks.
+    unsigned anr_starts = 0;
+    unsigned anf_starts = 0;
+    unsigned emnr_starts = 0;
     int snb_run = 0;
     int pregen_mode = 0;
     double pregen_tone_mag = 0.0;

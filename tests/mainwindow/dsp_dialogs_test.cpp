@@ -108,20 +108,49 @@ TEST_F(DspDialogsTest, MenuActionsOpenTheirDialogsModally)
     }
 }
 
-TEST_F(DspDialogsTest, NoiseReductionAcceptedIsReportedAndItsEditsStandEitherWay)
+// OK sends both receivers' NR and NR2 values to the engine, whether their
+// stages are on or off and the radio runs or not; Cancel sends nothing, and
+// the edits stand either way.
+TEST_F(DspDialogsTest, NoiseReductionAcceptedIsReportedAndSentAndItsEditsStandEitherWay)
 {
     for (auto [button, reported] : {std::pair{QDialogButtonBox::Ok, 1},
                                     std::pair{QDialogButtonBox::Cancel, 0}}) {
+        SCOPED_TRACE(reported ? "OK" : "Cancel");
         rx_channels[1].anf_taps = 64;
+        rx_channels[1].anr_gain = 0.0016;
+        rx_channels[0].emnr_t2 = 0.2;
+        fake_wdsp_reset();
         LogCapture log;
         when_modal([button = button](QDialog *dialog) {
             dialog->findChild<QComboBox *>("Rx2_ANFTaps")->setCurrentIndex(20);
+            type_into(dialog->findChild<QLineEdit *>("Rx2_ANRGain"), "0.05");
+            type_into(dialog->findChild<QLineEdit *>("Rx1_NR2T2Thresh"), "0.5");
             press(dialog, button);
         });
         window->NBConfig();
         EXPECT_EQ(log.count("Noise Blanker Configuration Changed"), reported);
         EXPECT_EQ(rx_channels[1].anf_taps, 20);
-        EXPECT_TRUE(fake_wdsp_calls().empty()) << "the dialog sends nothing to the engine";
+        EXPECT_DOUBLE_EQ(rx_channels[1].anr_gain, 0.05);
+        if (!reported) {
+            EXPECT_TRUE(fake_wdsp_calls().empty()) << "Cancel sends nothing to the engine";
+            continue;
+        }
+        for (int ch : {0, 1}) {
+            const std::vector<double> anr = last_args("SetRXAANRVals", ch);
+            ASSERT_EQ(anr.size(), 5u) << ch;
+            EXPECT_EQ(anr[1], rx_channels[ch].anr_taps);
+            EXPECT_EQ(anr[2], rx_channels[ch].anr_delay);
+            EXPECT_DOUBLE_EQ(anr[3], rx_channels[ch].anr_gain);
+            EXPECT_DOUBLE_EQ(anr[4], rx_channels[ch].anr_leakage);
+            EXPECT_EQ(last_args("SetRXAEMNRtrainT2", ch).at(1), rx_channels[ch].emnr_t2);
+            for (const char *nr2 : {"SetRXAEMNRgainMethod", "SetRXAEMNRnpeMethod", "SetRXAEMNRaeRun",
+                                    "SetRXAEMNRPosition", "SetRXAEMNRtrainZetaThresh"})
+                EXPECT_EQ(last_args(nr2, ch).size(), 2u) << nr2 << " " << ch;
+        }
+        EXPECT_DOUBLE_EQ(last_args("SetRXAANRVals", 1).at(3), 0.05);
+        EXPECT_DOUBLE_EQ(last_args("SetRXAEMNRtrainT2", 0).at(1), 0.5);
+        EXPECT_TRUE(fake_wdsp_calls("SetRXAANRRun").empty()) << "no stage is switched";
+        EXPECT_TRUE(fake_wdsp_calls("SetRXAEMNRRun").empty()) << "no stage is switched";
     }
 }
 

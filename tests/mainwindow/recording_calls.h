@@ -106,6 +106,7 @@ public:
     int dsptx_set_eq_profile(int ch) override { return record("dsptx_set_eq_profile", {double(ch)}); }
     int dsprx_set_nr2(int ch, int run) override { return record("dsprx_set_nr2", {double(ch), double(run)}); }
     int dsprx_set_anf(int ch, int run) override { return record("dsprx_set_anf", {double(ch), double(run)}); }
+    int dsprx_set_noise_values(int ch) override { return record("dsprx_set_noise_values", {double(ch)}); }
     int dsprx_set_nb1(int ch, int run) override { return record("dsprx_set_nb1", {double(ch), double(run)}); }
     int dsprx_set_nb2(int ch, int run) override { return record("dsprx_set_nb2", {double(ch), double(run)}); }
     int dsprx_set_snb(int ch, int run) override { return record("dsprx_set_snb", {double(ch), double(run)}); }

@@ -91,6 +91,43 @@ TEST(StageGuard, LogsOnceForARunOfFaultsAndAgainOnlyAfterASoundBlock)
     EXPECT_EQ(again.count(fault_line("test stage")), 1);
 }
 
+// A stage whose block is made from its input holds no more than that input
+// gave: far above a quiet input, or above full scale and its input, the block
+// is a runaway, in single or double precision.
+TEST(StageGuard, AStageFollowingItsInputIsHeldToWhatTheInputGave)
+{
+    struct Case {
+        double input_peak, block_peak;
+        bool sound;
+    } const cases[] = {
+        {0.01, 0.01, true},    // a stage passing its input
+        {0.01, 0.039, true},   // a notch relearning a jumped tone: twice its input, and more
+        {0.01, 0.041, false},  // far above its input (12 dB)
+        {0.0, 1e-9, false},    // something out of nothing
+        {0.88, 1.0, true},     // a notch learning a strong tone, just above its input
+        {0.88, 1.40, true},    // 3 dB above full scale
+        {0.88, 1.42, false},   // beyond
+        {56.0, 78.0, true},    // with the AGC off: 3 dB above its input
+        {56.0, 80.0, false},
+    };
+    StderrCapture log;
+    for (const Case &c : cases) {
+        wdsp::StageGuard guard("test");
+        std::vector<float> real(37, 0.0f);
+        real[20] = static_cast<float>(c.block_peak);
+        std::vector<cdouble> complex(37);
+        complex[30] = cdouble(0.0, -c.block_peak);
+        EXPECT_EQ(guard.pass_following(real.data(), real.size(), c.input_peak), c.sound)
+            << c.block_peak << " from " << c.input_peak;
+        EXPECT_EQ(guard.pass_following(complex.data(), complex.size(), c.input_peak), c.sound)
+            << c.block_peak << " from " << c.input_peak;
+        EXPECT_EQ(real[20] == 0.0f && complex[30] == cdouble(), !c.sound) << "a runaway's block goes out silent";
+    }
+    std::vector<float> nan(8, std::numeric_limits<float>::quiet_NaN());
+    wdsp::StageGuard guard("test");
+    EXPECT_FALSE(guard.pass_following(nan.data(), nan.size(), 1.0));
+}
+
 // ---- NR run away by its own values, through the channel's calls ----
 
 TEST(NrRunaway, DefaultsThenGainOneLeakageThousandThenDefaultsAgainGivesTheToneBack)
