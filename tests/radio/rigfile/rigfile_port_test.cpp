@@ -44,7 +44,7 @@ TEST_P(RigSession, Ts2000InitStatusAndFrequency)
                             {"(FA;)", "(FA00014195000;)"},
                             {"(FB;)", "(FB00007050000;)"},
                             {"(PT;)", "(PT08;)"},
-                            {"(FA00001420000;)", nullptr}}),
+                            {"(FA00014200000;)", nullptr}}),
                     GetParam());
     LoadOmniRigFile(QStringLiteral("TS-2000.ini"), 0);
     OpenOmniRigPort();
@@ -52,7 +52,8 @@ TEST_P(RigSession, Ts2000InitStatusAndFrequency)
     EXPECT_EQ(RunOmniRigStatus(), 0);
     EXPECT_EQ(SetOmniRigFrequency(1420000), 0);
 
-    const QByteArray sent = "AI0;ID;IF;FA;FB;PT;FA00001420000;";
+    // The set command takes 10 Hz units and a fixed last digit: 14.2 MHz in Hz.
+    const QByteArray sent = "AI0;ID;IF;FA;FB;PT;FA00014200000;";
     EXPECT_EQ(bench.rig().wait_received(int(sent.size()), 2000), sent);
     EXPECT_EQ(bench.rig().mismatches(), 0);
     EXPECT_STREQ(omnirig_value_texts[pmFreq], "00014195000");
