@@ -125,6 +125,7 @@ void MainWindow::Hooks::radio_started()
 void MainWindow::Hooks::radio_stopped()
 {
     w->port_notes.set_rig_control({});  // the radio closes its rig-control port
+    w->rig_control_text.clear();        // and ends its rig-control thread
     w->tell_antenna(false, {});
     w->tell_antenna(true, {});
     w->ui->Spectrum->Stop();

@@ -53,6 +53,5 @@ void omnirig_report_answer(int com, bool answered)
 void omnirig_report_engine_ended()
 {
     const std::lock_guard lock(report_mutex);
-    report.port_lost = false;
-    report.rig_silent = false;
+    report = {};
 }

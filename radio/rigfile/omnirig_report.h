@@ -29,5 +29,5 @@ void omnirig_report_port_lost(int com, bool lost, const QString &why = {});
 // A command that expects a reply got one (true) or not a byte (false);
 // logged once per change.
 void omnirig_report_answer(int com, bool answered);
-// The engine ended: nothing of port or rig is told any more.
+// The engine ended: nothing of its file, port or rig is told any more.
 void omnirig_report_engine_ended();

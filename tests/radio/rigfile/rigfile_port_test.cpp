@@ -3,6 +3,7 @@
 #include "platform/serial/serial_open_failure.h"
 #include "platform/serial/serial_port_name.h"
 #include "radio/rigfile/omnirig.h"
+#include "radio/rigfile/omnirig_report.h"
 #include "tests/radio/rigfile/rig_test_support.h"
 
 #include <QCoreApplication>
@@ -155,6 +156,20 @@ TEST(RigPort, WriteOnlyCommandsAndTheFirstGap)
     EXPECT_EQ(bench.rig().wait_received(6, 2000), "A;B;C;");
     EXPECT_FALSE(bench.trace().contains("No Reply"));
     EXPECT_FALSE(bench.trace().contains("Command( 2)  :D;"));
+}
+
+// A section skipped for a text that does not fit is no gap: the STATUS
+// sections after it still go out, and the report names it.
+TEST(RigPort, ASkippedStatusSectionSkipsOnlyItself)
+{
+    RigBench bench;
+    bench.start_rig(script({{"(A;)", nullptr}, {"(C;)", nullptr}}));
+    LoadOmniRigFile(QStringLiteral("SkippedStatus.ini"), 0);
+    OpenOmniRigPort();
+    RunOmniRigStatus();
+    EXPECT_EQ(bench.rig().wait_received(4, 2000), "A;C;");
+    EXPECT_EQ(omnirig_report().skipped, QStringList{QStringLiteral("STATUS1")});
+    EXPECT_TRUE(omnirig_report().file_problem.isEmpty());
 }
 
 TEST(RigPort, LineSettingsFromTheCatOptions)
