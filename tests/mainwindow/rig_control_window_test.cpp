@@ -184,6 +184,27 @@ TEST_F(RigControlWindow, TuningNeverWaitsForASilentRigAndTheNewestFrequencyGoesO
     EXPECT_EQ(rig.mismatches(), 0);
 }
 
+// Thirty STATUS queries to a silent rig keep the engine a minute: the
+// power-on does not wait for them, and tuning meanwhile is kept for after.
+TEST_F(RigControlWindow, PowerOnDoesNotWaitForASilentRig)
+{
+    make_window("ThirtyQueries.ini");
+    QList<RigExchange> script;
+    for (int i = 0; i < 30; ++i)
+        script.append({QStringLiteral("Q%1;").arg(i, 2, 10, QLatin1Char('0')).toLatin1(), {}});
+    RigSim rig(script + repeated({"F?????????;", {}}, 10));
+    rig.set_silent(true);
+    ASSERT_TRUE(rig.start(home.settingsFolder() + "COM5"));
+    QElapsedTimer power_on;
+    power_on.start();
+    power();
+    EXPECT_LT(power_on.elapsed(), 30000) << "the queries alone take 60 s";
+    EXPECT_TRUE(shows_soon(QStringLiteral("The rig on COM5 does not answer"))) << status();
+    window->click_up();
+    EXPECT_FALSE(rig.received().contains("F")) << "the set waits for the rig file's queries";
+    EXPECT_EQ(rig.mismatches(), 0);
+}
+
 // The rig's answers to the shipped TS-2000 file's INIT and STATUS commands,
 // then any number of frequency sets.
 QList<RigExchange> ts2000_rig()
