@@ -3,9 +3,6 @@
 // goes out while the rig is busy, and the status line tells what goes wrong
 // with the rig file, the rig and its port until it is mended.
 #include "core/settings.h"
-#include "core/worker.h"
-#include "mainwindow/device_closer.h"
-#include "mainwindow/sdr_thread.h"
 #include "mainwindow/vfo.h"
 #include "radio/drivers/mchf.h"
 #include "tests/mainwindow/status_window.h"
@@ -109,18 +106,11 @@ protected:
         if (window && window->running())
             power();
         window.reset();
-        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
-        EXPECT_TRUE(worker_wait_detached(kBoundMs));
-        sdr_thread_register();
+        status_window_wait_released(kBoundMs);
     }
 
-    void power()
-    {
-        const bool was_running = window->running();
-        window->RunButtonPressed();
-        ASSERT_TRUE(wait_until([&] { return window->running() != was_running && !window->starting(); }, kBoundMs))
-            << status();
-    }
+    // Presses the power button and waits for the radio to be on or off.
+    void power() { ASSERT_TRUE(window->press_power(kBoundMs)) << status(); }
 
     bool shows(const QString &text) const { return window->status_text().contains(text); }
     bool shows_soon(const QString &text) const { return wait_until([&] { return shows(text); }, kBoundMs); }

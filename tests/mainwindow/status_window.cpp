@@ -2,16 +2,35 @@
 
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "core/worker.h"
+#include "mainwindow/device_closer.h"
+#include "mainwindow/sdr_thread.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
 QString StatusWindow::status_text() const
 {
     return status_line->text();
+}
+
+bool StatusWindow::press_power(int timeout_ms)
+{
+    const bool was_running = running();
+    RunButtonPressed();
+    return wait_until([&] { return running() != was_running && !starting(); }, timeout_ms);
+}
+
+void status_window_wait_released(int timeout_ms)
+{
+    EXPECT_TRUE(DeviceCloser::instance().wait(60000));
+    EXPECT_TRUE(worker_wait_detached(timeout_ms));
+    sdr_thread_register();
 }
 
 void status_window_prepare(const ScopedHome &home, const char *device)

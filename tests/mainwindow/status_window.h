@@ -14,7 +14,13 @@ public:
     bool starting() const { return run_state.starting != nullptr; }
     // What the status bar shows now.
     QString status_text() const;
+    // Presses the power button; true once the radio is on or off, whichever
+    // it was not, with no power-on pending.
+    bool press_power(int timeout_ms);
 };
 
 // Call before the window is made; `device` is the settings' DeviceName.
 void status_window_prepare(const ScopedHome &home, const char *device);
+// Call once the window is gone: waits for the radio's close and the workers
+// the window let go, and puts the SDR thread's body back.
+void status_window_wait_released(int timeout_ms);
