@@ -42,8 +42,7 @@ public:
     void end()
     {
         reopen_.stop();
-        if (in_flight_)
-            end_command();
+        drop_command();
         CloseOmniRigPort();
         omnirig_report_engine_ended();
     }
@@ -88,8 +87,7 @@ private:
         port_open_ = false;
         QSerialPort *port = omnirig_port_device();
         const QString why = port ? port->errorString() : QStringLiteral("the port closed");
-        if (in_flight_)
-            end_command();
+        drop_command();
         omnirig_report_port_lost(omnirig_port_com(), true, why);
         // A frequency sent on a port that failed may never have reached the rig.
         unsent_ = frequency_.has_value();
@@ -137,6 +135,16 @@ private:
         omnirig_port_take(*reader_);
         if (reader_->done())
             end_command();
+    }
+
+    // A command whose reply can no longer come is given up: not the rig's
+    // silence, and nothing to decode.
+    void drop_command()
+    {
+        reply_deadline_.stop();
+        in_flight_ = nullptr;
+        waiting_ = false;
+        reader_.reset();
     }
 
     void end_command()
