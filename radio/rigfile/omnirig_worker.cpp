@@ -59,9 +59,10 @@ private:
         reopen_.stop();
         port_open_ = true;
         QObject::connect(port, &QSerialPort::readyRead, port, [this] { take_reply(); });
-        // Let go after the port's own signal, never inside it.
+        // Let go after the port's own signal, never inside it. A port whose
+        // far end hung up fails every read at once: it is let go at the first.
         QObject::connect(port, &QSerialPort::errorOccurred, port, [this](QSerialPort::SerialPortError error) {
-            if (error == QSerialPort::ResourceError)
+            if (is_port_gone(error))
                 QTimer::singleShot(0, &reopen_, [this] { lose_port(); });
         });
         if (!started_) {
@@ -163,11 +164,19 @@ private:
         QTimer::singleShot(0, &reply_deadline_, [this] { next(); });
     }
 
+    // A removed device fails as a resource, a hung-up line in its reads and
+    // writes; reopening tells which of them is still there.
+    static bool is_port_gone(QSerialPort::SerialPortError error)
+    {
+        return error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+               || error == QSerialPort::WriteError;
+    }
+
     // The port that opened is closed, or reports it is no longer there.
     static bool port_failed()
     {
         QSerialPort *port = omnirig_port_device();
-        return !port || port->error() == QSerialPort::ResourceError;
+        return !port || is_port_gone(port->error());
     }
 
     QTimer reply_deadline_;

@@ -221,10 +221,11 @@ TEST_F(RigControlWindow, PortThatGoesAwayIsToldAndTheRigIsTunedAgainWhenItIsBack
     ASSERT_EQ(rig->wait_received(19, kBoundMs).left(19), "AI0;ID;IF;FA;FB;PT;");
     rig.reset();  // the port is gone: the rig's side closed, its link removed
 
-    window->click_up();
+    // Told without a command to find it out.
     const QString gone = QStringLiteral("Rig control port COM5 went away; it is opened again once it is back");
     ASSERT_TRUE(shows_soon(gone)) << status();
     EXPECT_FALSE(shows(QStringLiteral("cannot be opened"))) << status();
+    window->click_up();
     window->click_up();
 
     rig = std::make_unique<RigSim>(repeated({"FA??????????0;", {}}, 100));
