@@ -14,6 +14,7 @@
 namespace {
 
 std::unique_ptr<QSerialPort> omnirig_port;
+int port_com = 0;  // of the last open
 
 // Set where the radio opens and closes, read by the window on its thread.
 std::mutex failure_mutex;
@@ -69,7 +70,12 @@ int serial_baud_rates(int index)
 
 int OpenOmniRigPort()
 {
-    const SerialPortSettings &serial = cat_options.Serial;
+    return omnirig_port_open(cat_options.Serial);
+}
+
+int omnirig_port_open(const SerialPortSettings &serial)
+{
+    port_com = serial.Port + 1;
     // One port per engine: a second open replaces (and closes) the first.
     omnirig_port = std::make_unique<QSerialPort>();
     omnirig_port->setPortName(serial_port_system_name(serial_port_com_name(serial.Port)));
@@ -176,5 +182,5 @@ QSerialPort *omnirig_port_device()
 
 int omnirig_port_com()
 {
-    return cat_options.Serial.Port + 1;
+    return port_com;
 }

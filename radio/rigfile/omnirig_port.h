@@ -4,6 +4,7 @@
 #include "radio/rigfile/omnirig.h"
 
 class QSerialPort;
+struct SerialPortSettings;
 
 // The longest a command waits for its reply.
 constexpr int kOmniRigReplyBoundMs = 2000;
@@ -42,7 +43,9 @@ int omnirig_port_read_reply(const OmniRigCommand &command, uint8_t *reply, bool 
 // Feeds the reader what the port holds, until it wants no more.
 void omnirig_port_take(OmniRigReplyReader &reader);
 
+// OpenOmniRigPort with the given line settings instead of the CAT options'.
+int omnirig_port_open(const SerialPortSettings &serial);
 // The open port, or nullptr: for the rig-control thread, which owns it.
 QSerialPort *omnirig_port_device();
-// The port's COM number by the CAT settings.
+// The COM number of the port last opened or tried.
 int omnirig_port_com();

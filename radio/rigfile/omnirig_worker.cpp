@@ -1,5 +1,6 @@
 #include "radio/rigfile/omnirig_worker.h"
 
+#include "core/settings.h"
 #include "radio/rigfile/omnirig.h"
 #include "radio/rigfile/omnirig_codec.h"
 #include "radio/rigfile/omnirig_port.h"
@@ -21,7 +22,7 @@ constexpr int kReopenMs = 1000;  // a port that is not there is tried this often
 // Lives on the engine's thread and runs only there.
 class RigWorker {
 public:
-    RigWorker()
+    explicit RigWorker(const SerialPortSettings &serial) : serial_(serial)
     {
         reply_deadline_.setSingleShot(true);
         QObject::connect(&reply_deadline_, &QTimer::timeout, &reply_deadline_, [this] { end_command(); });
@@ -50,7 +51,7 @@ public:
 private:
     void open_port()
     {
-        OpenOmniRigPort();
+        omnirig_port_open(serial_);
         QSerialPort *port = omnirig_port_device();
         if (!port) {
             reopen_.start();
@@ -179,6 +180,7 @@ private:
         return !port || is_port_gone(port->error());
     }
 
+    const SerialPortSettings serial_;  // the power-on's: a retry opens the same port
     QTimer reply_deadline_;
     QTimer reopen_;
     bool port_open_ = false;
@@ -222,8 +224,9 @@ void omnirig_engine_start()
     next->anchor->moveToThread(&next->thread);
     next->thread.start();
     Engine &e = *next;
-    run_on(e, [&e] {
-        e.worker = new RigWorker;
+    const SerialPortSettings serial = cat_options.Serial;
+    run_on(e, [&e, serial] {
+        e.worker = new RigWorker(serial);
         e.worker->begin();
     });
     const std::lock_guard lock(engine_mutex);

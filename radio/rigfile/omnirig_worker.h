@@ -5,8 +5,8 @@
 // are on the port's data and its timers; no caller ever waits for the rig.
 #pragma once
 
-// Starts the thread for the rig file loaded last. A second start replaces
-// the first.
+// Starts the thread for the rig file loaded last, on the port the CAT
+// options name now. A second start replaces the first.
 void omnirig_engine_start();
 // Hands the frequency (in the units of the rig file's pmFreq value) to the
 // thread and returns at once. While a command waits for its reply, only the
