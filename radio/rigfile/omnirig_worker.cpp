@@ -157,12 +157,12 @@ private:
         waiting_ = false;
         omnirig_command_end(*command, reply_, reader_->count(), reader_->complete());
         reader_.reset();
-        if (port_open_ && port_failed()) {
-            lose_port();
-            return;
-        }
-        // Not from here: a rig that answers at once would nest every command.
-        QTimer::singleShot(0, &reply_deadline_, [this] { next(); });
+        // Neither from here: this may run inside the port's own signal, and a
+        // rig that answers at once would nest every command.
+        if (port_open_ && port_failed())
+            QTimer::singleShot(0, &reopen_, [this] { lose_port(); });
+        else
+            QTimer::singleShot(0, &reply_deadline_, [this] { next(); });
     }
 
     // A removed device fails as a resource, a hung-up line in its reads and
