@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -194,11 +196,43 @@ private:
     bool unsent_ = false;
 };
 
+// The thread's receiver of calls from outside. Each call is handed over
+// under a lock of ours, so what it carries is seen published by anyone
+// checking the threads, not only by Qt's event queue.
+class EngineAnchor : public QObject {
+    Q_OBJECT
+public:
+    void post(std::function<void()> call)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+        }
+        QMetaObject::invokeMethod(this, "run_posted", Qt::QueuedConnection);
+    }
+
+private slots:
+    void run_posted()
+    {
+        std::deque<std::function<void()>> calls;
+        {
+            const std::lock_guard lock(mutex_);
+            calls.swap(calls_);
+        }
+        for (const std::function<void()> &call : calls)
+            call();
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> calls_;
+};
+
 // The thread and its worker, and the frequency handed over to it.
 struct Engine {
     QThread thread;
     RigWorker *worker = nullptr;  // made, used and deleted on `thread`
-    QObject *anchor = nullptr;    // the thread's receiver of calls from outside; deleted once it ended
+    EngineAnchor *anchor = nullptr;  // lives on `thread`; deleted once it ended
     int frequency = 0;
     bool wake_posted = false;     // one call to take the newest is on its way
 };
@@ -207,10 +241,14 @@ std::mutex engine_mutex;
 std::unique_ptr<Engine> engine;
 
 // Runs `call` on the engine's thread and waits for it.
-template <typename Call>
-void run_on(Engine &e, Call call)
+void run_on(Engine &e, std::function<void()> call)
 {
-    QMetaObject::invokeMethod(e.anchor, call, Qt::BlockingQueuedConnection);
+    std::promise<void> done;
+    e.anchor->post([&] {
+        call();
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 }  // namespace
@@ -220,7 +258,7 @@ void omnirig_engine_start()
     omnirig_engine_stop();
     auto next = std::make_unique<Engine>();
     next->thread.setObjectName(QStringLiteral("rig control"));
-    next->anchor = new QObject;
+    next->anchor = new EngineAnchor;
     next->anchor->moveToThread(&next->thread);
     next->thread.start();
     Engine &e = *next;
@@ -243,7 +281,7 @@ void omnirig_engine_tune(int frequency)
         return;
     engine->wake_posted = true;
     Engine *e = engine.get();
-    QMetaObject::invokeMethod(e->anchor, [e] {
+    e->anchor->post([e] {
         int newest;
         {
             const std::lock_guard lock(engine_mutex);
@@ -251,7 +289,7 @@ void omnirig_engine_tune(int frequency)
             newest = e->frequency;
         }
         e->worker->tuned(newest);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void omnirig_engine_stop()
@@ -273,3 +311,5 @@ void omnirig_engine_stop()
     e.thread.wait();
     delete e.anchor;  // its thread has ended, and no call can reach it any more
 }
+
+#include "omnirig_worker.moc"
