@@ -364,6 +364,7 @@ protected:
     QString lost_frames_text;  // while the radio's stream loses frames
     StreamStopsNote stream_stops;
     QString stream_stops_text;  // while the radio's stream stops and is started again
+    QString rig_control_text;   // rig-file, port and rig trouble while the mcHF runs
     CpuLoadMeter cpu_meter;
     double last_load = 0.0;  // the last measured processor load, in percent
     bool start_after_close = false;  // power-on waits for the last radio's close

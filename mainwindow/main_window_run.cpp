@@ -131,6 +131,7 @@ void MainWindow::Hooks::radio_started()
 void MainWindow::Hooks::radio_stopped()
 {
     w->port_notes.set_rig_control({});  // the radio closes its rig-control port
+    w->rig_control_text.clear();        // and ends its rig-control thread
     // A radio that is off has no temperature: its last reading is no news.
     device_temperature = std::numeric_limits<double>::quiet_NaN();
     w->tell_antenna(false, {});

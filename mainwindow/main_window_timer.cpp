@@ -9,9 +9,11 @@
 #include "mainwindow/main_window_decoder.h"
 #include "mainwindow/main_window_form.h"
 #include "mainwindow/main_window_globals.h"
+#include "mainwindow/rig_notes.h"
 #include "mainwindow/sdr_thread.h"
 #include "radio/sdrio.h"
 #include "radio/sdrio_types.h"
+#include "radio/rigfile/omnirig.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -46,9 +48,15 @@ void MainWindow::StatusTick()
         const int ch1 = sdr_settings.Rx[0].RxChannel;
         lost_frames_text = lost_frames.update(sdrio_stream_damage(ch1));
         stream_stops_text = stream_stops.update(sdrio_stream_stops(ch1));
+        // The rig-control thread tries its port again; a port that went
+        // away is told as such rather than as one that does not open.
+        const OmniRigReport rig = omnirig_report();
+        port_notes.set_rig_control(rig.port_lost ? SerialOpenFailure{} : omnirig_port_failure());
+        rig_control_text = rig_notes(rig);
     } else {
         lost_frames_text.clear();
         stream_stops_text.clear();
+        rig_control_text.clear();
     }
     show_status_line();
     // The memory's highlight goes once the keyer has sent it all.
@@ -105,8 +113,7 @@ void MainWindow::show_status_line()
         return;
     QString text = status_line_text(std::time(nullptr), device_temperature, last_load);
     for (const QString &note : {status_note, frequency_note, midi_map_note, antenna_notes[0], antenna_notes[1],
-                                lost_frames_text,
-                                stream_stops_text, port_notes.text()})
+                                lost_frames_text, stream_stops_text, port_notes.text(), rig_control_text})
         if (!note.isEmpty())
             text += QLatin1String("   ") + note;
     if (start_after_close)

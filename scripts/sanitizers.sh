@@ -41,9 +41,12 @@ build() {
 tsan_targets=(test_core test_control_cat test_control_midi test_cw_decoder_thread test_cw_keyer test_dsp_audio
   usb_hackrf_test usb_lime_test usb_ettus_test usb_bladerf_test usb_sdrplay_test test_radio_hermes_link
   test_mainwindow_core test_mainwindow_panel test_mainwindow_usb_open)
+# The rig-control engine's thread, under the mcHF driver and in the window.
+tsan_targets+=(test_mchf test_mainwindow_rig_control)
 tsan_tests='^((Table/)?(HermesFault|HermesDiscovery)|HermesLink|HermesStream|HermesDevices|WorkerTest|CatServer|CatServerObject'
 tsan_tests+='|SdrDecoderFeed|PanelRadioTest|PanelControlsTest|DecoderWindowTest|DecoderThreadTest|HackrfDriver'
 tsan_tests+='|LimeDriver|BladerfDriver|EttusDriver|SdrplayDriver|MidiDevice|KeyerQueue|AudioOutput|AudioInput|AudioFifo'
+tsan_tests+='|McHf|RigControlWindow'
 tsan_tests+='|UsbOpenMessage)[./]'
 # The ThreadSanitizer selection, for scripts/sound_server_tests.sh.
 [ "${1:-}" = tsan-tests ] && { echo "${ORVEX_TSAN_TESTS:-$tsan_tests}"; exit 0; }

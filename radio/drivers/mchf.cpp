@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "radio/rigfile/omnirig.h"
+#include "radio/rigfile/omnirig_worker.h"
 
 #include <QDebug>
 #include <QThread>
@@ -91,16 +92,15 @@ void MchfDevice::open_capture()
 
 SdrioOpened open_mchf_device(int, const char *)
 {
-    if (LoadOmniRigFile(QString::fromUtf8(cat_options.OmniRigFilename), cat_options.OmniRigDebug) == 0) {
-        OpenOmniRigPort();
-        RunOmniRigInit();
-        RunOmniRigStatus();
-    }
+    // The port, INIT and STATUS are worked on the rig-control thread: a rig
+    // that does not answer holds neither the open nor the tuning.
+    if (LoadOmniRigFile(QString::fromUtf8(cat_options.OmniRigFilename), cat_options.OmniRigDebug) == 0)
+        omnirig_engine_start();
     const int status = mchf_list_usb_devices();
     if (debug_enabled)
         qDebug("mcHF Open status=%d", status);
     if (status != 0)
-        CloseOmniRigPort();
+        omnirig_engine_stop();
     return sdrio_opened(status, std::make_unique<MchfDevice>());
 }
 
@@ -114,7 +114,7 @@ int MchfDevice::close()
 {
     stream_.reset();
     open_ = false;
-    CloseOmniRigPort();
+    omnirig_engine_stop();
     if (debug_enabled)
         qDebug("mcHF Close status=%d", 0);
     return 0;
@@ -142,7 +142,7 @@ int MchfDevice::write(int, sdrio_sample *, int)
 
 int MchfDevice::set_rx_frequency(int, double frequency)
 {
-    SetOmniRigFrequency(mchf_frequency_units(frequency));
+    omnirig_engine_tune(mchf_frequency_units(frequency));
     if (debug_enabled)
         qDebug("Setting Rx frequency to %6.4f MHz, status=%d", frequency / 1e6, 0);
     return 0;

@@ -25,8 +25,8 @@ int mchf_frequency_units(double hz);
 int mchf_list_usb_devices();
 
 // The mcHF behind sdrio, serving every channel: the capture stream and its
-// buffer. The rig itself is reached through the rig-file engine, which the
-// factory starts and the close ends.
+// buffer. The rig itself is reached through the rig-file engine's thread,
+// which the factory starts and the close ends; tuning hands it the frequency.
 class MchfDevice final : public SdrioDevice {
 public:
     ~MchfDevice() override;

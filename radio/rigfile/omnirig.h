@@ -1,11 +1,14 @@
 // The rig-description CAT engine: drives a transceiver's CAT port from a rig
 // file in the OmniRig format (INIT, STATUS and one section per settable
-// parameter). One rig per process; everything runs on the caller's thread.
+// parameter). One rig per process. These calls run on the caller's thread;
+// the mcHF works them on the rig-control thread (omnirig_worker.h), which
+// then owns the port.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class QSettings;
 struct SerialOpenFailure;
@@ -98,6 +101,18 @@ int RunOmniRigStatus();
 int SetOmniRigFrequency(int frequency);
 // Sends a command and handles its reply in `reply` (kOmniRigReplySize bytes).
 int IssueOmniRigCommand(const OmniRigCommand &command, uint8_t *reply);
+// The two halves of a command, for a caller that waits for the reply on its
+// own: the send (reply buffer cleared, traced, written), and the end once
+// the reply came or its wait is over (traced, decoded when complete, and
+// whether the rig answered told to the report).
+void omnirig_command_send(const OmniRigCommand &command, uint8_t *reply);
+void omnirig_command_end(const OmniRigCommand &command, const uint8_t *reply, int count, bool complete);
+// What RunOmniRigInit and RunOmniRigStatus issue, in order: from the first
+// entry to the first gap after it; a skipped section is no gap.
+std::vector<const OmniRigCommand *> omnirig_init_walk();
+std::vector<const OmniRigCommand *> omnirig_status_walk();
+// Empties omnirig_value_texts and omnirig_flag_states, as INIT does first.
+void omnirig_clear_results();
 
 // Reverses the order of the two-character pairs of a digit text in place.
 void SwapBytePairs(QByteArray &text);

@@ -3,6 +3,7 @@
 
 #include "radio/rigfile/omnirig_codec.h"
 #include "radio/rigfile/omnirig_port.h"
+#include "radio/rigfile/omnirig_report.h"
 #include "radio/rigfile/omnirig_trace.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 OmniRigCommand omnirig_init_commands[kOmniRigInitCount];
 OmniRigCommand omnirig_status_commands[kOmniRigStatusCount];
@@ -20,6 +23,11 @@ char omnirig_value_texts[kOmniRigValueTextCount][kOmniRigTextSize];
 bool omnirig_flag_states[kOmniRigParamCount];
 
 namespace {
+
+// Sections present but skipped for texts that do not fit: the walk of INIT
+// and STATUS passes over them instead of ending there.
+bool init_skipped[kOmniRigInitCount];
+bool status_skipped[kOmniRigStatusCount];
 
 template <int N>
 void clear_table(OmniRigCommand (&table)[N])
@@ -44,16 +52,22 @@ public:
     QSettings::Status status() const { return ini_.status(); }
 
     // Sections match without regard to case; a missing one parses as empty.
-    void load(OmniRigCommand &command, const QString &section)
+    // True when the section was skipped.
+    bool load(OmniRigCommand &command, const QString &section)
     {
         ini_.beginGroup(groups_.value(section.toLower(), section));
-        LoadOmniRigParams(ini_, command, section);
+        const bool skipped = LoadOmniRigParams(ini_, command, section) != 0;
         ini_.endGroup();
+        if (skipped)
+            skipped_ << section;
+        return skipped;
     }
+    const QStringList &skipped() const { return skipped_; }
 
 private:
     QSettings ini_;
     QHash<QString, QString> groups_;
+    QStringList skipped_;
 };
 
 void trace_reply(const OmniRigCommand &command, const uint8_t *reply, int count)
@@ -71,17 +85,25 @@ void trace_reply(const OmniRigCommand &command, const uint8_t *reply, int count)
     omnirig_trace("\n");
 }
 
+// An entry with a command is issued; one without is passed over when it is
+// the first or was skipped, and ends the walk otherwise.
 template <int N>
-int run_table(const OmniRigCommand (&table)[N])
+void walk(const OmniRigCommand (&table)[N], const bool (&skipped)[N], std::vector<const OmniRigCommand *> &out)
+{
+    for (int i = 0; i < N; ++i) {
+        if (table[i].command_length > 0)
+            out.push_back(&table[i]);
+        else if (i > 0 && !skipped[i])
+            break;
+    }
+}
+
+int run_commands(const std::vector<const OmniRigCommand *> &commands)
 {
     uint8_t reply[kOmniRigReplySize];
     int status = 0;
-    for (int i = 0; i < N; ++i) {
-        if (table[i].command_length > 0)
-            status = IssueOmniRigCommand(table[i], reply);
-        else if (i > 0)
-            break;
-    }
+    for (const OmniRigCommand *command : commands)
+        status = IssueOmniRigCommand(*command, reply);
     return status;
 }
 
@@ -97,46 +119,55 @@ int LoadOmniRigFile(const QString &file_name, int debug)
     clear_table(omnirig_init_commands);
     clear_table(omnirig_status_commands);
     clear_table(omnirig_set_commands);
+    std::fill(std::begin(init_skipped), std::end(init_skipped), false);
+    std::fill(std::begin(status_skipped), std::end(status_skipped), false);
     omnirig_debug = debug;
     omnirig_trace_begin();
     omnirig_trace("LoadOmniRigFile: %s\n", file_name.toLocal8Bit().constData());
 
     if (!is_bare_file_name(file_name)) {
         qWarning().noquote() << QStringLiteral("OmniRig file name \"%1\" refused: not a file name inside OmniRigFiles").arg(file_name);
+        omnirig_report_load(file_name, QStringLiteral("not a file name inside OmniRigFiles"), {});
         return 0;
     }
     const QString path = omnirig_files_folder() + file_name;
-    if (!QFileInfo::exists(path))
+    QString problem;
+    if (!QFileInfo::exists(path)) {
         qWarning().noquote() << QStringLiteral("OmniRig file %1 not found").arg(path);
+        problem = QStringLiteral("not found in OmniRigFiles");
+    }
     RigFile rig(path);
-    if (rig.status() != QSettings::NoError)
+    if (problem.isEmpty() && rig.status() != QSettings::NoError) {
         qWarning().noquote() << QStringLiteral("OmniRig file %1 could not be read whole").arg(path);
+        problem = QStringLiteral("could not be read whole");
+    }
 
     for (int i = 0; i < kOmniRigInitCount; ++i)
-        rig.load(omnirig_init_commands[i], i ? QStringLiteral("INIT%1").arg(i) : QStringLiteral("INIT"));
+        init_skipped[i] = rig.load(omnirig_init_commands[i], i ? QStringLiteral("INIT%1").arg(i) : QStringLiteral("INIT"));
     for (int i = 0; i < kOmniRigStatusCount; ++i)
-        rig.load(omnirig_status_commands[i], i ? QStringLiteral("STATUS%1").arg(i) : QStringLiteral("STATUS"));
+        status_skipped[i] =
+            rig.load(omnirig_status_commands[i], i ? QStringLiteral("STATUS%1").arg(i) : QStringLiteral("STATUS"));
     for (int p = 0; p < kOmniRigParamCount; ++p)
         rig.load(omnirig_set_commands[p], QLatin1String(omnirig_param_names[p]));
+    omnirig_report_load(file_name, problem, rig.skipped());
 
     omnirig_trace("\n***********************************\nLoadOmniRigFile Complete\n"
                   "***********************************\nReady to Issue Commands...\n\n");
     return 0;
 }
 
-int IssueOmniRigCommand(const OmniRigCommand &command, uint8_t *reply)
+void omnirig_command_send(const OmniRigCommand &command, uint8_t *reply)
 {
-    if (command.command_length <= 0)
-        return -1;
     std::memset(reply, 0, kOmniRigReplySize);
     omnirig_port_flush();
     omnirig_trace("Command(%2d)  :", command.command_length);
     omnirig_trace_bytes(command.is_binary, command.command, command.command_length);
     omnirig_trace("\n");
-
     omnirig_port_send(command.command, command.command_length);
-    bool complete = false;
-    const int count = omnirig_port_read_reply(command, reply, complete);
+}
+
+void omnirig_command_end(const OmniRigCommand &command, const uint8_t *reply, int count, bool complete)
+{
     const bool expected = command.reply_size > 0 || command.has_end_byte;
     if (expected)
         trace_reply(command, reply, count);
@@ -145,19 +176,51 @@ int IssueOmniRigCommand(const OmniRigCommand &command, uint8_t *reply)
     if (expected && count == 0)
         omnirig_trace("No Reply was Received\n");
     omnirig_trace("\n");
+    // A port that is not there cannot be answered on; its own note tells.
+    if (expected && omnirig_port_device())
+        omnirig_report_answer(omnirig_port_com(), count > 0);
+}
+
+int IssueOmniRigCommand(const OmniRigCommand &command, uint8_t *reply)
+{
+    if (command.command_length <= 0)
+        return -1;
+    omnirig_command_send(command, reply);
+    bool complete = false;
+    const int count = omnirig_port_read_reply(command, reply, complete);
+    omnirig_command_end(command, reply, count, complete);
     return 0;
+}
+
+void omnirig_clear_results()
+{
+    std::memset(omnirig_value_texts, 0, sizeof omnirig_value_texts);
+    std::memset(omnirig_flag_states, 0, sizeof omnirig_flag_states);
+}
+
+std::vector<const OmniRigCommand *> omnirig_init_walk()
+{
+    std::vector<const OmniRigCommand *> commands;
+    walk(omnirig_init_commands, init_skipped, commands);
+    return commands;
+}
+
+std::vector<const OmniRigCommand *> omnirig_status_walk()
+{
+    std::vector<const OmniRigCommand *> commands;
+    walk(omnirig_status_commands, status_skipped, commands);
+    return commands;
 }
 
 int RunOmniRigInit()
 {
-    std::memset(omnirig_value_texts, 0, sizeof omnirig_value_texts);
-    std::memset(omnirig_flag_states, 0, sizeof omnirig_flag_states);
-    return run_table(omnirig_init_commands);
+    omnirig_clear_results();
+    return run_commands(omnirig_init_walk());
 }
 
 int RunOmniRigStatus()
 {
-    return run_table(omnirig_status_commands);
+    return run_commands(omnirig_status_walk());
 }
 
 int SetOmniRigFrequency(int frequency)

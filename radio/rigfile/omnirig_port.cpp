@@ -14,6 +14,7 @@
 namespace {
 
 std::unique_ptr<QSerialPort> omnirig_port;
+int port_com = 0;  // of the last open
 
 // Set where the radio opens and closes, read by the window on its thread.
 std::mutex failure_mutex;
@@ -59,17 +60,6 @@ QSerialPort::FlowControl flow_control(int index)
     }
 }
 
-// One try: takes a byte already buffered, or waits up to 1 ms for one.
-bool next_byte(uint8_t &byte, int &tries)
-{
-    if (omnirig_port->bytesAvailable() == 0) {
-        ++tries;
-        if (!omnirig_port->waitForReadyRead(1))
-            return false;
-    }
-    return omnirig_port->read(reinterpret_cast<char *>(&byte), 1) == 1;
-}
-
 } // namespace
 
 int serial_baud_rates(int index)
@@ -80,7 +70,12 @@ int serial_baud_rates(int index)
 
 int OpenOmniRigPort()
 {
-    const SerialPortSettings &serial = cat_options.Serial;
+    return omnirig_port_open(cat_options.Serial);
+}
+
+int omnirig_port_open(const SerialPortSettings &serial)
+{
+    port_com = serial.Port + 1;
     // One port per engine: a second open replaces (and closes) the first.
     omnirig_port = std::make_unique<QSerialPort>();
     omnirig_port->setPortName(serial_port_system_name(serial_port_com_name(serial.Port)));
@@ -90,9 +85,11 @@ int OpenOmniRigPort()
     omnirig_port->setStopBits(stop_bits(serial.StopBits));
     omnirig_port->setFlowControl(flow_control(serial.FlowControl));
     SerialOpenFailure failure;
-    if (serial_port_open(*omnirig_port, serial.Port + 1, failure))
+    const bool opened = serial_port_open(*omnirig_port, serial.Port + 1, failure);
+    // Told once per change: the rig-control thread tries a missing port again.
+    if (opened)
         qDebug("Omnirig port COM%d opened successfully", serial.Port + 1);
-    else
+    else if (failure != omnirig_port_failure())
         qDebug("OmniRig port COM%d could not be opened: %s", failure.com, qPrintable(failure.reason));
     set_port_failure(failure);  // no failure once it opened
     return 0;
@@ -137,28 +134,53 @@ void omnirig_port_send(const uint8_t *bytes, int length)
         omnirig_port->waitForBytesWritten(kOmniRigReplyBoundMs);
 }
 
+OmniRigReplyReader::OmniRigReplyReader(const OmniRigCommand &command, uint8_t *reply)
+    : command_(command), reply_(reply), fixed_(command.reply_size > 0),
+      wanted_(fixed_ ? qMin(command.reply_size, kOmniRigReplySize) : kOmniRigReplySize)
+{
+}
+
+bool OmniRigReplyReader::take(uint8_t byte)
+{
+    if (done())
+        return true;
+    reply_[count_++] = byte;
+    if (!fixed_ && byte == command_.end_byte)
+        ended_ = true;
+    return done();
+}
+
+void omnirig_port_take(OmniRigReplyReader &reader)
+{
+    char byte;
+    while (!reader.done() && omnirig_port && omnirig_port->read(&byte, 1) == 1)
+        reader.take(uint8_t(byte));
+}
+
 int omnirig_port_read_reply(const OmniRigCommand &command, uint8_t *reply, bool &complete)
 {
+    OmniRigReplyReader reader(command, reply);
     complete = false;
-    const bool fixed = command.reply_size > 0;
     // A port that failed to open can deliver nothing: no waiting on it.
-    if (!omnirig_port || !omnirig_port->isOpen() || (!fixed && !command.has_end_byte))
+    if (!omnirig_port || !omnirig_port->isOpen() || !reader.expects())
         return 0;
-    const int wanted = fixed ? qMin(command.reply_size, kOmniRigReplySize) : kOmniRigReplySize;
     const QDeadlineTimer deadline(kOmniRigReplyBoundMs);
-    int count = 0;
-    int tries = 0;
-    while (count < wanted && tries < kOmniRigReplyTries && !deadline.hasExpired()) {
-        uint8_t byte;
-        if (!next_byte(byte, tries))
-            continue;
-        reply[count++] = byte;
-        if (!fixed && byte == command.end_byte) {
-            complete = true;
-            break;
-        }
+    while (!reader.done()) {
+        if (omnirig_port->bytesAvailable() == 0
+            && !omnirig_port->waitForReadyRead(int(deadline.remainingTime())))
+            break;  // the bound passed, or the port failed
+        omnirig_port_take(reader);
     }
-    if (fixed)
-        complete = count == command.reply_size;
-    return count;
+    complete = reader.complete();
+    return reader.count();
+}
+
+QSerialPort *omnirig_port_device()
+{
+    return omnirig_port && omnirig_port->isOpen() ? omnirig_port.get() : nullptr;
+}
+
+int omnirig_port_com()
+{
+    return port_com;
 }

@@ -47,20 +47,12 @@ protected:
         if (window && window->running())
             power();
         window.reset();
-        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
-        EXPECT_TRUE(worker_wait_detached(kBoundMs));
-        sdr_thread_register();
+        status_window_wait_released(kBoundMs);
         radio_calls_use(nullptr);
     }
 
     // Presses the power button and waits for the radio to be on or off.
-    void power()
-    {
-        const bool was_running = window->running();
-        window->RunButtonPressed();
-        ASSERT_TRUE(wait_until([&] { return window->running() != was_running && !window->starting(); }, kBoundMs))
-            << window->status_text().toStdString();
-    }
+    void power() { ASSERT_TRUE(window->press_power(kBoundMs)) << status(); }
 
     bool status_shows(const QString &text) const { return window->status_text().contains(text); }
     std::string status() const { return window->status_text().toStdString(); }

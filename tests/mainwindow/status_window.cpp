@@ -2,6 +2,10 @@
 
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "core/worker.h"
+#include "mainwindow/device_closer.h"
+#include "mainwindow/sdr_thread.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -28,6 +33,20 @@ void StatusWindow::wheel_over_vfo_a_digit(int digit, int notches)
     QWheelEvent turn(at, mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     wheelEvent(&turn);
+}
+
+bool StatusWindow::press_power(int timeout_ms)
+{
+    const bool was_running = running();
+    RunButtonPressed();
+    return wait_until([&] { return running() != was_running && !starting(); }, timeout_ms);
+}
+
+void status_window_wait_released(int timeout_ms)
+{
+    EXPECT_TRUE(DeviceCloser::instance().wait(60000));
+    EXPECT_TRUE(worker_wait_detached(timeout_ms));
+    sdr_thread_register();
 }
 
 void status_window_prepare(const ScopedHome &home, const char *device)

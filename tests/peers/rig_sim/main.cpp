@@ -27,7 +27,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "A radio on a pseudo-terminal that answers rig-file commands from a script.\n"
         "Script lines: EXPECT -> REPLY, each side \"(ascii)\" or hex pairs with \".\"\n"
-        "separators (FEFE.E0.03.FD); an empty reply keeps the rig silent.\n"
+        "separators (FEFE.E0.03.FD); an empty reply keeps the rig silent, and a \"?\"\n"
+        "in an expected command stands for any byte (F?????????;).\n"
         "Link the port as ~/AppData/Roaming/Orvex/COMn to use it as COMn."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("link"), QStringLiteral("Path of the link to the port."), QStringLiteral("path")});

@@ -42,6 +42,15 @@ const std::map<int, speed_t> &known_rates()
     return rates;
 }
 
+// The bytes agree, a "?" of the expected command taking any byte.
+bool matches(const std::string &pending, const QByteArray &expect, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (expect[qsizetype(i)] != '?' && expect[qsizetype(i)] != pending[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool rig_sim_parse_script(const QString &text, QList<RigExchange> &script, QString &error)
@@ -167,7 +176,7 @@ void RigSim::answer(std::string &pending)
         }
         const QByteArray &expect = script_[next_].expect;
         const size_t common = std::min(pending.size(), size_t(expect.size()));
-        if (pending.compare(0, common, expect.constData(), common) != 0) {
+        if (!matches(pending, expect, common)) {
             ++mismatches_;
             pending.clear();
             return;
@@ -175,7 +184,8 @@ void RigSim::answer(std::string &pending)
         if (pending.size() < size_t(expect.size()))
             return;
         pending.erase(0, expect.size());
-        send(script_[next_].reply);
+        if (!silent_)
+            send(script_[next_].reply);
         ++next_;
         ++answered_;
     }

@@ -10,8 +10,8 @@
 #include <thread>
 
 struct RigExchange {
-    QByteArray expect;
-    QByteArray reply;  // empty: the rig stays silent
+    QByteArray expect;  // a "?" stands for any byte (a frequency's digits)
+    QByteArray reply;   // empty: the rig stays silent
 };
 
 // Script lines "EXPECT -> REPLY", each side ASCII in parentheses "(FA;)" or
@@ -41,6 +41,9 @@ public:
     // Waits until at least `bytes` have come or `timeout_ms` passed.
     QByteArray wait_received(int bytes, int timeout_ms) const;
     int answered() const { return answered_; }
+    // A silent rig takes its commands but sends no reply (switched off, the
+    // wrong baud rate, a dead cable behind the adaptor).
+    void set_silent(bool silent) { silent_ = silent; }
     int mismatches() const { return mismatches_; }
     // The line rate the program set on the port (termios input speed).
     int baud_rate() const;
@@ -60,6 +63,7 @@ private:
     QString link_path_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> silent_{false};
     std::atomic<int> answered_{0};
     std::atomic<int> mismatches_{0};
     int next_ = 0;

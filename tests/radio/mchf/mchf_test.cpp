@@ -88,20 +88,22 @@ TEST(McHf, OpenRunsTheRigFileAndTuningSendsTheFrequency)
     EXPECT_EQ(opened.status, listing);
     ASSERT_NE(opened.device, nullptr) << "the USB listing failed";
     const std::unique_ptr<SdrioDevice> radio = std::move(opened.device);
-    EXPECT_STREQ(omnirig_value_texts[pmFreq], "0014215000");
-    EXPECT_TRUE(omnirig_flag_states[pmRx]);
 
     EXPECT_EQ(radio->set_rx_frequency(0, 14200009.9), 0);
     const QByteArray sent = rig_bytes("FEFE58E01900FD" "FEFE58E003FD" "00000000E7" "0000000003" "0142000001");
     EXPECT_EQ(bench.rig().wait_received(int(sent.size()), 2000).toHex(), sent.toHex());
     EXPECT_TRUE(bench.logged(QStringLiteral("Setting Rx frequency to 14.2000 MHz, status=0")));
 
-    // Once closed, tuning reaches the rig no more.
+    // Once closed, tuning reaches the rig no more; what STATUS read is kept.
     EXPECT_EQ(radio->close(), 0);
+    EXPECT_STREQ(omnirig_value_texts[pmFreq], "0014215000");
+    EXPECT_TRUE(omnirig_flag_states[pmRx]);
     EXPECT_EQ(radio->set_rx_frequency(0, 7074000.0), 0);
     EXPECT_EQ(bench.rig().wait_received(int(sent.size()) + 1, 100).size(), sent.size());
 }
 
+// The driver counts 10 Hz units and the shipped file's set command carries
+// them with a fixed last digit: the rig is told the VFO's frequency in Hz.
 TEST(McHf, TuningThroughTheShippedTs2000File)
 {
     RigBench bench;
@@ -111,18 +113,21 @@ TEST(McHf, TuningThroughTheShippedTs2000File)
                      {"FA;", "FA00007074000;"},
                      {"FB;", "FB00007074000;"},
                      {"PT;", "PT08;"},
-                     {"FA00001420000;", {}}});
+                     {"FA00007200000;", {}}});
     use_rig_file("TS-2000.ini");
     const std::unique_ptr<SdrioDevice> radio = open_mchf_device(0, "").device;
     ASSERT_NE(radio, nullptr);
+    radio->set_rx_frequency(0, 7200000.0);
+    const QByteArray sent = bench.rig().wait_received(33, 2000);
+    ASSERT_EQ(sent.left(19), "AI0;ID;IF;FA;FB;PT;");
+    const QByteArray set = sent.mid(19);
+    ASSERT_TRUE(set.startsWith("FA") && set.endsWith(";") && set.size() == 14) << set.constData();
+    EXPECT_EQ(set.mid(2, 11).toLongLong(), 7200000) << "the rig tunes to what the set command's digits say in Hz";
+    EXPECT_EQ(bench.rig().mismatches(), 0);
+    radio->close();
     EXPECT_STREQ(omnirig_value_texts[pmFreq], "00007074000");
     EXPECT_STREQ(omnirig_value_texts[pmFreqA], "00007074000");
     EXPECT_TRUE(omnirig_flag_states[pmSSB_U]);
-    // The rig file counts Hz, the driver 10 Hz units: the digits sent are those units.
-    radio->set_rx_frequency(0, 14200009.9);
-    EXPECT_EQ(bench.rig().wait_received(33, 2000), "AI0;ID;IF;FA;FB;PT;FA00001420000;");
-    EXPECT_EQ(bench.rig().mismatches(), 0);
-    radio->close();
 }
 
 TEST(McHf, WithoutDevice14ReadsDeliverSilence)

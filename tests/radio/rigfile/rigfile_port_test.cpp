@@ -3,6 +3,7 @@
 #include "platform/serial/serial_open_failure.h"
 #include "platform/serial/serial_port_name.h"
 #include "radio/rigfile/omnirig.h"
+#include "radio/rigfile/omnirig_report.h"
 #include "tests/radio/rigfile/rig_test_support.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ TEST_P(RigSession, Ts2000InitStatusAndFrequency)
                             {"(FA;)", "(FA00014195000;)"},
                             {"(FB;)", "(FB00007050000;)"},
                             {"(PT;)", "(PT08;)"},
-                            {"(FA00001420000;)", nullptr}}),
+                            {"(FA00014200000;)", nullptr}}),
                     GetParam());
     LoadOmniRigFile(QStringLiteral("TS-2000.ini"), 0);
     OpenOmniRigPort();
@@ -52,7 +53,8 @@ TEST_P(RigSession, Ts2000InitStatusAndFrequency)
     EXPECT_EQ(RunOmniRigStatus(), 0);
     EXPECT_EQ(SetOmniRigFrequency(1420000), 0);
 
-    const QByteArray sent = "AI0;ID;IF;FA;FB;PT;FA00001420000;";
+    // The set command takes 10 Hz units and a fixed last digit: 14.2 MHz in Hz.
+    const QByteArray sent = "AI0;ID;IF;FA;FB;PT;FA00014200000;";
     EXPECT_EQ(bench.rig().wait_received(int(sent.size()), 2000), sent);
     EXPECT_EQ(bench.rig().mismatches(), 0);
     EXPECT_STREQ(omnirig_value_texts[pmFreq], "00014195000");
@@ -154,6 +156,20 @@ TEST(RigPort, WriteOnlyCommandsAndTheFirstGap)
     EXPECT_EQ(bench.rig().wait_received(6, 2000), "A;B;C;");
     EXPECT_FALSE(bench.trace().contains("No Reply"));
     EXPECT_FALSE(bench.trace().contains("Command( 2)  :D;"));
+}
+
+// A section skipped for a text that does not fit is no gap: the STATUS
+// sections after it still go out, and the report names it.
+TEST(RigPort, ASkippedStatusSectionSkipsOnlyItself)
+{
+    RigBench bench;
+    bench.start_rig(script({{"(A;)", nullptr}, {"(C;)", nullptr}}));
+    LoadOmniRigFile(QStringLiteral("SkippedStatus.ini"), 0);
+    OpenOmniRigPort();
+    RunOmniRigStatus();
+    EXPECT_EQ(bench.rig().wait_received(4, 2000), "A;C;");
+    EXPECT_EQ(omnirig_report().skipped, QStringList{QStringLiteral("STATUS1")});
+    EXPECT_TRUE(omnirig_report().file_problem.isEmpty());
 }
 
 TEST(RigPort, LineSettingsFromTheCatOptions)
