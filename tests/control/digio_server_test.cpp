@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <random>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -349,6 +351,74 @@ TEST_F(CatServer, GarbageFloodNeitherStallsTheServerNorItsStop)
     EXPECT_LT(timer.elapsed(), 3000);
     flooding = false;
     flood.join();
+}
+
+// A client that writes a burst and reads as the replies come gets every one
+// of them, in order, however far the replies run ahead of its reading.
+TEST_F(CatServer, BurstOfReadsGetsEveryReplyInOrder)
+{
+    constexpr int kReads = 3000;
+    std::string burst;
+    for (int i = 0; i < kReads; ++i)
+        burst += "FA;";
+    // Written from its own thread: the line holds only part of the burst
+    // while the replies wait to be read.
+    std::thread writer([&] { client->send(burst); });
+    std::string expected;
+    for (int i = 0; i < kReads; ++i)
+        expected += "FA00014074000;";
+    const std::string got = client->read_until(expected, 30000);
+    writer.join();
+    EXPECT_EQ(got.size() / 14, size_t(kReads)) << got.size() << " bytes of replies";
+    EXPECT_TRUE(got == expected) << got.substr(0, 200);
+    EXPECT_FALSE(log.has("reads no replies"));
+}
+
+// The limit for a peer that reads nothing: its replies are dropped and that
+// is logged once; once it reads again it is answered again.
+TEST_F(CatServer, ClientThatReadsNothingIsToldOnceAndAnsweredWhenItReads)
+{
+    std::string burst;
+    for (int i = 0; i < 20000; ++i)
+        burst += "FA;";
+    std::thread writer([&] { client->send(burst); });
+    ASSERT_TRUE(wait_for([&] { return log.has("reads no replies"); }, 10000));
+    writer.join();
+    // What the line held is read away; then a plain exchange.
+    client->read_for(1500);
+    EXPECT_EQ(exchange("ID;"), "ID019;");
+    EXPECT_EQ(log.count("reads no replies"), 1) << log.lines().join("\n").toStdString();
+}
+
+// Random bytes as fast as the line takes them for five seconds, then a quiet
+// gap: the command after the gap is heard on its own, whatever the noise left
+// buffered in the port, from a client that read the noise's answers as they
+// came and from one that read none of them until the gap.
+TEST_F(CatServer, CommandAfterNoiseAndAQuietGapGetsItsReply)
+{
+    for (const bool read_during_noise : {true, false}) {
+        SCOPED_TRACE(read_during_noise ? "answers read during the noise" : "answers left unread");
+        std::mt19937 random(46);
+        std::atomic<bool> reading{read_during_noise};
+        std::thread reader([&] {
+            while (reading)
+                client->read_for(50);
+        });
+        QElapsedTimer noise;
+        noise.start();
+        std::string chunk(4096, '\0');
+        while (noise.elapsed() < 5000) {
+            for (char &c : chunk)
+                c = char(random() & 0xff);
+            client->send(chunk);
+        }
+        QThread::msleep(1500);
+        reading = false;
+        reader.join();
+        client->read_for(200);  // the answers still on the line
+        client->send("FA;");
+        EXPECT_EQ(client->read_until("FA00014074000;", kReplyMs), "FA00014074000;");
+    }
 }
 
 TEST_F(CatServer, DisablingThePortClosesItAndEnablingReopensIt)
