@@ -10,16 +10,17 @@
 // 1000, 2000 and 5000 sets a second).
 #include "control/digio.h"
 #include "core/settings.h"
-#include "core/settings_file.h"
+#include "mainwindow/device_closer.h"
 #include "mainwindow/main_window.h"
 #include "tests/mainwindow/loopback_radio.h"
+#include "tests/mainwindow/receive_station.h"
+#include "tests/mainwindow/window_run_figures.h"
 #include "tests/peers/cat_client/cat_client.h"
 #include "tests/support/private_loopback.h"
 #include "tests/support/test_home.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -36,24 +37,6 @@
 #include <vector>
 
 namespace {
-
-void run_event_loop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double resident_mb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
 
 // Alternately 40 m and 20 m, a different frequency each time.
 int band_switching_hz(int i)
@@ -75,20 +58,15 @@ int main(int argc, char **argv)
         rates = {200, 500, 1000, 2000, 5000};
 
     ScopedHome home;
+    write_null_speaker(home.path());
     QApplication app(argc, argv);
-    hermes_sim::Options options;
-    options.amplitude = 0.01;
-    LoopbackRadio radio(options);
+    LoopbackRadio radio{hermes_sim::Options{}};
     std::string error;
     if (!radio.start(&error)) {
         std::fprintf(stderr, "simulated radio: %s\n", error.c_str());
         return 2;
     }
-    settings_folder_create();
-    settings_load("orvex.ini", sdr_settings);
-    sdr_settings.Tx[0].TxEnabled = false;
-    sdr_settings.MidiEnabled = false;
-    settings_save("orvex.ini", sdr_settings);
+    write_receive_station(7074000.0);
 
     int master = -1, slave = -1;
     char slave_name[128] = {};
@@ -185,5 +163,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     window.findChild<QPushButton *>("RunButton")->click();
+    // The power-off closes the radio on the closer's thread.
+    DeviceCloser::instance().wait(60000);
     return 0;
 }

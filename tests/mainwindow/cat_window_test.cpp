@@ -26,6 +26,7 @@
 #include "platform/shutdown/quit_on_signal.h"
 #include "radio/drivers/hermes_frames.h"
 #include "tests/mainwindow/loopback_radio.h"
+#include "tests/mainwindow/window_run_figures.h"
 #include "tests/peers/cat_client/cat_client.h"
 #include "tests/peers/cat_client/flrig_session.h"
 #include "tests/peers/cat_client/pty_bridge.h"
@@ -35,7 +36,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLCDNumber>
 #include <QLabel>
@@ -341,26 +341,6 @@ TEST_F(CatWindowOnAirTest, FrequencyTheRadioCannotTuneIsRefusedAndThePowerCycleS
     const uint64_t frames = radio->radio().frames_sent();
     EXPECT_TRUE(wait_for([&] { return radio->radio().frames_sent() > frames + 100; })) << "the radio did not start";
     EXPECT_EQ(window->vfo_a.demod_hz, dial);
-}
-
-// The VmRSS of this process, in MB.
-double resident_mb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-
-// Runs the application's own event loop for `ms`, as the program does.
-void run_event_loop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // A client switching band 200 times a second for 20 s, as fast logging
