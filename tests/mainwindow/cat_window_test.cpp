@@ -356,6 +356,7 @@ TEST_F(CatWindowOnAirTest, BandSwitchingBurstLeavesTheWindowRunningAndATerminati
     constexpr int kSets = 200 * 20;
     const auto hz = [](int i) { return i % 2 ? 14074000 + i : 7074000 + i; };
     std::atomic<bool> sent{false};
+    QElapsedTimer since_sent;  // started by the sender as it ends
     std::thread sender([&] {
         QElapsedTimer paced;
         paced.start();
@@ -364,6 +365,7 @@ TEST_F(CatWindowOnAirTest, BandSwitchingBurstLeavesTheWindowRunningAndATerminati
                 QThread::usleep(500);
             client.send(QString::asprintf("FA%011d;", hz(i)).toStdString());
         }
+        since_sent.start();
         sent = true;
     });
     // Nothing read meanwhile: sets get no replies.
@@ -381,6 +383,9 @@ TEST_F(CatWindowOnAirTest, BandSwitchingBurstLeavesTheWindowRunningAndATerminati
     while (status->text() == clock && moved.elapsed() < 3000)
         run_event_loop(50);
     EXPECT_NE(status->text(), clock) << "the clock stands still";
+    // Counted on the wall: a window far behind runs its queue before any
+    // timer, so its waits above last as long as it is behind.
+    EXPECT_LT(since_sent.elapsed(), 10000) << "the window fell behind the client";
     const double rss = resident_mb();
     std::printf("after %d band-switching sets: %.0f MB resident\n", kSets, rss);
     EXPECT_LT(rss, 400.0);
