@@ -1,10 +1,13 @@
 // The CAT server: answers a subset of the TS-2000 command set on the serial
-// port of the DIGIO settings while the radio runs. Set commands become
-// signals that the main window applies on the GUI thread; read commands are
-// answered from the copy of the radio state the main window keeps current
-// through the setters.
+// port of the DIGIO settings while the radio runs. Set commands wait, merged,
+// for the GUI thread, where they become the signals that the main window
+// applies; read commands are answered from what the window will show: a set
+// still waiting, else the copy of the radio state the main window keeps
+// current through the setters.
 #pragma once
 
+#include "core/log_limit.h"
+#include "core/merged_posts.h"
 #include "core/settings.h"
 
 #include <QFrame>
@@ -18,6 +21,9 @@ struct SerialOpenFailure;
 
 // The S-meter's bottom, S0; clients read it as the meter at rest.
 constexpr double kSMeterS0Dbm = -127.0;
+
+// The kinds of set command that wait for the window, each with its signal.
+enum class DigioSet { VfoA, VfoB, VfoC, Mode, Split, TxRx, Band };
 
 class DigioClass : public QFrame {
     Q_OBJECT
@@ -42,18 +48,35 @@ public:
     // on VFO A whatever it says: it is kept for the "FR;" answer and for the
     // "FT" that follows it.
     void SetRxVfo(int vfo) { rx_vfo.store(vfo, kRelaxed); }
+    // The frequencies the open radio tunes, set by the window at each power-on:
+    // a VFO set outside them is refused. Until then every frequency is taken.
+    void SetTuningRange(double lowest, double highest)
+    {
+        tuning_lowest.store(lowest, kRelaxed);
+        tuning_highest.store(highest, kRelaxed);
+    }
+    bool CanTune(double hz) const
+    {
+        return hz >= tuning_lowest.load(kRelaxed) && hz <= tuning_highest.load(kRelaxed);
+    }
+
+    // From the server thread: a set command for the window. While the window
+    // is busy, sets of a kind merge (the last frequency, mode and split; every
+    // change of transmit state and every band step, in order, up to a bound),
+    // so a client's burst costs the window one of each per turn.
+    void PostSet(DigioSet kind, double value) { sets.post(int(kind), value); }
 
     // The server's view of that state, read on the server thread.
-    double VfoAFrequency() const { return vfo_a_frequency.load(kRelaxed); }
-    double VfoBFrequency() const { return vfo_b_frequency.load(kRelaxed); }
+    double VfoAFrequency() const { return shown(DigioSet::VfoA, vfo_a_frequency.load(kRelaxed)); }
+    double VfoBFrequency() const { return shown(DigioSet::VfoB, vfo_b_frequency.load(kRelaxed)); }
     double VfoCFrequency() const { return vfo_c_frequency.load(kRelaxed); }
     double RitFrequency() const { return rit_frequency.load(kRelaxed); }
     double XitFrequency() const { return xit_frequency.load(kRelaxed); }
-    int RxMode() const { return rx_mode.load(kRelaxed); }
+    int RxMode() const { return int(shown(DigioSet::Mode, rx_mode.load(kRelaxed))); }
     int TxMode() const { return tx_mode.load(kRelaxed); }
     int SMeter() const { return smeter.load(kRelaxed); }
     double SMeterDbm() const { return smeter_dbm.load(kRelaxed); }
-    bool Split() const { return split.load(kRelaxed); }
+    bool Split() const { return shown(DigioSet::Split, split.load(kRelaxed)) != 0.0; }
     int RxVfo() const { return rx_vfo.load(kRelaxed); }
     // The transmit VFO as the client sees it: the other one in split.
     int TxVfo() const { return Split() ? 1 - RxVfo() : RxVfo(); }
@@ -88,6 +111,14 @@ signals:
 
 private:
     static constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
+    // A set of the kind still waiting for the window, else the window's value.
+    double shown(DigioSet kind, double applied) const { return sets.unapplied(int(kind)).value_or(applied); }
+    // On the GUI thread, once per turn while sets wait: their signals.
+    void DeliverSets();
+
+    MergedPosts sets;
+    uint64_t drops_told = 0;
+    LogLimit drop_log;
     // One side writes each field whole, the other reads it whole.
     std::atomic<double> vfo_a_frequency{0.0};
     std::atomic<double> vfo_b_frequency{0.0};
@@ -101,6 +132,8 @@ private:
     std::atomic<bool> split{false};
     std::atomic<int> rx_vfo{0};
     std::atomic<bool> transmitting{false};
+    std::atomic<double> tuning_lowest{0.0};
+    std::atomic<double> tuning_highest{1e300};
 };
 
 // The one server object, created by the main window and never deleted.

@@ -1,6 +1,7 @@
 #include "control/digio_commands.h"
 
 #include "control/digio.h"
+#include "core/log_limit.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -46,8 +47,8 @@ bool parse_frequency(const char *field, int length, double &frequency)
 // --- the bare forms ---
 
 void read_ai(DigioClass &, char *r, int n) { reply_text(r, n, "AI0;"); }
-void read_bu(DigioClass &d, char *, int) { emit d.BandChange(+1); }
-void read_bd(DigioClass &d, char *, int) { emit d.BandChange(-1); }
+void read_bu(DigioClass &d, char *, int) { d.PostSet(DigioSet::Band, +1); }
+void read_bd(DigioClass &d, char *, int) { d.PostSet(DigioSet::Band, -1); }
 void read_fa(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FA", d.VfoAFrequency()); }
 void read_fb(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FB", d.VfoBFrequency()); }
 void read_fc(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FC", d.VfoCFrequency()); }
@@ -69,7 +70,7 @@ void read_rt(DigioClass &, char *r, int n) { reply_text(r, n, "RT0;"); }
 void read_rx(DigioClass &d, char *r, int n)
 {
     d.SetTransmitting(false);
-    emit d.SetTxRx(0);
+    d.PostSet(DigioSet::TxRx, 0);
     reply_text(r, n, "RX0;");
 }
 // Satellite mode off: clients then take VFO A, not B, for the current VFO.
@@ -86,7 +87,7 @@ void read_sm(DigioClass &d, char *r, int n) { read_smeter("SM", d, r, n); }
 void read_tx(DigioClass &d, char *, int)
 {
     d.SetTransmitting(true);
-    emit d.SetTxRx(1);
+    d.PostSet(DigioSet::TxRx, 1);
 }
 // Field 10 is the VFO in use: VFO B while transmitting in split, else VFO A,
 // where the program receives. Clients take the transmit VFO from it and the
@@ -104,29 +105,35 @@ void read_if(DigioClass &d, char *r, int n)
 
 // --- the set forms ---
 
-using FrequencySignal = void (DigioClass::*)(double);
-
-bool set_vfo(DigioClass &d, const char *field, int length, char vfo, FrequencySignal changed)
+// A VFO that tunes the radio takes only what the open radio can tune; VFO C
+// tunes nothing.
+bool set_vfo(DigioClass &d, const char *field, int length, DigioSet vfo, bool tunes)
 {
     double f;
     if (!parse_frequency(field, length, f))
         return false;
+    if (tunes && !d.CanTune(f)) {
+        static LogLimit refusals;  // the server thread's alone
+        if (refusals.allow())
+            qDebug("CAT: VFO-%c set to %lld Hz refused: the radio does not tune it", 'A' + int(vfo), (long long)f);
+        return false;
+    }
     if (digio_trace)
-        qDebug("VFO-%c frequency set to: %lld", vfo, (long long)f);
-    emit(d.*changed)(f);
+        qDebug("VFO-%c frequency set to: %lld", 'A' + int(vfo), (long long)f);
+    d.PostSet(vfo, f);
     return true;
 }
 bool set_fa(DigioClass &d, const char *field, int length, char *, int)
 {
-    return set_vfo(d, field, length, 'A', &DigioClass::VfoAFrequencyChanged);
+    return set_vfo(d, field, length, DigioSet::VfoA, true);
 }
 bool set_fb(DigioClass &d, const char *field, int length, char *, int)
 {
-    return set_vfo(d, field, length, 'B', &DigioClass::VfoBFrequencyChanged);
+    return set_vfo(d, field, length, DigioSet::VfoB, true);
 }
 bool set_fc(DigioClass &d, const char *field, int length, char *, int)
 {
-    return set_vfo(d, field, length, 'C', &DigioClass::VfoCFrequencyChanged);
+    return set_vfo(d, field, length, DigioSet::VfoC, false);
 }
 
 // The TS-2000 mode digit to a RadioMode; "3" is CW on the side the band
@@ -142,14 +149,13 @@ bool set_md(DigioClass &d, const char *field, int, char *, int)
     case '5': mode = 6; break;
     case '6': mode = 7; break;
     case '7': mode = 8; break;
-    case '8': mode = 0; break;
-    case '9': mode = 9; break;
+    case '9': mode = 9; break;  // the TS-2000 has no mode 8
     default: return false;
     }
     d.SetRxMode(mode);
     if (digio_trace)
         qDebug("VfoAMode set to: %d", mode);
-    emit d.VfoAModeChanged(mode);
+    d.PostSet(DigioSet::Mode, mode);
     return true;
 }
 
@@ -207,7 +213,7 @@ bool set_ft(DigioClass &d, const char *field, int, char *, int)
     d.SetSplit(on);
     if (digio_trace)
         qDebug("Split set to: %d", on ? 1 : 0);
-    emit d.SplitChanged(on);
+    d.PostSet(DigioSet::Split, on ? 1 : 0);
     return true;
 }
 

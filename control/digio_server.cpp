@@ -13,12 +13,18 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSerialPort>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kWaitMs = 1000;       // longest single wait for data or idle sleep
-constexpr qint64 kMaxPendingWrite = 4096;  // replies to a peer that reads nothing are dropped
+// Replies waiting for a peer that reads nothing are held up to this, then dropped.
+constexpr qint64 kMaxPendingWrite = 4096;
 
 bool port_enabled()
 {
@@ -44,10 +50,17 @@ struct DigioSession {
     DigioCommandReader reader;
     QElapsedTimer trace_start;
     bool overflow_logged = false;
+    // The peer read nothing for a second with the replies at their limit:
+    // replies are dropped, without waiting, until it reads again.
+    bool peer_stalled = false;
+    long long replies_dropped = 0;
     int com = 0;  // the number of the port last opened, for the log lines
-    SerialOpenFailure told;  // the open failure the log and the window last heard of
+    SerialOpenFailure told{};  // the open failure the log and the window last heard of
     // One port read fills it from the start; commands are taken byte by byte.
-    char input[kDigioInputBufferSize];
+    char input[kDigioInputBufferSize] = {};
+    // Replies not yet taken by the line, oldest first.
+    char output[kMaxPendingWrite] = {};
+    int output_length = 0;
 };
 
 void close_port(DigioSession &s)
@@ -57,9 +70,58 @@ void close_port(DigioSession &s)
         s.port.reset();
         qDebug("DIGIO port COM%d closed", s.com);
     }
+    s.output_length = 0;
     s.digio->port_open = false;
     s.digio->bytes_left = 0;
     s.digio->read_index = 0;
+}
+
+// The replies go to the port's descriptor directly, not through the port's
+// own write buffer: that one is written only by the port's waits, which also
+// read input and give up once the port's read buffer is full, so a client
+// writing a burst while reading its replies lost them.
+int port_fd(const DigioSession &s)
+{
+    return int(s.port->handle());
+}
+
+// Writes what the line takes now, without waiting. A write error drops what
+// waits; a failing line is found by the next read.
+void flush_output(DigioSession &s)
+{
+    while (s.output_length > 0) {
+        const ssize_t n = ::write(port_fd(s), s.output, size_t(s.output_length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            s.output_length = 0;
+        if (n <= 0)
+            return;
+        s.output_length -= int(n);
+        std::memmove(s.output, s.output + n, size_t(s.output_length));
+    }
+}
+
+// Waits up to `ms` for the line to take more; false when it took nothing.
+bool wait_writable(DigioSession &s, int ms)
+{
+    pollfd p{port_fd(s), POLLOUT, 0};
+    return ::poll(&p, 1, ms) > 0 && (p.revents & POLLOUT);
+}
+
+// Waits up to `ms` for input, writing the replies that wait meanwhile.
+bool wait_for_input(DigioSession &s, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    flush_output(s);
+    while (s.output_length > 0 && waited.elapsed() < ms) {
+        pollfd p{port_fd(s), POLLIN | POLLOUT, 0};
+        if (::poll(&p, 1, int(ms - waited.elapsed())) <= 0 || (p.revents & ~POLLOUT))
+            break;  // input, an error or the time is up: the port's wait tells which
+        flush_output(s);
+    }
+    return s.port->waitForReadyRead(int(std::max<qint64>(0, ms - waited.elapsed())));
 }
 
 // A port that does not open is told once per change (another port or
@@ -83,7 +145,9 @@ bool fill_input(DigioSession &s)
     QSerialPort &port = *s.port;
     QElapsedTimer waited;
     waited.start();
-    if (!port.waitForReadyRead(kWaitMs)) {
+    // Bytes the port took in while a reply was written are read before any
+    // wait: the quiet gap that clears the parser comes after them, not before.
+    if (port.bytesAvailable() == 0 && !wait_for_input(s, kWaitMs)) {
         const QSerialPort::SerialPortError error = port.error();
         // A line that reports "no data" without waiting is broken: treated as a
         // failure below, so the loop never spins on it.
@@ -128,6 +192,33 @@ bool read_command(DigioSession &s)
     return false;
 }
 
+// A peer that reads gets every reply, in order: the server waits while the
+// replies before it go out. One that took nothing for a second while the
+// replies were at their limit has its replies dropped until it reads again.
+void send_reply(DigioSession &s, const char *reply, int length)
+{
+    flush_output(s);
+    while (s.output_length + length > kMaxPendingWrite) {
+        if (s.peer_stalled || !wait_writable(s, kWaitMs)) {
+            if (!s.peer_stalled)
+                qDebug("DIGIO port COM%d: the client reads no replies; replies are dropped until it reads",
+                       s.com);
+            s.peer_stalled = true;
+            ++s.replies_dropped;
+            return;
+        }
+        flush_output(s);
+    }
+    if (s.peer_stalled) {
+        qDebug("DIGIO port COM%d: the client reads again; %lld replies were dropped", s.com, s.replies_dropped);
+        s.peer_stalled = false;
+        s.replies_dropped = 0;
+    }
+    std::memcpy(s.output + s.output_length, reply, size_t(length));
+    s.output_length += length;
+    flush_output(s);
+}
+
 void handle_command(DigioSession &s)
 {
     char reply[kDigioReplySize];
@@ -137,10 +228,7 @@ void handle_command(DigioSession &s)
     const int length = digio_handle_command(*s.digio, s.reader.command(), s.reader.length(), reply);
     if (length == 0)
         return;
-    if (s.port->bytesToWrite() < kMaxPendingWrite) {
-        s.port->write(reply, length);
-        s.port->waitForBytesWritten(kWaitMs);
-    }
+    send_reply(s, reply, length);
     if (digio_trace)
         qDebug("%ld : WR: %s", stamp, reply);
 }
@@ -201,7 +289,7 @@ int digio_open_port(DigioClass *digio, std::unique_ptr<QSerialPort> &port, Seria
 void digio_thread(DigioClass *digio, Worker *worker)
 {
     worker->body_begin("digio_thread running...");
-    DigioSession s{digio, worker, nullptr, {}, {}, false, 0, {}, {}};
+    DigioSession s{digio, worker, nullptr, {}, {}};
     s.trace_start.start();
     while (worker->body_keep_running()) {
         if (port_enabled() && !s.port) {
@@ -213,6 +301,8 @@ void digio_thread(DigioClass *digio, Worker *worker)
             s.trace_start.restart();
             s.reader.reset();
             s.overflow_logged = false;
+            s.peer_stalled = false;
+            s.replies_dropped = 0;
         }
         if (!port_enabled()) {
             close_port(s);

@@ -62,6 +62,11 @@ void MainWindow::Hooks::start_workers()
 {
     sdr_thread_stream_watch_reset();
     start_worker(w->sdr_thread_worker, WORKER_SDR, sdr_worker);
+    // CAT clients are refused what the radio just opened cannot tune.
+    if (digio_instance) {
+        const SdrioFrequencyRange range = sdrio_settings_frequency_range(sdr_settings);
+        digio_instance->SetTuningRange(range.lowest, range.highest);
+    }
     start_worker(w->digio_thread_worker, WORKER_DIGIO, digio_worker);
     // The CW decoder's worker runs only where its body is part of the program.
     if (worker_body(WORKER_DECODER))

@@ -2,6 +2,9 @@
 #include "control/digio_commands.h"
 #include "tests/control/control_fuzz_one.h"
 
+#include "radio/sdrio_ranges.h"
+
+#include <QCoreApplication>
 #include <QObject>
 #include <algorithm>
 #include <cmath>
@@ -148,6 +151,8 @@ TEST(DigioVfos, FrFtPairsSetSplitWhenTheyDiffer)
         QObject::connect(&digio, &DigioClass::SplitChanged, [&](bool on) { emitted.push_back(on); });
         EXPECT_EQ(handle(digio, c.commands), "");
         EXPECT_EQ(digio.Split(), c.split_after);
+        QCoreApplication::processEvents();  // the window's turn
+        EXPECT_EQ(digio.Split(), c.split_after);
         EXPECT_EQ(handle(digio, "FR;FT;"), c.fr_ft);
         const std::string reply = handle(digio, "IF;");
         ASSERT_EQ(reply.size(), 38u) << reply;
@@ -194,6 +199,39 @@ TEST(DigioVfos, IfReportsSplitAndTheVfoInUse)
         EXPECT_EQ(reply[28], c.transmitting ? '1' : '0');
         EXPECT_EQ(reply[30], c.vfo_field);
         EXPECT_EQ(reply[32], c.split ? '1' : '0');
+    }
+}
+
+// Each radio family at the edges of what it tunes: a VFO set inside is taken
+// (and read back at once), one outside gets "?;" and leaves the VFO as it was.
+TEST(DigioRange, VfoSetsOutsideWhatTheRadioTunesAreRefused)
+{
+    for (int type = 0; type < 8; ++type) {
+        const SdrioFrequencyRange range = sdrio_family_frequency_range(type);
+        ASSERT_TRUE(range.contains(range.lowest)) << type;
+        struct Edge {
+            double hz;
+            bool taken;
+        };
+        std::vector<Edge> edges = {{range.lowest, true}, {range.highest, true}, {range.highest + 1, false},
+                                   {99999999999.0, false}};
+        if (range.lowest >= 1)
+            edges.push_back({range.lowest - 1, false});
+        for (const Edge &e : edges) {
+            for (const char *vfo : {"FA", "FB"}) {
+                SCOPED_TRACE(::testing::Message() << "family " << type << ", " << vfo << " " << e.hz);
+                DigioClass digio;
+                digio.SetVfoAFrequency(7074000.0);
+                digio.SetVfoBFrequency(7074000.0);
+                digio.SetTuningRange(range.lowest, range.highest);
+                char set[32];
+                std::snprintf(set, sizeof set, "%s%011lld;", vfo, (long long)e.hz);
+                EXPECT_EQ(handle(digio, set), e.taken ? "" : "?;");
+                char read[32];
+                std::snprintf(read, sizeof read, "%s%011lld;", vfo, e.taken ? (long long)e.hz : 7074000LL);
+                EXPECT_EQ(handle(digio, std::string(vfo) + ";"), read);
+            }
+        }
     }
 }
 

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <random>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -221,7 +223,7 @@ TEST_F(CatServer, UnknownAndMalformedCommandsGetQuestionMarkAndChangeNothing)
         "FA-0000000000;",   // not digits
         "FA000070740001;",  // twelve digits
         "FA7074000;",       // too short
-        "FA0000707400A;", "MD0;", "MDx;", "MD:;", "TXA;", "TX12;", "AIx;", "SM1;", "SM12;",
+        "FA0000707400A;", "MD0;", "MD8;", "MDx;", "MD:;", "TXA;", "TX12;", "AIx;", "SM1;", "SM12;",
         "FT2;", "FTx;", "FR2;", "FRx;", "PS0;", "PS1;", "XT;", "RT1;", "TY;", "PC;",
         "\x01\xff\x80;",
     };
@@ -249,29 +251,64 @@ TEST_F(CatServer, SetCommandsReachTheMainWindowSignals)
     QSignalSpy split(&relay, SIGNAL(SplitChanged(bool)));
 
     client->send("FA00007074000;FB02304000000;FC99999999999;BU;BD;FT1;FR0;FT0;TX1;RX;TX;TX0;");
-    ASSERT_TRUE(wait_for([&] { return txrx.count() == 4; }, kReplyMs));
+    // However the window's turns cut them, the last of each value and every
+    // change of transmit state, in order.
+    const auto changes = [&] {
+        std::vector<int> seen;
+        for (const QList<QVariant> &signal : txrx)
+            if (seen.empty() || seen.back() != signal[0].toInt())
+                seen.push_back(signal[0].toInt());
+        return seen;
+    };
+    ASSERT_TRUE(wait_for([&] { return changes() == std::vector<int>{1, 0, 1} && band.count() == 2; }, kReplyMs));
     ASSERT_EQ(vfo_a.count(), 1);
     EXPECT_EQ(vfo_a[0][0].toDouble(), 7074000.0);
     ASSERT_EQ(vfo_b.count(), 1);
     EXPECT_EQ(vfo_b[0][0].toDouble(), 2304000000.0);
     ASSERT_EQ(vfo_c.count(), 1);
     EXPECT_EQ(vfo_c[0][0].toDouble(), 99999999999.0);
-    ASSERT_EQ(band.count(), 2);
     EXPECT_EQ(band[0][0].toInt(), 1);
     EXPECT_EQ(band[1][0].toInt(), -1);
-    EXPECT_EQ(txrx[0][0].toInt(), 1);
-    EXPECT_EQ(txrx[1][0].toInt(), 0);
-    EXPECT_EQ(txrx[2][0].toInt(), 1);
-    EXPECT_EQ(txrx[3][0].toInt(), 1);
-    // Split is the transmit VFO against the receive VFO, A here.
-    ASSERT_EQ(split.count(), 2);
-    EXPECT_TRUE(split[0][0].toBool());
-    EXPECT_FALSE(split[1][0].toBool());
+    // Split is the transmit VFO against the receive VFO, A here: on, then off.
+    ASSERT_GE(split.count(), 1);
+    EXPECT_LE(split.count(), 2);
+    EXPECT_FALSE(split.back()[0].toBool());
     EXPECT_EQ(client->read_until("RX0;", kReplyMs), "RX0;");  // the only reply of them all
 
     // A frequency set leaves the server's copy to the main window's setter.
     EXPECT_EQ(exchange("FA;"), "FA00014074000;");
     EXPECT_EQ(mode.count(), 0);
+}
+
+// A burst of sets while the window is busy: each read after it answers what
+// the window will show, and the window's next turn gets the last frequency
+// once, every change of transmit state in order and every band step.
+TEST_F(CatServer, ABurstOfSetsReachesTheWindowMergedAndReadsBackAtOnce)
+{
+    QSignalSpy vfo_a(&relay, SIGNAL(VfoAFrequencyChanged(double)));
+    QSignalSpy mode(&relay, SIGNAL(VfoAModeChanged(int)));
+    QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
+    QSignalSpy band(&relay, SIGNAL(BandChange(int)));
+    std::string burst;
+    for (int i = 0; i < 1000; ++i)  // band after band
+        burst += QString::asprintf("FA%011d;", i % 2 ? 7074000 + i : 14074000 + i).toStdString();
+    burst += "MD1;TX;RX;TX;BU;BU;";
+    // No window turn meanwhile: the test's thread does not run its events.
+    client->send(burst);
+    EXPECT_EQ(exchange("FA;MD;IF;"), "RX0;FA00007074999;MD1;IF00007074999000000000000000110000000;");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(vfo_a.count(), 1);
+    EXPECT_EQ(vfo_a[0][0].toDouble(), 7074999.0);
+    ASSERT_EQ(mode.count(), 1);
+    EXPECT_EQ(mode[0][0].toInt(), 0);
+    ASSERT_EQ(txrx.count(), 3);
+    EXPECT_EQ(txrx[0][0].toInt(), 1);
+    EXPECT_EQ(txrx[1][0].toInt(), 0);
+    EXPECT_EQ(txrx[2][0].toInt(), 1);
+    EXPECT_EQ(band.count(), 2);
+    // Applied: the reads are the window's copy again, which only its
+    // setters change.
+    EXPECT_EQ(exchange("FA;"), "FA00014074000;");
 }
 
 TEST_F(CatServer, TransmitStateAndModeShowInTheReplies)
@@ -349,6 +386,74 @@ TEST_F(CatServer, GarbageFloodNeitherStallsTheServerNorItsStop)
     EXPECT_LT(timer.elapsed(), 3000);
     flooding = false;
     flood.join();
+}
+
+// A client that writes a burst and reads as the replies come gets every one
+// of them, in order, however far the replies run ahead of its reading.
+TEST_F(CatServer, BurstOfReadsGetsEveryReplyInOrder)
+{
+    constexpr int kReads = 3000;
+    std::string burst;
+    for (int i = 0; i < kReads; ++i)
+        burst += "FA;";
+    // Written from its own thread: the line holds only part of the burst
+    // while the replies wait to be read.
+    std::thread writer([&] { client->send(burst); });
+    std::string expected;
+    for (int i = 0; i < kReads; ++i)
+        expected += "FA00014074000;";
+    const std::string got = client->read_until(expected, 30000);
+    writer.join();
+    EXPECT_EQ(got.size() / 14, size_t(kReads)) << got.size() << " bytes of replies";
+    EXPECT_TRUE(got == expected) << got.substr(0, 200);
+    EXPECT_FALSE(log.has("reads no replies"));
+}
+
+// The limit for a peer that reads nothing: its replies are dropped and that
+// is logged once; once it reads again it is answered again.
+TEST_F(CatServer, ClientThatReadsNothingIsToldOnceAndAnsweredWhenItReads)
+{
+    std::string burst;
+    for (int i = 0; i < 20000; ++i)
+        burst += "FA;";
+    std::thread writer([&] { client->send(burst); });
+    ASSERT_TRUE(wait_for([&] { return log.has("reads no replies"); }, 10000));
+    writer.join();
+    // What the line held is read away; then a plain exchange.
+    client->read_for(1500);
+    EXPECT_EQ(exchange("ID;"), "ID019;");
+    EXPECT_EQ(log.count("reads no replies"), 1) << log.lines().join("\n").toStdString();
+}
+
+// Random bytes as fast as the line takes them for five seconds, then a quiet
+// gap: the command after the gap is heard on its own, whatever the noise left
+// buffered in the port, from a client that read the noise's answers as they
+// came and from one that read none of them until the gap.
+TEST_F(CatServer, CommandAfterNoiseAndAQuietGapGetsItsReply)
+{
+    for (const bool read_during_noise : {true, false}) {
+        SCOPED_TRACE(read_during_noise ? "answers read during the noise" : "answers left unread");
+        std::mt19937 random(46);
+        std::atomic<bool> reading{read_during_noise};
+        std::thread reader([&] {
+            while (reading)
+                client->read_for(50);
+        });
+        QElapsedTimer noise;
+        noise.start();
+        std::string chunk(4096, '\0');
+        while (noise.elapsed() < 5000) {
+            for (char &c : chunk)
+                c = char(random() & 0xff);
+            client->send(chunk);
+        }
+        QThread::msleep(1500);
+        reading = false;
+        reader.join();
+        client->read_for(200);  // the answers still on the line
+        client->send("FA;");
+        EXPECT_EQ(client->read_until("FA00014074000;", kReplyMs), "FA00014074000;");
+    }
 }
 
 TEST_F(CatServer, DisablingThePortClosesItAndEnablingReopensIt)

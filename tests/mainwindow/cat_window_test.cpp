@@ -23,8 +23,10 @@
 #include "mainwindow/radio_modes.h"
 #include "mainwindow/sdr_thread.h"
 #include "mainwindow/spectrum_plot.h"
+#include "platform/shutdown/quit_on_signal.h"
 #include "radio/drivers/hermes_frames.h"
 #include "tests/mainwindow/loopback_radio.h"
+#include "tests/mainwindow/window_run_figures.h"
 #include "tests/peers/cat_client/cat_client.h"
 #include "tests/peers/cat_client/flrig_session.h"
 #include "tests/peers/cat_client/pty_bridge.h"
@@ -38,21 +40,28 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kWaitMs = 20000;
 constexpr int kBand40 = 3;  // "40": 7.0 to 7.4 MHz
 constexpr int kBand60 = 2;  // "60": 5.3 to 7.0 MHz, the next band up
+constexpr int kBand20 = 5;  // "20": 14.0 to 14.5 MHz
 
 class CatWindow : public MainWindow {
 public:
@@ -303,6 +312,97 @@ TEST_F(CatWindowOnAirTest, StrengthOfAnS9ToneReadsS9)
     EXPECT_LE(std::abs(strength), 6);  // within an S unit
     EXPECT_NEAR(raw, 15, 1);
     EXPECT_EQ(bridge.from_server().find("?;"), std::string::npos) << bridge.from_client();
+}
+
+// A frequency the radio cannot tune, asked by a client: refused, the VFO
+// and the radio stay where they were, and so the next power-on starts it.
+TEST_F(CatWindowOnAirTest, FrequencyTheRadioCannotTuneIsRefusedAndThePowerCycleStartsTheRadio)
+{
+    ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
+    const double dial = window->vfo_a.demod_hz;
+    const std::string display = vfo_a_display().toStdString();
+    const auto radio_rx_hz = [&] { return double(radio->radio().register_value(HERMES_VFO_FREQ_RX1)); };
+    const double radio_hz = radio_rx_hz();
+    CatClient client(bridge.client_path());
+    ASSERT_TRUE(client.valid());
+    const std::string unchanged = QString::asprintf("FA%011ld;", long(dial)).toStdString();
+    client.send("FA99999999999;FA;");
+    EXPECT_EQ(client.read_until(unchanged, kWaitMs), "?;" + unchanged);
+    QTest::qWait(300);  // a window turn or more
+    EXPECT_EQ(window->vfo_a.demod_hz, dial);
+    EXPECT_EQ(vfo_a_display().toStdString(), display);
+    EXPECT_EQ(radio_rx_hz(), radio_hz);
+
+    window->RunButtonPressed();
+    ASSERT_TRUE(wait_for([&] { return !window->run_state.running; }));
+    ASSERT_TRUE(DeviceCloser::instance().wait(60000));
+    window->RunButtonPressed();
+    ASSERT_TRUE(wait_for([&] { return window->run_state.running; }));
+    const uint64_t frames = radio->radio().frames_sent();
+    EXPECT_TRUE(wait_for([&] { return radio->radio().frames_sent() > frames + 100; })) << "the radio did not start";
+    EXPECT_EQ(window->vfo_a.demod_hz, dial);
+}
+
+// A client switching band 200 times a second for 20 s, as fast logging
+// software tuned from a band map can: the window keeps up with it (its
+// clock moves on once the client is done, its memory stays bounded, it shows
+// the last frequency asked) and a termination signal still ends it in
+// seconds, with its settings written.
+TEST_F(CatWindowOnAirTest, BandSwitchingBurstLeavesTheWindowRunningAndATerminationEndsIt)
+{
+    ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
+    CatClient client(bridge.client_path());
+    ASSERT_TRUE(client.valid());
+    constexpr int kSets = 200 * 20;
+    const auto hz = [](int i) { return i % 2 ? 14074000 + i : 7074000 + i; };
+    std::atomic<bool> sent{false};
+    QElapsedTimer since_sent;  // started by the sender as it ends
+    std::thread sender([&] {
+        QElapsedTimer paced;
+        paced.start();
+        for (int i = 0; i < kSets; ++i) {
+            while (paced.elapsed() < i * 5)
+                QThread::usleep(500);
+            client.send(QString::asprintf("FA%011d;", hz(i)).toStdString());
+        }
+        since_sent.start();
+        sent = true;
+    });
+    // Nothing read meanwhile: sets get no replies.
+    while (!sent)
+        run_event_loop(100);
+    sender.join();
+    run_event_loop(5000);
+    const double last_hz = hz(kSets - 1);
+    EXPECT_EQ(window->vfo_a.demod_hz, last_hz);
+    QLabel *status = window->findChild<QLabel *>("StatusLine");
+    ASSERT_NE(status, nullptr);
+    const QString clock = status->text();
+    QElapsedTimer moved;
+    moved.start();
+    while (status->text() == clock && moved.elapsed() < 3000)
+        run_event_loop(50);
+    EXPECT_NE(status->text(), clock) << "the clock stands still";
+    // Counted on the wall: a window far behind runs its queue before any
+    // timer, so its waits above last as long as it is behind.
+    EXPECT_LT(since_sent.elapsed(), 10000) << "the window fell behind the client";
+    const double rss = resident_mb();
+    std::printf("after %d band-switching sets: %.0f MB resident\n", kSets, rss);
+    EXPECT_LT(rss, 400.0);
+
+    const QString ini = settings_folder() + "orvex.ini";
+    QFile::remove(ini);
+    quit_on_termination_signals(*qApp);
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(::getpid(), SIGTERM);
+    QTimer::singleShot(10000, qApp, [] { ADD_FAILURE() << "the signal did not end the event loop"; qApp->exit(1); });
+    EXPECT_EQ(qApp->exec(), 0);
+    window.reset();  // as the program's end: the window saves the settings
+    EXPECT_LT(ending.elapsed(), 10000);
+    ASSERT_TRUE(QFile::exists(ini));
+    QSettings saved(ini, QSettings::IniFormat);
+    EXPECT_EQ(saved.value(QString("BAND%1/RxFrequency").arg(kBand20 + 1)).toDouble(), last_hz);
 }
 
 // The window transmitting on the simulated Hermes radio, VFO A on 20 m and

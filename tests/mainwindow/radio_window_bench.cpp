@@ -22,11 +22,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,15 +32,6 @@
 #include <string>
 
 namespace {
-
-// Runs the application's own event loop for `ms`, as the program does, so
-// every timer fires at its interval (a test wait sleeps between its rounds).
-void run_event_loop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Counts the paints of one widget.
 class PaintCounter : public QObject {

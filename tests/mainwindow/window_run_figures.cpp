@@ -1,8 +1,10 @@
 #include "tests/mainwindow/window_run_figures.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +17,24 @@ constexpr int kWavFrameBytes = 4;
 const QString kUnderrunLine = QStringLiteral("audioOutput: underruns: ");
 const QByteArray kWakeupField = "voluntary_ctxt_switches:";
 }  // namespace
+
+double resident_mb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+void run_event_loop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double process_cpu_seconds()
 {

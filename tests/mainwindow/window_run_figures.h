@@ -10,6 +10,11 @@
 
 // User and system time of this process so far, in seconds.
 double process_cpu_seconds();
+// The resident memory of this process (VmRSS), in MB.
+double resident_mb();
+// Runs the application's own event loop for `ms`, as the program does, so
+// every timer fires at its interval (a test wait sleeps between its rounds).
+void run_event_loop(int ms);
 // Frames in the speaker's WAV recording (16-bit stereo after a 44-byte header).
 long long recorded_frames(const QString &wav_path);
 // The sum of the speaker's "audioOutput: underruns: N" lines; they add up to
