@@ -58,6 +58,21 @@
 
 namespace {
 
+// AddressSanitizer keeps freed blocks resident in its quarantine (256 MB by
+// default) on top of what the window holds; the window's own bound is the
+// plain build's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kAllocatorQuarantineMb = 256.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kAllocatorQuarantineMb = 256.0;
+#else
+constexpr double kAllocatorQuarantineMb = 0.0;
+#endif
+#else
+constexpr double kAllocatorQuarantineMb = 0.0;
+#endif
+
 constexpr int kWaitMs = 20000;
 constexpr int kBand40 = 3;  // "40": 7.0 to 7.4 MHz
 constexpr int kBand60 = 2;  // "60": 5.3 to 7.0 MHz, the next band up
@@ -388,7 +403,7 @@ TEST_F(CatWindowOnAirTest, BandSwitchingBurstLeavesTheWindowRunningAndATerminati
     EXPECT_LT(since_sent.elapsed(), 10000) << "the window fell behind the client";
     const double rss = resident_mb();
     std::printf("after %d band-switching sets: %.0f MB resident\n", kSets, rss);
-    EXPECT_LT(rss, 400.0);
+    EXPECT_LT(rss, 400.0 + kAllocatorQuarantineMb);
 
     const QString ini = settings_folder() + "orvex.ini";
     QFile::remove(ini);
