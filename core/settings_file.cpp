@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -240,15 +241,16 @@ QString damage_note(const QString &path, const QString &reason, const QString &f
 // the operator is told which line that is, once for each key.
 QStringList repeated_keys(const SettingsFileCheck &check)
 {
+    // In the order the keys first repeat; looked up by key, as a file of
+    // thousands of repeated keys would otherwise hold up the start.
     std::vector<const SettingsFileFlaw *> last;
+    std::map<std::pair<QString, QString>, size_t> slot;
     for (const SettingsFileFlaw &r : check.repeats) {
-        const auto same = std::find_if(last.begin(), last.end(), [&r](const SettingsFileFlaw *l) {
-            return l->group == r.group && l->key == r.key;
-        });
-        if (same == last.end())
+        const auto [it, fresh] = slot.try_emplace({r.group, r.key}, last.size());
+        if (fresh)
             last.push_back(&r);
         else
-            *same = &r;
+            last[it->second] = &r;
     }
     QStringList told;
     for (const SettingsFileFlaw *r : last) {
