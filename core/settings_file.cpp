@@ -282,9 +282,6 @@ QString drop_damaged_lines(const QString &path)
     return rewrite.errorString();
 }
 
-// How many names of keys that fell back the operator's note shows.
-constexpr int kNoteNames = 8;
-
 // What identifies the file on disk: a write through the store replaces it.
 struct FileStamp {
     bool exists = false;
@@ -364,9 +361,9 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
         const QString copy_failure = settings_keep_damaged_copy(path, check);
         qWarning("settings_load: %s", qUtf8Printable(damage_note(path, reason, settings_fallback_names(keys, fell_back, INT_MAX),
                                                                copy_failure)));
-        told << damage_note(path, reason, settings_fallback_names(keys, fell_back, kNoteNames), copy_failure);
+        told << damage_note(path, reason, settings_fallback_names(keys, fell_back, kSettingsNoteNames), copy_failure);
     }
-    told << replaced_values_note(file_name, replaced, kNoteNames);
+    told << replaced_values_note(file_name, replaced, kSettingsNoteNames);
     told.removeAll(QString());
     if (note)
         *note = told.join(QLatin1Char(' '));
