@@ -1,15 +1,18 @@
 #include "radio/rigfile/omnirig_worker.h"
 
 #include "core/settings.h"
+#include "core/worker.h"
 #include "radio/rigfile/omnirig.h"
 #include "radio/rigfile/omnirig_codec.h"
 #include "radio/rigfile/omnirig_port.h"
 #include "radio/rigfile/omnirig_report.h"
 
+#include <QDebug>
 #include <QSerialPort>
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <future>
@@ -240,7 +243,9 @@ struct Engine {
 std::mutex engine_mutex;
 std::unique_ptr<Engine> engine;
 
-// Runs `call` on the engine's thread and waits for it.
+// Runs `call` on the engine's thread and waits for it. Nothing there blocks
+// longer than a write's bound, so a longer wait is told; it is waited out,
+// as the call works on what this stack holds.
 void run_on(Engine &e, std::function<void()> call)
 {
     std::promise<void> done;
@@ -248,7 +253,11 @@ void run_on(Engine &e, std::function<void()> call)
         call();
         done.set_value();
     });
-    done.get_future().wait();
+    std::future<void> finished = done.get_future();
+    if (finished.wait_for(std::chrono::milliseconds(kWorkerStopWaitMs)) == std::future_status::timeout) {
+        qWarning("Rig control: its thread has not answered for %lu ms; still waiting for it", kWorkerStopWaitMs);
+        finished.wait();
+    }
 }
 
 }  // namespace
