@@ -90,9 +90,12 @@ QStringList band_memories_check(SdrSettings &settings, const std::vector<Setting
     QStringList replaced;
     for (int band = 0; band < kNumBands; ++band) {
         BandSettings &memory = settings.Band[band];
-        const QString flaw = band_frequencies_flaw(band_frequencies(memory), range);
+        const BandFrequencies held = band_frequencies(memory);
+        const QString flaw = band_frequencies_flaw(held, range);
+        if (flaw.isEmpty())
+            continue;
         const BandFrequencies defaults = defaults_in(keys, band);
-        if (flaw.isEmpty() || band_frequencies(memory) == defaults)
+        if (held == defaults)
             continue;
         QString what = QStringLiteral("[%1] %2; the band takes its default frequencies").arg(band_group(band), flaw);
         if (!band_frequencies_flaw(defaults, range).isEmpty())

@@ -86,6 +86,9 @@ QByteArray settings_without_byte_order_mark(const QByteArray &bytes);
 QString settings_damage_note(const QString &the_file, const QString &path, const QString &reason,
                              const QString &fell_back, const QString &copy_failure, const QString &closer);
 
+// How many keys a note on a settings file names before it counts the rest.
+constexpr int kSettingsNoteNames = 8;
+
 // Names the keys marked in `fell_back` (one flag per key of `keys`) for the
 // operator: a group whose every key is marked by the group ("[RX1]"), any
 // other key by group and key ("RX1/RxAgcMode"), in the table's order. At most

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -240,15 +241,16 @@ QString damage_note(const QString &path, const QString &reason, const QString &f
 // the operator is told which line that is, once for each key.
 QStringList repeated_keys(const SettingsFileCheck &check)
 {
+    // In the order the keys first repeat; looked up by key, as a file of
+    // thousands of repeated keys would otherwise hold up the start.
     std::vector<const SettingsFileFlaw *> last;
+    std::map<std::pair<QString, QString>, size_t> slot;
     for (const SettingsFileFlaw &r : check.repeats) {
-        const auto same = std::find_if(last.begin(), last.end(), [&r](const SettingsFileFlaw *l) {
-            return l->group == r.group && l->key == r.key;
-        });
-        if (same == last.end())
+        const auto [it, fresh] = slot.try_emplace({r.group, r.key}, last.size());
+        if (fresh)
             last.push_back(&r);
         else
-            *same = &r;
+            last[it->second] = &r;
     }
     QStringList told;
     for (const SettingsFileFlaw *r : last) {
@@ -279,9 +281,6 @@ QString drop_damaged_lines(const QString &path)
         return {};
     return rewrite.errorString();
 }
-
-// How many names of keys that fell back the operator's note shows.
-constexpr int kNoteNames = 8;
 
 // What identifies the file on disk: a write through the store replaces it.
 struct FileStamp {
@@ -362,9 +361,9 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
         const QString copy_failure = settings_keep_damaged_copy(path, check);
         qWarning("settings_load: %s", qUtf8Printable(damage_note(path, reason, settings_fallback_names(keys, fell_back, INT_MAX),
                                                                copy_failure)));
-        told << damage_note(path, reason, settings_fallback_names(keys, fell_back, kNoteNames), copy_failure);
+        told << damage_note(path, reason, settings_fallback_names(keys, fell_back, kSettingsNoteNames), copy_failure);
     }
-    told << replaced_values_note(file_name, replaced, kNoteNames);
+    told << replaced_values_note(file_name, replaced, kSettingsNoteNames);
     told.removeAll(QString());
     if (note)
         *note = told.join(QLatin1Char(' '));

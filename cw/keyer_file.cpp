@@ -76,9 +76,6 @@ std::vector<SettingsKey> keyer_keys()
     return keys;
 }
 
-// How many names of keys that fell back the operator's note shows.
-constexpr int kNoteNames = 8;
-
 QString keyer_damage_note(const QString &path, const SettingsFileCheck &check, const QString &reason,
                           const QString &fell_back)
 {
@@ -114,7 +111,7 @@ KeyerFileData keyer_file_read(const QString &path, QString *damage)
     const QString reason = settings_damage_reason(check, file, any_key_present,
                                                   QStringLiteral("it holds none of the macros or station data"));
     if (!reason.isEmpty()) {
-        const QString note = keyer_damage_note(path, check, reason, settings_fallback_names(keys, fell_back, kNoteNames));
+        const QString note = keyer_damage_note(path, check, reason, settings_fallback_names(keys, fell_back, kSettingsNoteNames));
         qWarning("keyer_file_read: %s", qUtf8Printable(note));
         if (damage)
             *damage = note;

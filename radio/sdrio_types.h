@@ -29,9 +29,6 @@ enum sdrio_status {
     SDRIO_NOT_SUPPORTED = -2,
 };
 
-// What a device counted of its stream's stops since the stream started: the
-// times the radio stopped sending and each stop's start commands sent again
-// until it streamed (or was given up).
 // What a stream lost since it started: frames the radio sent that never
 // came, and frames from the radio's address left out as not its stream's.
 struct sdrio_damage {
@@ -39,6 +36,9 @@ struct sdrio_damage {
     uint64_t out_of_sequence;
 };
 
+// What a device counted of its stream's stops since the stream started: the
+// times the radio stopped sending and each stop's start commands sent again
+// until it streamed (or was given up).
 struct sdrio_stops {
     uint64_t stops;
     uint64_t restarts;

@@ -16,6 +16,7 @@ public:
     OmniRigReplyReader(const OmniRigCommand &command, uint8_t *reply);
     // Whether the command's shape asks for a reply at all.
     bool expects() const { return fixed_ || command_.has_end_byte; }
+    const OmniRigCommand &command() const { return command_; }
     // Takes the next byte of the reply; true once no more is wanted.
     bool take(uint8_t byte);
     bool done() const { return count_ == wanted_ || ended_; }

@@ -1,15 +1,18 @@
 #include "radio/rigfile/omnirig_worker.h"
 
 #include "core/settings.h"
+#include "core/worker.h"
 #include "radio/rigfile/omnirig.h"
 #include "radio/rigfile/omnirig_codec.h"
 #include "radio/rigfile/omnirig_port.h"
 #include "radio/rigfile/omnirig_report.h"
 
+#include <QDebug>
 #include <QSerialPort>
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <future>
@@ -101,7 +104,7 @@ private:
 
     void next()
     {
-        if (in_flight_ || !omnirig_port_device())
+        if (reader_ || !omnirig_port_device())
             return;
         if (!startup_.empty()) {
             const OmniRigCommand *command = startup_.front();
@@ -119,7 +122,6 @@ private:
 
     void issue(const OmniRigCommand &command)
     {
-        in_flight_ = &command;
         reader_.emplace(command, reply_);
         // The write may see data come in; it waits in the port's buffer.
         omnirig_command_send(command, reply_);
@@ -146,7 +148,6 @@ private:
     void drop_command()
     {
         reply_deadline_.stop();
-        in_flight_ = nullptr;
         waiting_ = false;
         reader_.reset();
     }
@@ -154,10 +155,8 @@ private:
     void end_command()
     {
         reply_deadline_.stop();
-        const OmniRigCommand *command = in_flight_;
-        in_flight_ = nullptr;
         waiting_ = false;
-        omnirig_command_end(*command, reply_, reader_->count(), reader_->complete());
+        omnirig_command_end(reader_->command(), reply_, reader_->count(), reader_->complete());
         reader_.reset();
         // Neither from here: this may run inside the port's own signal, and a
         // rig that answers at once would nest every command.
@@ -188,10 +187,9 @@ private:
     bool port_open_ = false;
     bool started_ = false;
     std::deque<const OmniRigCommand *> startup_;
-    const OmniRigCommand *in_flight_ = nullptr;  // sent, its reply not handled yet
-    bool waiting_ = false;                       // for that reply
+    bool waiting_ = false;  // for the reply of the command in `reader_`
     uint8_t reply_[kOmniRigReplySize] = {};
-    std::optional<OmniRigReplyReader> reader_;
+    std::optional<OmniRigReplyReader> reader_;  // of the command sent, its reply not handled yet
     std::optional<int> frequency_;
     bool unsent_ = false;
 };
@@ -240,7 +238,9 @@ struct Engine {
 std::mutex engine_mutex;
 std::unique_ptr<Engine> engine;
 
-// Runs `call` on the engine's thread and waits for it.
+// Runs `call` on the engine's thread and waits for it. Nothing there blocks
+// longer than a write's bound, so a longer wait is told; it is waited out,
+// as the call works on what this stack holds.
 void run_on(Engine &e, std::function<void()> call)
 {
     std::promise<void> done;
@@ -248,7 +248,11 @@ void run_on(Engine &e, std::function<void()> call)
         call();
         done.set_value();
     });
-    done.get_future().wait();
+    std::future<void> finished = done.get_future();
+    if (finished.wait_for(std::chrono::milliseconds(kWorkerStopWaitMs)) == std::future_status::timeout) {
+        qWarning("Rig control: its thread has not answered for %lu ms; still waiting for it", kWorkerStopWaitMs);
+        finished.wait();
+    }
 }
 
 }  // namespace
