@@ -65,7 +65,7 @@ constexpr int kSetsKeptInOrder = 16;
 DigioClass::DigioClass()
     : QFrame(nullptr),
       sets(kSetMerges, kSetsKeptInOrder,
-           [this] { QMetaObject::invokeMethod(this, [this] { DeliverSets(); }, Qt::QueuedConnection); })
+           [this] { QMetaObject::invokeMethod(this, "DeliverSets", Qt::QueuedConnection); })
 {
     worker_set_body(WORKER_DIGIO, digio_worker_body);
 }

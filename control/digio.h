@@ -114,7 +114,8 @@ private:
     // A set of the kind still waiting for the window, else the window's value.
     double shown(DigioSet kind, double applied) const { return sets.unapplied(int(kind)).value_or(applied); }
     // On the GUI thread, once per turn while sets wait: their signals.
-    void DeliverSets();
+    // Invoked by name, so the server thread hands Qt no object of its own.
+    Q_INVOKABLE void DeliverSets();
 
     MergedPosts sets;
     uint64_t drops_told = 0;
