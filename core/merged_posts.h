@@ -1,9 +1,9 @@
-// Commands posted from another thread (a CAT client's, a control surface's)
-// for the GUI thread, merged while they wait: a burst costs the window what
-// the last value of each kind costs, and the memory they take is fixed at
-// construction whatever the sender sends. What waits is a subsequence of
-// what was posted, in the order posted, so the window ends where applying
-// every post one by one would have left it.
+// Commands posted from the CAT server's thread for the GUI thread, merged
+// while they wait: a burst costs the window what the last value of each kind
+// costs, and the memory they take is fixed at construction whatever the
+// sender sends. What waits is a subsequence of what was posted, in the order
+// posted, so the window ends where applying every post one by one would have
+// left it.
 #pragma once
 
 #include <cstdint>
