@@ -2,7 +2,10 @@
 
 #include "core/settings.h"
 #include "radio/rigfile/omnirig.h"
+#include "radio/rigfile/omnirig_check.h"
+#include "radio/rigfile/omnirig_report.h"
 #include "radio/rigfile/omnirig_worker.h"
+#include "radio/sdrio_ranges.h"
 
 #include <QDebug>
 #include <QThread>
@@ -17,6 +20,19 @@ void read_silence(sdrio_sample *buffer, int count)
 {
     std::fill(buffer, buffer + count, sdrio_sample{0.0f, 0.0f});
     QThread::msleep(11);
+}
+
+// A rig file that cannot tune every frequency the mcHF reaches drives no
+// rig: the rest of it would only hide why the rig never follows the VFO.
+bool rig_file_usable()
+{
+    if (!omnirig_report().file_problem.isEmpty())
+        return false;  // the load told why
+    const double highest_hz = sdrio_family_frequency_range(SDRIO_MCHF).highest;
+    const QString problem = omnirig_tuning_problem(mchf_frequency_units(highest_hz));
+    if (!problem.isEmpty())
+        omnirig_report_refused(problem);
+    return problem.isEmpty();
 }
 
 } // namespace
@@ -94,7 +110,8 @@ SdrioOpened open_mchf_device(int, const char *)
 {
     // The port, INIT and STATUS are worked on the rig-control thread: a rig
     // that does not answer holds neither the open nor the tuning.
-    if (LoadOmniRigFile(QString::fromUtf8(cat_options.OmniRigFilename), cat_options.OmniRigDebug) == 0)
+    if (LoadOmniRigFile(QString::fromUtf8(cat_options.OmniRigFilename), cat_options.OmniRigDebug) == 0
+        && rig_file_usable())
         omnirig_engine_start();
     const int status = mchf_list_usb_devices();
     if (debug_enabled)

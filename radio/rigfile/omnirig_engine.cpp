@@ -1,6 +1,7 @@
 // Loading a rig file and issuing its commands.
 #include "radio/rigfile/omnirig.h"
 
+#include "core/regular_file.h"
 #include "radio/rigfile/omnirig_codec.h"
 #include "radio/rigfile/omnirig_port.h"
 #include "radio/rigfile/omnirig_report.h"
@@ -8,9 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
 #include <QHash>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,24 @@ void clear_table(OmniRigCommand (&table)[N])
 {
     for (OmniRigCommand &command : table)
         command = OmniRigCommand{};
+}
+
+// Far more than any rig file: a bigger one is something else.
+constexpr qint64 kRigFileMaxBytes = 1 << 20;
+
+// Why the file's bytes cannot be a rig file, or empty.
+QString rig_file_problem(const RegularFileRead &read)
+{
+    if (!read.exists)
+        return QStringLiteral("not found in OmniRigFiles");
+    if (!read.problem.isEmpty())
+        return read.problem;
+    if (read.data.isEmpty())
+        return QStringLiteral("is empty");
+    for (const char c : read.data)
+        if ((uint8_t(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == '\x7f')
+            return QStringLiteral("is not a text file");
+    return {};
 }
 
 // The file must lie in the rig-file folder itself.
@@ -98,6 +117,9 @@ void walk(const OmniRigCommand (&table)[N], const bool (&skipped)[N], std::vecto
     }
 }
 
+// Fills the tables from the private copy of the file at `path`.
+void load_tables(const QString &copy, const QString &path, const QString &file_name);
+
 int run_commands(const std::vector<const OmniRigCommand *> &commands)
 {
     uint8_t reply[kOmniRigReplySize];
@@ -131,17 +153,35 @@ int LoadOmniRigFile(const QString &file_name, int debug)
         return 0;
     }
     const QString path = omnirig_files_folder() + file_name;
+    // The bytes are read once, safely, and parsed from a private copy: the
+    // INI reader opens a name as it finds it, a FIFO included.
+    const RegularFileRead read = read_regular_file(path, kRigFileMaxBytes);
+    QString problem = rig_file_problem(read);
+    QTemporaryFile copy;
+    if (problem.isEmpty() && !(copy.open() && copy.write(read.data) == read.data.size() && copy.flush()))
+        problem = QStringLiteral("could not be copied for reading");
+    if (!problem.isEmpty())
+        qWarning().noquote() << QStringLiteral("OmniRig file %1: %2").arg(path, problem);
+    if (problem.isEmpty())
+        load_tables(copy.fileName(), path, file_name);
+    else
+        omnirig_report_load(file_name, problem, {});
+
+    omnirig_trace("\n***********************************\nLoadOmniRigFile Complete\n"
+                  "***********************************\nReady to Issue Commands...\n\n");
+    return 0;
+}
+
+namespace {
+
+void load_tables(const QString &copy, const QString &path, const QString &file_name)
+{
+    RigFile rig(copy);
     QString problem;
-    if (!QFileInfo::exists(path)) {
-        qWarning().noquote() << QStringLiteral("OmniRig file %1 not found").arg(path);
-        problem = QStringLiteral("not found in OmniRigFiles");
-    }
-    RigFile rig(path);
-    if (problem.isEmpty() && rig.status() != QSettings::NoError) {
+    if (rig.status() != QSettings::NoError) {
         qWarning().noquote() << QStringLiteral("OmniRig file %1 could not be read whole").arg(path);
         problem = QStringLiteral("could not be read whole");
     }
-
     for (int i = 0; i < kOmniRigInitCount; ++i)
         init_skipped[i] = rig.load(omnirig_init_commands[i], i ? QStringLiteral("INIT%1").arg(i) : QStringLiteral("INIT"));
     for (int i = 0; i < kOmniRigStatusCount; ++i)
@@ -149,12 +189,13 @@ int LoadOmniRigFile(const QString &file_name, int debug)
             rig.load(omnirig_status_commands[i], i ? QStringLiteral("STATUS%1").arg(i) : QStringLiteral("STATUS"));
     for (int p = 0; p < kOmniRigParamCount; ++p)
         rig.load(omnirig_set_commands[p], QLatin1String(omnirig_param_names[p]));
+    if (!rig.skipped().isEmpty())
+        qWarning().noquote() << QStringLiteral("OmniRig file %1: sections [%2] skipped")
+                                    .arg(path, rig.skipped().join(QStringLiteral("], [")));
     omnirig_report_load(file_name, problem, rig.skipped());
-
-    omnirig_trace("\n***********************************\nLoadOmniRigFile Complete\n"
-                  "***********************************\nReady to Issue Commands...\n\n");
-    return 0;
 }
+
+}  // namespace
 
 void omnirig_command_send(const OmniRigCommand &command, uint8_t *reply)
 {

@@ -121,8 +121,9 @@ void parse_command(const SectionKeys &keys, OmniRigCommand &command)
     command.has_end_byte = 0;
     command.is_binary = text[0] != '(';
     command.command_length = parse_field(command.is_binary, text, command.command, "Command");
+    // Taken as no command, it would end the walk of INIT or STATUS unsaid.
     if (command.command_length <= 0)
-        return;
+        throw BadSection{QStringLiteral("Command has no bytes: %1").arg(text)};
     if (command.is_binary) {
         omnirig_trace("Command(HEX): Code=");
         omnirig_trace_hex(command.command, command.command_length);

@@ -24,6 +24,13 @@ void omnirig_report_load(const QString &file, const QString &problem, const QStr
     report.skipped = skipped;
 }
 
+void omnirig_report_refused(const QString &problem)
+{
+    const std::lock_guard lock(report_mutex);
+    report.file_problem = problem;
+    qWarning("OmniRig file %s refused, the rig is not driven: %s", qPrintable(report.file), qPrintable(problem));
+}
+
 void omnirig_report_port_lost(int com, bool lost, const QString &why)
 {
     const std::lock_guard lock(report_mutex);

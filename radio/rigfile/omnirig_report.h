@@ -29,5 +29,8 @@ void omnirig_report_port_lost(int com, bool lost, const QString &why = {});
 // A command that expects a reply got one (true) or not a byte (false);
 // logged once per change.
 void omnirig_report_answer(int com, bool answered);
+// The rig file loaded cannot drive the rig: why, told in the log and kept
+// as the file's problem until the next load.
+void omnirig_report_refused(const QString &problem);
 // The engine ended: nothing of its file, port or rig is told any more.
 void omnirig_report_engine_ended();

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "mainwindow/vfo.h"
 #include "radio/drivers/mchf.h"
+#include "radio/rigfile/omnirig_port.h"
 #include "tests/mainwindow/status_window.h"
 #include "tests/peers/rig_sim/rig_sim.h"
 #include "tests/support/log_capture.h"
@@ -26,7 +27,9 @@
 namespace {
 
 constexpr int kBoundMs = 20000;
-constexpr int kStandLimitMs = 500;  // the longest the window's clock may stand
+// A turn that waited for the silent rig would stand for a whole reply wait;
+// a busy machine holds a turn up for far less. Half the wait tells them apart.
+constexpr int kStandLimitMs = kOmniRigReplyBoundMs / 2;
 constexpr int kHundredKhzDigit = 4;  // a step beyond the span: each click retunes the radio
 
 class RigWindow : public StatusWindow {
@@ -77,6 +80,12 @@ QList<long long> set_frequencies(const QByteArray &received, const char *pattern
     while (it.hasNext())
         units << it.next().captured(1).toLongLong();
     return units;
+}
+
+// What the rig got besides its frequency sets "F<9 digits>;".
+QByteArray without_sets(const QByteArray &received)
+{
+    return QString::fromLatin1(received).remove(QRegularExpression(QStringLiteral("F\\d{9};"))).toLatin1();
 }
 
 QList<RigExchange> repeated(const RigExchange &exchange, int times)
@@ -156,7 +165,8 @@ TEST_F(RigControlWindow, TuningNeverWaitsForASilentRigAndTheNewestFrequencyGoesO
         const QList<long long> sent = set_frequencies(rig.received(), "F(\\d{9});");
         return !sent.isEmpty() && sent.last() == tuned_units();
     }, kBoundMs)) << rig.received().constData();
-    QTest::qWait(2500);
+    // Longer than a reply wait: a turn that waits for the rig would show.
+    QTest::qWait(kOmniRigReplyBoundMs + 500);
     EXPECT_LT(watch.longest_ms(), kStandLimitMs);
     EXPECT_LT(longest_click, kStandLimitMs);
     const QList<long long> sent = set_frequencies(rig.received(), "F(\\d{9});");
@@ -238,21 +248,25 @@ TEST_F(RigControlWindow, PortThatGoesAwayIsToldAndTheRigIsTunedAgainWhenItIsBack
 }
 
 // A rig file that cannot be used is named while the radio runs, with the
-// sections left out of it; the rest of the file still works.
+// sections left out of it, at every power-on; the rest of a file that can
+// tune the rig still works, and one that cannot drives no rig at all.
 TEST_F(RigControlWindow, RigFileTroubleIsNamedWhileTheRadioRuns)
 {
     struct Case {
         const char *file;
         const char *note;
         const char *sent;  // what the rig gets of INIT and STATUS
+        bool tunes;        // the power-on sets the rig's frequency too
     };
     const Case cases[] = {
-        {"NoSuchRig.ini", "Rig file \"NoSuchRig.ini\": not found in OmniRigFiles", ""},
-        {"SkippedStatus.ini", "Rig file \"SkippedStatus.ini\": section [STATUS1] skipped (see the log)", "A;C;"},
+        {"NoSuchRig.ini", "Rig file \"NoSuchRig.ini\": not found in OmniRigFiles", "", false},
+        {"SkippedStatus.ini", "Rig file \"SkippedStatus.ini\": section [STATUS1] skipped (see the log)", "A;C;",
+         true},
         {"Malformed.ini",
+         "Rig file \"Malformed.ini\": could not be read whole   "
          "Rig file \"Malformed.ini\": sections [INIT1], [INIT2], [INIT3], [INIT4], [INIT5] and 5 more skipped "
          "(see the log)",
-         "OK;IF;never;"},
+         "", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -263,17 +277,39 @@ TEST_F(RigControlWindow, RigFileTroubleIsNamedWhileTheRadioRuns)
         for (const QByteArray &command : QByteArray(c.sent).split(';'))
             if (!command.isEmpty())
                 script.append({command + ';', {}});
-        RigSim rig(script);
+        if (c.tunes)
+            script.append(RigExchange{"F?????????;", {}});
+        RigSim rig(script + script);
         ASSERT_TRUE(rig.start(home.settingsFolder() + "COM5"));
-        power();
-        EXPECT_TRUE(shows_soon(QString::fromLatin1(c.note))) << status();
         const QByteArray sent(c.sent);
-        if (!sent.isEmpty()) {
-            EXPECT_EQ(rig.wait_received(int(sent.size()), kBoundMs), sent);
+        // Log lines that name the file.
+        const auto told = [&] {
+            const QStringList lines = log.lines();
+            return int(std::count_if(lines.begin(), lines.end(), [&](const QString &line) {
+                return line.startsWith(QLatin1String("OmniRig file ")) && line.contains(QLatin1String(c.file));
+            }));
+        };
+        const int told_before = told();
+        int told_first = 0;
+        for (int power_on = 1; power_on <= 2; ++power_on) {
+            SCOPED_TRACE(power_on);
+            power();
+            EXPECT_TRUE(shows_soon(QString::fromLatin1(c.note))) << status();
+            if (!sent.isEmpty()) {
+                EXPECT_TRUE(wait_until([&] { return without_sets(rig.received()) == sent.repeated(power_on); }, kBoundMs))
+                    << rig.received().constData();
+            }
+            power();
+            EXPECT_TRUE(gone_soon(QStringLiteral("Rig file"))) << status();
+            const int told_now = told() - told_before;
+            if (power_on == 1)
+                told_first = told_now;
+            EXPECT_GT(told_first, 0) << "the log names the file";
+            EXPECT_EQ(told_now, power_on * told_first) << "told at every power-on";
         }
+        EXPECT_EQ(without_sets(rig.received()), sent.repeated(2));
+        EXPECT_EQ(set_frequencies(rig.received(), "F(\\d{9});").size(), c.tunes ? 2 : 0);
         EXPECT_EQ(rig.mismatches(), 0);
-        power();
-        EXPECT_TRUE(gone_soon(QStringLiteral("Rig file"))) << status();
     }
 }
 
