@@ -31,5 +31,8 @@ QString rig_notes(const OmniRigReport &report)
         parts << QStringLiteral("Rig control port COM%1 went away; it is opened again once it is back").arg(report.com);
     else if (report.rig_silent)
         parts << QStringLiteral("The rig on COM%1 does not answer").arg(report.com);
+    if (!report.port_lost && report.rig_unasked)
+        parts << QStringLiteral("The rig on COM%1 sends what nobody asked for (wrong baud rate?); it is dropped")
+                     .arg(report.com);
     return parts.join(QStringLiteral("   "));
 }

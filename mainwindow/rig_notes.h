@@ -1,6 +1,7 @@
 // The status line's word on rig control, beside the port notes: a rig file
 // that was not loaded or from which sections were skipped (named), a port
-// that went away (tried again until it is back), a rig that does not answer.
+// that went away (tried again until it is back), a rig that does not answer,
+// a rig that sends what nobody asked for.
 #pragma once
 
 #include "radio/rigfile/omnirig_report.h"

@@ -46,7 +46,7 @@ tsan_targets+=(test_mchf test_mainwindow_rig_control)
 tsan_tests='^((Table/)?(HermesFault|HermesDiscovery)|HermesLink|HermesStream|HermesDevices|WorkerTest|CatServer|CatServerObject'
 tsan_tests+='|SdrDecoderFeed|PanelRadioTest|PanelControlsTest|DecoderWindowTest|DecoderThreadTest|HackrfDriver'
 tsan_tests+='|LimeDriver|BladerfDriver|EttusDriver|SdrplayDriver|MidiDevice|KeyerQueue|AudioOutput|AudioInput|AudioFifo'
-tsan_tests+='|McHf|RigControlWindow|MergedPosts'
+tsan_tests+='|McHf|RigLine|Rig/RefusedRigFile|RigControlWindow|MergedPosts'
 tsan_tests+='|UsbOpenMessage)[./]'
 # The ThreadSanitizer selection, for scripts/sound_server_tests.sh.
 [ "${1:-}" = tsan-tests ] && { echo "${ORVEX_TSAN_TESTS:-$tsan_tests}"; exit 0; }

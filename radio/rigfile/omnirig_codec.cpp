@@ -14,13 +14,7 @@ bool reply_matches(const OmniRigCommand &command, const uint8_t *reply)
     omnirig_trace("Validate(%2d) :", command.validate_length);
     omnirig_trace_bytes(command.is_binary, command.validate, command.validate_length);
     omnirig_trace("\n");
-    const uint8_t any = command.is_binary ? 0x00 : '.';
-    for (int i = 0; i < command.validate_length; ++i) {
-        const uint8_t pattern = command.validate[i];
-        if (pattern != any && pattern != reply[i])
-            return false;
-    }
-    return true;
+    return omnirig_reply_fits(command, reply);
 }
 
 // Each byte as its two nibbles, "0"-"9" or "A"-"F".
@@ -127,6 +121,17 @@ void pack_bcd(const QByteArray &digits, uint8_t *out)
 }
 
 } // namespace
+
+bool omnirig_reply_fits(const OmniRigCommand &command, const uint8_t *reply)
+{
+    const uint8_t any = command.is_binary ? 0x00 : '.';
+    for (int i = 0; i < command.validate_length; ++i) {
+        const uint8_t pattern = command.validate[i];
+        if (pattern != any && pattern != reply[i])
+            return false;
+    }
+    return true;
+}
 
 bool omnirig_handle_reply(const OmniRigCommand &command, const uint8_t *reply, int count)
 {

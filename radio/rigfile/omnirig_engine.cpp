@@ -200,7 +200,7 @@ void load_tables(const QString &copy, const QString &path, const QString &file_n
 void omnirig_command_send(const OmniRigCommand &command, uint8_t *reply)
 {
     std::memset(reply, 0, kOmniRigReplySize);
-    omnirig_port_flush();
+    omnirig_port_clear_input();
     omnirig_trace("Command(%2d)  :", command.command_length);
     omnirig_trace_bytes(command.is_binary, command.command, command.command_length);
     omnirig_trace("\n");

@@ -8,13 +8,28 @@
 #include <QDebug>
 #include <QSerialPort>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
 std::unique_ptr<QSerialPort> omnirig_port;
 int port_com = 0;  // of the last open
+std::atomic<qint64> dropped_bytes{0};
+QString write_gone;  // why a write found the line gone; on the port's thread
+
+// A write that fails for one of these found no line behind the port.
+bool is_gone_errno(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE || error == EBADF;
+}
 
 // Set where the radio opens and closes, read by the window on its thread.
 std::mutex failure_mutex;
@@ -84,6 +99,7 @@ int omnirig_port_open(const SerialPortSettings &serial)
     omnirig_port->setParity(parity(serial.Parity));
     omnirig_port->setStopBits(stop_bits(serial.StopBits));
     omnirig_port->setFlowControl(flow_control(serial.FlowControl));
+    write_gone.clear();
     SerialOpenFailure failure;
     const bool opened = serial_port_open(*omnirig_port, serial.Port + 1, failure);
     // Told once per change: the rig-control thread tries a missing port again.
@@ -119,25 +135,123 @@ int CloseOmniRigPort()
     return 0;
 }
 
-void omnirig_port_flush()
-{
-    if (omnirig_port)
-        omnirig_port->flush();
-}
-
+// Written on the descriptor itself, so a failure is told with this write's
+// own error; a line that takes nothing is waited on up to the reply bound.
 void omnirig_port_send(const uint8_t *bytes, int length)
 {
     if (!omnirig_port || !omnirig_port->isOpen())
         return;
-    omnirig_port->write(reinterpret_cast<const char *>(bytes), length);
-    if (omnirig_port->bytesToWrite() > 0)
-        omnirig_port->waitForBytesWritten(kOmniRigReplyBoundMs);
+    const int fd = int(omnirig_port->handle());
+    const QDeadlineTimer deadline(kOmniRigReplyBoundMs);
+    int sent = 0;
+    while (sent < length) {
+        const ssize_t n = ::write(fd, bytes + sent, size_t(length - sent));
+        if (n > 0) {
+            sent += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            const int error = errno;
+            if (is_gone_errno(error))
+                write_gone = QString::fromLocal8Bit(std::strerror(error));
+            else
+                qWarning("OmniRig port COM%d: a write failed: %s", port_com, std::strerror(error));
+            return;
+        }
+        pollfd out{fd, POLLOUT, 0};
+        if (deadline.hasExpired() || ::poll(&out, 1, int(deadline.remainingTime())) <= 0) {
+            qWarning("OmniRig port COM%d takes no more output; %d of %d bytes not sent", port_com, length - sent,
+                     length);
+            return;
+        }
+    }
+}
+
+void omnirig_port_clear_input()
+{
+    if (!omnirig_port || !omnirig_port->isOpen())
+        return;
+    omnirig_port_drain(nullptr);
+    // What waits in the line is read out, not flushed: a flush of a pseudo-
+    // terminal's input does not always wake its writer, which then stalls.
+    // Only what is there now: a rig sending without end would hold us here.
+    const int fd = int(omnirig_port->handle());
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0)
+        return;
+    char chunk[512];
+    while (queued > 0) {
+        const ssize_t n = ::read(fd, chunk, std::min<size_t>(sizeof chunk, size_t(queued)));
+        if (n <= 0)
+            break;
+        queued -= int(n);
+        dropped_bytes += n;
+    }
+}
+
+// Called whenever data came: the port's buffer never holds more than what
+// Qt reads from the line at once. (Qt's own read-buffer limit is not used:
+// once full, it switches reading off and does not always switch it on
+// again, and replies then wait in the line unread.)
+void omnirig_port_drain(OmniRigReplyReader *reader, bool (*unasked)(const OmniRigReplyReader &))
+{
+    if (!omnirig_port || !omnirig_port->isOpen())
+        return;
+    char chunk[512];
+    qint64 dropped = 0;
+    for (;;) {
+        const qint64 n = omnirig_port->read(chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        qint64 used = 0;
+        while (reader && used < n && !reader->done()) {
+            reader->take(uint8_t(chunk[used++]));
+            if (reader->done() && unasked && unasked(*reader)) {
+                dropped += reader->count();
+                reader->restart();
+            }
+        }
+        dropped += n - used;
+    }
+    dropped_bytes += dropped;
+}
+
+qint64 omnirig_port_dropped()
+{
+    return dropped_bytes;
+}
+
+QString omnirig_port_gone_reason()
+{
+    if (!omnirig_port || !omnirig_port->isOpen())
+        return QStringLiteral("the port closed");
+    if (!write_gone.isEmpty())
+        return write_gone;
+    pollfd line{int(omnirig_port->handle()), POLLIN, 0};
+    if (::poll(&line, 1, 0) < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (line.revents & POLLNVAL)
+        return QStringLiteral("its descriptor is no longer valid");
+    if (line.revents & POLLHUP)
+        return QStringLiteral("the line hung up");
+    if (line.revents & POLLERR)
+        return QStringLiteral("the line reports an error");
+    return {};
 }
 
 OmniRigReplyReader::OmniRigReplyReader(const OmniRigCommand &command, uint8_t *reply)
     : command_(command), reply_(reply), fixed_(command.reply_size > 0),
       wanted_(fixed_ ? qMin(command.reply_size, kOmniRigReplySize) : kOmniRigReplySize)
 {
+}
+
+void OmniRigReplyReader::restart()
+{
+    std::memset(reply_, 0, kOmniRigReplySize);
+    count_ = 0;
+    ended_ = false;
 }
 
 bool OmniRigReplyReader::take(uint8_t byte)
@@ -148,13 +262,6 @@ bool OmniRigReplyReader::take(uint8_t byte)
     if (!fixed_ && byte == command_.end_byte)
         ended_ = true;
     return done();
-}
-
-void omnirig_port_take(OmniRigReplyReader &reader)
-{
-    char byte;
-    while (!reader.done() && omnirig_port && omnirig_port->read(&byte, 1) == 1)
-        reader.take(uint8_t(byte));
 }
 
 int omnirig_port_read_reply(const OmniRigCommand &command, uint8_t *reply, bool &complete)
@@ -169,7 +276,7 @@ int omnirig_port_read_reply(const OmniRigCommand &command, uint8_t *reply, bool 
         if (omnirig_port->bytesAvailable() == 0
             && !omnirig_port->waitForReadyRead(int(deadline.remainingTime())))
             break;  // the bound passed, or the port failed
-        omnirig_port_take(reader);
+        omnirig_port_drain(&reader);
     }
     complete = reader.complete();
     return reader.count();

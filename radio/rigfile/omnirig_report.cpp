@@ -31,6 +31,31 @@ void omnirig_report_refused(const QString &problem)
     qWarning("OmniRig file %s refused, the rig is not driven: %s", qPrintable(report.file), qPrintable(problem));
 }
 
+void omnirig_report_unasked_began(int com)
+{
+    const std::lock_guard lock(report_mutex);
+    report.com = com;
+    report.rig_unasked = true;
+}
+
+void omnirig_report_unasked(int com, qint64 bytes)
+{
+    {
+        const std::lock_guard lock(report_mutex);
+        report.rig_unasked = false;
+    }
+    qWarning("OmniRig port COM%d: rig sent %s nobody asked for; dropped", com, qPrintable(omnirig_byte_count_text(bytes)));
+}
+
+QString omnirig_byte_count_text(qint64 bytes)
+{
+    if (bytes < 1000)
+        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < 1000 * 1000)
+        return QStringLiteral("%1 kB").arg(double(bytes) / 1e3, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(bytes) / 1e6, 0, 'f', 1);
+}
+
 void omnirig_report_port_lost(int com, bool lost, const QString &why)
 {
     const std::lock_guard lock(report_mutex);

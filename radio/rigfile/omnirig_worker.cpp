@@ -23,16 +23,23 @@
 namespace {
 
 constexpr int kReopenMs = 1000;  // a port that is not there is tried this often
+// Bytes nobody asked for are told once the line has been free of them this long.
+constexpr int kUnaskedQuietMs = 1000;
 
 // Lives on the engine's thread and runs only there.
 class RigWorker {
 public:
     explicit RigWorker(const SerialPortSettings &serial) : serial_(serial)
     {
+        // A coarse timer may end its wait up to 5 % early: a rig answering
+        // just inside the bound would be called silent.
+        reply_deadline_.setTimerType(Qt::PreciseTimer);
         reply_deadline_.setSingleShot(true);
-        QObject::connect(&reply_deadline_, &QTimer::timeout, &reply_deadline_, [this] { end_command(); });
+        QObject::connect(&reply_deadline_, &QTimer::timeout, &reply_deadline_, [this] { deadline_passed(); });
         reopen_.setInterval(kReopenMs);
         QObject::connect(&reopen_, &QTimer::timeout, &reopen_, [this] { open_port(); });
+        unasked_.setInterval(kUnaskedQuietMs);
+        QObject::connect(&unasked_, &QTimer::timeout, &unasked_, [this] { check_unasked(); });
     }
 
     void begin() { open_port(); }
@@ -49,6 +56,7 @@ public:
     {
         reopen_.stop();
         drop_command();
+        tell_unasked();
         CloseOmniRigPort();
         omnirig_report_engine_ended();
     }
@@ -64,12 +72,24 @@ private:
         }
         reopen_.stop();
         port_open_ = true;
-        QObject::connect(port, &QSerialPort::readyRead, port, [this] { take_reply(); });
-        // Let go after the port's own signal, never inside it. A port whose
-        // far end hung up fails every read at once: it is let go at the first.
-        QObject::connect(port, &QSerialPort::errorOccurred, port, [this](QSerialPort::SerialPortError error) {
-            if (is_port_gone(error))
+        // Whatever comes is read at once, asked for or not.
+        QObject::connect(port, &QSerialPort::readyRead, port, [this] { take_input(); });
+        // Let go after the port's own signal, never inside it. Qt reports a
+        // read of nothing as an error; only the line itself tells whether it
+        // is gone.
+        QObject::connect(port, &QSerialPort::errorOccurred, port, [this, port](QSerialPort::SerialPortError error) {
+            if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
+                return;
+            if (!omnirig_port_gone_reason().isEmpty()) {
                 QTimer::singleShot(0, &reopen_, [this] { lose_port(); });
+                return;
+            }
+            // A read that found the line already read out (EAGAIN) is such
+            // an error too, and Qt then stops reading the port until it is
+            // read again: it is read at once, or a reply would wait unread
+            // until the next command.
+            port->clearError();
+            QTimer::singleShot(0, &reply_deadline_, [this] { take_input(); });
         });
         if (!started_) {
             // The rig is read once per power-on, when its port first opens.
@@ -92,8 +112,7 @@ private:
         if (!port_open_)
             return;
         port_open_ = false;
-        QSerialPort *port = omnirig_port_device();
-        const QString why = port ? port->errorString() : QStringLiteral("the port closed");
+        const QString why = omnirig_port_gone_reason();
         drop_command();
         omnirig_report_port_lost(omnirig_port_com(), true, why);
         // A frequency sent on a port that failed may never have reached the rig.
@@ -104,7 +123,7 @@ private:
 
     void next()
     {
-        if (reader_ || !omnirig_port_device())
+        if (reader_ || late_ || !omnirig_port_device())
             return;
         if (!startup_.empty()) {
             const OmniRigCommand *command = startup_.front();
@@ -123,24 +142,76 @@ private:
     void issue(const OmniRigCommand &command)
     {
         reader_.emplace(command, reply_);
-        // The write may see data come in; it waits in the port's buffer.
+        // What came before is dropped; the wait starts once the bytes are out.
         omnirig_command_send(command, reply_);
         if (!reader_->expects()) {
             end_command();
             return;
         }
-        waiting_ = true;
         reply_deadline_.start(kOmniRigReplyBoundMs);
-        take_reply();  // what came before the wait began
     }
 
-    void take_reply()
+    // Every byte the port holds goes to the reply awaited, to the late reply
+    // of a command given up, or is dropped and counted.
+    void take_input()
     {
-        if (!waiting_)
-            return;  // kept for the next command, as a rig's late bytes are
-        omnirig_port_take(*reader_);
-        if (reader_->done())
+        OmniRigReplyReader *reader = reader_ ? &*reader_ : late_ ? &*late_ : nullptr;
+        // A status frame the rig sends on its own (auto-information) is no
+        // answer: the wait goes on for the command's own reply.
+        omnirig_port_drain(reader, is_no_answer);
+        if (omnirig_port_dropped() != dropped_told_ && !unasked_.isActive()) {
+            omnirig_report_unasked_began(omnirig_port_com());
+            unasked_.start();
+        }
+        if (reader_ && reader_->done())
             end_command();
+        else if (late_ && late_->done())
+            end_late();
+    }
+
+    // A whole reply that is no answer to the command awaited: one that fails
+    // the command's own validation (the tail of a frame cut short before the
+    // command went out), or one that fits another of the rig file's
+    // validated STATUS replies.
+    static bool is_no_answer(const OmniRigReplyReader &reader)
+    {
+        if (!reader.complete())
+            return false;
+        const OmniRigCommand &awaited = reader.command();
+        if (awaited.validate_length > 0)
+            return !omnirig_reply_fits(awaited, reader.reply());
+        for (const OmniRigCommand *status : omnirig_status_walk()) {
+            if (status == &awaited || status->validate_length == 0 || status->is_binary != awaited.is_binary)
+                continue;
+            if (omnirig_reply_fits(*status, reader.reply()))
+                return true;
+        }
+        return false;
+    }
+
+    void deadline_passed()
+    {
+        if (late_) {
+            end_late();
+            return;
+        }
+        // A reply that began but did not end in time may still come whole:
+        // it is let run out before the next command, so it is never taken
+        // for that command's reply.
+        const int taken = reader_->count();
+        const OmniRigCommand &command = reader_->command();
+        end_command();
+        late_.emplace(command, late_reply_);
+        for (int i = 0; i < taken; ++i)
+            late_->take(reply_[i]);
+        reply_deadline_.start(kOmniRigReplyBoundMs);
+    }
+
+    void end_late()
+    {
+        reply_deadline_.stop();
+        late_.reset();
+        QTimer::singleShot(0, &reply_deadline_, [this] { next(); });
     }
 
     // A command whose reply can no longer come is given up: not the rig's
@@ -148,16 +219,18 @@ private:
     void drop_command()
     {
         reply_deadline_.stop();
-        waiting_ = false;
         reader_.reset();
+        late_.reset();
     }
 
     void end_command()
     {
         reply_deadline_.stop();
-        waiting_ = false;
         omnirig_command_end(reader_->command(), reply_, reader_->count(), reader_->complete());
+        const bool given_up = reader_->expects() && !reader_->done();
         reader_.reset();
+        if (given_up)
+            return;  // deadline_passed() waits for the late reply
         // Neither from here: this may run inside the port's own signal, and a
         // rig that answers at once would nest every command.
         if (port_open_ && port_failed())
@@ -166,30 +239,42 @@ private:
             QTimer::singleShot(0, &reply_deadline_, [this] { next(); });
     }
 
-    // A removed device fails as a resource, a hung-up line in its reads and
-    // writes; reopening tells which of them is still there.
-    static bool is_port_gone(QSerialPort::SerialPortError error)
+    // A burst of bytes nobody asked for is told once it is over.
+    void check_unasked()
     {
-        return error == QSerialPort::ResourceError || error == QSerialPort::ReadError
-               || error == QSerialPort::WriteError;
+        const qint64 dropped = omnirig_port_dropped();
+        if (dropped != dropped_seen_) {
+            dropped_seen_ = dropped;
+            return;
+        }
+        unasked_.stop();
+        tell_unasked();
     }
 
-    // The port that opened is closed, or reports it is no longer there.
-    static bool port_failed()
+    void tell_unasked()
     {
-        QSerialPort *port = omnirig_port_device();
-        return !port || is_port_gone(port->error());
+        const qint64 dropped = omnirig_port_dropped();
+        if (dropped != dropped_told_)
+            omnirig_report_unasked(omnirig_port_com(), dropped - dropped_told_);
+        dropped_told_ = dropped_seen_ = dropped;
     }
+
+    // The port that opened is closed, or its line is gone.
+    static bool port_failed() { return !omnirig_port_device() || !omnirig_port_gone_reason().isEmpty(); }
 
     const SerialPortSettings serial_;  // the power-on's: a retry opens the same port
     QTimer reply_deadline_;
     QTimer reopen_;
+    QTimer unasked_;
     bool port_open_ = false;
     bool started_ = false;
     std::deque<const OmniRigCommand *> startup_;
-    bool waiting_ = false;  // for the reply of the command in `reader_`
     uint8_t reply_[kOmniRigReplySize] = {};
+    uint8_t late_reply_[kOmniRigReplySize] = {};
     std::optional<OmniRigReplyReader> reader_;  // of the command sent, its reply not handled yet
+    std::optional<OmniRigReplyReader> late_;    // of the command given up, its reply still running out
+    qint64 dropped_told_ = omnirig_port_dropped();
+    qint64 dropped_seen_ = dropped_told_;
     std::optional<int> frequency_;
     bool unsent_ = false;
 };

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QThread>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <cerrno>
 #include <map>
+#include <random>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -74,6 +77,15 @@ bool rig_sim_parse_script(const QString &text, QList<RigExchange> &script, QStri
     return true;
 }
 
+QByteArray rig_sim_garbage(unsigned seed)
+{
+    std::mt19937 random(seed);
+    QByteArray bytes(4096, '\0');
+    for (char &byte : bytes)
+        byte = char(random());
+    return bytes;
+}
+
 RigSim::RigSim(QList<RigExchange> script, RigReplyPace pace) : script_(std::move(script)), pace_(pace) {}
 
 RigSim::~RigSim()
@@ -91,6 +103,8 @@ bool RigSim::start(const QString &link_path)
     tcgetattr(slave_, &raw);
     cfmakeraw(&raw);
     tcsetattr(slave_, TCSANOW, &raw);
+    // Floods write what the line takes and go on reading the commands.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     device_path_ = QString::fromLocal8Bit(ttyname(slave_));
     link_path_ = link_path;
     QFile::remove(link_path_);
@@ -144,23 +158,80 @@ int RigSim::baud_rate() const
     return 0;
 }
 
+void RigSim::set_flood(const QByteArray &chunk)
+{
+    std::lock_guard lock(mutex_);
+    flood_ = chunk;
+}
+
+void RigSim::set_unasked(const QByteArray &frame, int interval_ms)
+{
+    std::lock_guard lock(mutex_);
+    unasked_ = frame;
+    unasked_interval_ms_ = interval_ms;
+}
+
+int RigSim::ms_to_next_due() const
+{
+    Clock::time_point next = Clock::now() + std::chrono::milliseconds(10);
+    if (!due_.empty())
+        next = std::min(next, due_.front().at);
+    {
+        std::lock_guard lock(mutex_);
+        if (!unasked_.isEmpty())
+            next = std::min(next, next_unasked_);
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    return int(std::clamp<long long>(ms, 0, 10));
+}
+
+void RigSim::send_due()
+{
+    const Clock::time_point now = Clock::now();
+    while (!due_.empty() && due_.front().at <= now) {
+        send(due_.front().reply);
+        due_.pop_front();
+    }
+    QByteArray frame;
+    {
+        std::lock_guard lock(mutex_);
+        if (unasked_.isEmpty() || now < next_unasked_)
+            return;
+        frame = unasked_;
+        next_unasked_ = now + std::chrono::milliseconds(unasked_interval_ms_);
+    }
+    sent_unasked_ += write_some(frame.constData(), frame.size());
+}
+
 void RigSim::run()
 {
     std::string pending;
     while (!stopping_) {
-        pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, 10) <= 0 || !(fd.revents & POLLIN))
-            continue;
-        char chunk[256];
-        const ssize_t n = ::read(master_, chunk, sizeof chunk);
-        if (n <= 0)
-            continue;
+        bool flooding;
         {
             std::lock_guard lock(mutex_);
-            received_.append(chunk, n);
+            flooding = !flood_.isEmpty();
         }
-        pending.append(chunk, n);
-        answer(pending);
+        pollfd fd{master_, short(POLLIN | (flooding ? POLLOUT : 0)), 0};
+        const int ready = poll(&fd, 1, ms_to_next_due());
+        if (ready > 0 && (fd.revents & POLLOUT)) {
+            // Under the lock: once set_flood() ends a flood, none of it is still on its way.
+            std::lock_guard lock(mutex_);
+            sent_unasked_ += write_some(flood_.constData(), flood_.size());
+        }
+        if (ready > 0 && (fd.revents & POLLIN)) {
+            char chunk[256];
+            const ssize_t n = ::read(master_, chunk, sizeof chunk);
+            if (n > 0) {
+                {
+                    std::lock_guard lock(mutex_);
+                    received_.append(chunk, n);
+                }
+                pending.append(chunk, n);
+                answer(pending);
+            }
+        }
+        send_due();
     }
 }
 
@@ -183,24 +254,35 @@ void RigSim::answer(std::string &pending)
         }
         if (pending.size() < size_t(expect.size()))
             return;
+        const QByteArray command(pending.data(), expect.size());
         pending.erase(0, expect.size());
         if (!silent_)
-            send(script_[next_].reply);
+            due_.push_back({Clock::now() + std::chrono::milliseconds(delay_ms_), echo_ ? command : script_[next_].reply});
         ++next_;
         ++answered_;
     }
 }
 
+long long RigSim::write_some(const char *bytes, long long length)
+{
+    const ssize_t n = ::write(master_, bytes, size_t(length));
+    if (n < 0 && errno != EAGAIN)
+        std::perror("rig_sim write");
+    return n > 0 ? n : 0;
+}
+
+// A reply goes out whole: the line is waited on while it is full.
 void RigSim::send(const QByteArray &reply)
 {
-    if (pace_ == RigReplyPace::Burst) {
-        if (!reply.isEmpty() && ::write(master_, reply.constData(), reply.size()) < 0)
-            std::perror("rig_sim write");
-        return;
-    }
-    for (char byte : reply) {
-        if (::write(master_, &byte, 1) < 0)
-            std::perror("rig_sim write");
-        QThread::msleep(1);
+    const int step = pace_ == RigReplyPace::Burst ? int(reply.size()) : 1;
+    for (int at = 0; at < reply.size() && !stopping_;) {
+        const long long n = write_some(reply.constData() + at, std::min<qsizetype>(step, reply.size() - at));
+        at += int(n);
+        if (n == 0) {
+            pollfd fd{master_, POLLOUT, 0};
+            poll(&fd, 1, 10);
+        } else if (pace_ == RigReplyPace::BytePerByte) {
+            QThread::msleep(1);
+        }
     }
 }
