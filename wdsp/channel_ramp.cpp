@@ -37,6 +37,13 @@ void ChannelRamp::start()
     }
 }
 
+void ChannelRamp::restart()
+{
+    phase_ = kStopped;
+    gain_ = 0.0;
+    start();
+}
+
 void ChannelRamp::stop()
 {
     if (phase_ == kDelayUp) {

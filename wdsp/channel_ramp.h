@@ -12,6 +12,7 @@ public:
     void configure(int rate, double delay_up, double slew_up, double delay_down, double slew_down);
     void start();   // from silence or from part-way down
     void stop();    // from running or part-way up
+    void restart(); // from silence at once, whatever the phase
     Phase phase() const { return phase_; }
     bool silent() const { return phase_ == kStopped; }
     // Gain of the next output sample; advances the ramp.

@@ -209,6 +209,26 @@ void Agc::process_fixed(cdouble *samples, int count, float *gains)
     warm_ = false;
 }
 
+void Agc::follow(const cdouble *samples, int count)
+{
+    for (int n = 0; n < count; ++n) {
+        delay_[static_cast<size_t>(write_)] = samples[n];
+        write_ = next(write_, window_);
+    }
+    warm_ = false;
+}
+
+void Agc::restart_on(const cdouble *samples, int count)
+{
+    const float carried = envelope_;
+    std::fill(delay_.begin(), delay_.end(), cdouble());
+    write_ = 0;
+    for (int n = 0; n < std::min(count, window_); ++n)
+        delay_[static_cast<size_t>(n)] = samples[n];
+    warm_up();
+    envelope_ = std::max(envelope_, carried);
+}
+
 void Agc::process_adaptive(cdouble *samples, int count, float *gains)
 {
     if (!warm_)

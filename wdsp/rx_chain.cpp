@@ -18,6 +18,8 @@ constexpr double kFmAudioHz = 3000.0;
 constexpr double kWfmAudioHz = 15000.0;
 constexpr double kCarrierMarginHz = 50.0;    // keeps the AM carrier in a one-sided pass-band
 constexpr float kFmSquelchScale = 0.35f;     // discriminator noise that closes at threshold 0
+// The fade-in after a mode change: what it costs of the new mode's audio.
+constexpr double kPathFadeSeconds = 0.005;
 
 bool is_fm(int mode) { return mode == kModeFm || mode == kModeWfm; }
 bool is_am(int mode) { return mode == kModeAm || mode == kModeSam; }
@@ -47,6 +49,7 @@ RxChain::RxChain(const ChannelSizes &sizes)
       gain_line_(static_cast<size_t>(nr2_post_.delay()), 1.0f)
 {
     anf_.configure(64, 16, 0.0016, 0.1);
+    path_fade_.configure(sizes.out_rate, 0.0, kPathFadeSeconds, 0.0, 0.0);
     apply(params_);
 }
 
@@ -73,6 +76,8 @@ void RxChain::apply(const RxParams &p)
         fm_.reset();
         wfm_.reset();
         audio_filter_.reset();
+        if (!first)
+            start_new_path();
     }
     sam_.set_single_sideband(p.am_dsb_mode == 1 || p.am_dsb_mode == 2);
     fm_.set_deviation(static_cast<float>(p.fm_deviation));
@@ -131,6 +136,27 @@ void RxChain::apply(const RxParams &p)
                          eq_taps_, design_scratch_);
         equalizer_.set_taps(eq_taps_);
     }
+}
+
+// Every stage after the AGC holds audio of the old mode at the old mode's
+// level (FM audio does not go through the AGC, and the panel gain differs
+// from mode to mode by up to ten times): played on at the new mode's gain it
+// would burst at several times full scale. The stages before the AGC hold
+// the signal itself and go on; the AGC keeps its gain, but its delay line
+// starts again on the new path's samples, so the demodulator's first
+// samples are the new path's (the AM detector's DC blocker starts on them).
+void RxChain::start_new_path()
+{
+    to_audio_.reset();
+    equalizer_.reset();
+    anf_.reset();
+    anr_.reset();
+    nr2_pre_.reset();
+    nr2_post_.reset();
+    std::fill(gain_line_.begin(), gain_line_.end(), 1.0f);
+    path_fade_.restart();
+    path_fading_ = true;
+    agc_restart_ = true;
 }
 
 void RxChain::design_passband()
@@ -206,8 +232,13 @@ void RxChain::process(const double *in, double *out)
     const bool nr2_before = nr2_before_agc(params_);
     if (nr2_before)
         nr2_pre_.process(z, n_dsp);
+    if (agc_restart_ && !is_fm(mode))
+        agc_.restart_on(z, n_dsp);
+    agc_restart_ = false;
     if (!is_fm(mode))
         agc_.process(z, n_dsp, params_.emnr_run && !nr2_before ? agc_gain_.data() : nullptr);  // NR2 after it takes the gains out
+    else
+        agc_.follow(z, n_dsp);
 
     switch (mode) {
     case kModeAm:
@@ -308,6 +339,14 @@ void RxChain::process(const double *in, double *out)
         out[2 * n] = left_gain * a[n].real();
         out[2 * n + 1] = right_gain * (binaural ? a[n].imag() : a[n].real());
     }
+    if (path_fading_) {
+        for (int n = 0; n < n_out && path_fade_.phase() != ChannelRamp::kRunning; ++n) {
+            const double gain = path_fade_.next();
+            out[2 * n] *= gain;
+            out[2 * n + 1] *= gain;
+        }
+        path_fading_ = path_fade_.phase() != ChannelRamp::kRunning;
+    }
 }
 
 void RxChain::reset()
@@ -333,6 +372,8 @@ void RxChain::reset()
     fm_noise_ = 1.0f;
     squelch_gain_ = 1.0f;
     previous_raw_ = 0.0f;
+    path_fading_ = false;
+    agc_restart_ = false;
 }
 
 }  // namespace wdsp

@@ -9,6 +9,7 @@
 #ifndef ORVEX_WDSP_RX_CHAIN_H
 #define ORVEX_WDSP_RX_CHAIN_H
 
+#include "wdsp/channel_ramp.h"
 #include "wdsp/common/block_rate_converter.h"
 #include "wdsp/common/fft_convolver.h"
 #include "wdsp/common/phase_shifter.h"
@@ -43,6 +44,9 @@ public:
 
 private:
     void design_passband();
+    // A new mode starts its path after the AGC from a cleared state (the AGC
+    // keeps its gain) and fades in.
+    void start_new_path();
     void update_squelch_level(const cdouble *z);
     float squelch_target();
     bool audio_is_mono() const;
@@ -77,6 +81,11 @@ private:
     std::vector<float> agc_gain_;
     std::vector<float> gain_line_;
     size_t gain_pos_ = 0;
+
+    // The fade-in of a path a mode change started, while path_fading_.
+    ChannelRamp path_fade_;
+    bool path_fading_ = false;
+    bool agc_restart_ = false;  // the AGC's delay line starts on the next block
 
     float level_ = 0.0f;        // band-pass output level for the AM squelch
     float fm_noise_ = 1.0f;     // discriminator noise above the audio band

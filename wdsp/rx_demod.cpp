@@ -6,13 +6,24 @@
 namespace wdsp {
 
 DcBlocker::DcBlocker(int rate, double corner_hz)
-    : pole_(1.0 - 2.0 * M_PI * corner_hz / std::max(rate, 1))
+    : pole_(1.0 - 2.0 * M_PI * corner_hz / std::max(rate, 1)),
+      settling_pole_(1.0 - 2.0 * M_PI * 10.0 * corner_hz / std::max(rate, 1)),
+      settling_(std::max(rate, 1) / 50), settling_left_(settling_)
 {
 }
 
 double DcBlocker::step(double x)
 {
-    const double y = x - x1_ + pole_ * y1_;
+    if (!primed_) {
+        x1_ = x;
+        primed_ = true;
+    }
+    double pole = pole_;
+    if (settling_left_ > 0) {
+        --settling_left_;
+        pole = settling_pole_;
+    }
+    const double y = x - x1_ + pole * y1_;
     x1_ = x;
     y1_ = y;
     return y;
@@ -32,6 +43,10 @@ SamDemod::~SamDemod()
 
 cdouble SamDemod::step(cdouble z)
 {
+    if (!primed_ && std::norm(z) > 0.0) {
+        nco_crcf_set_phase(pll_, static_cast<float>(std::arg(z)));
+        primed_ = true;
+    }
     cfloat d;
     nco_crcf_mix_down(pll_, cfloat(z), &d);
     const float magnitude = std::abs(d);
@@ -45,6 +60,7 @@ cdouble SamDemod::step(cdouble z)
 void SamDemod::reset()
 {
     nco_crcf_reset(pll_);
+    primed_ = false;
     dc_i_.reset();
     dc_q_.reset();
 }

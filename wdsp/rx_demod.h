@@ -13,16 +13,27 @@ using cfloat = std::complex<float>;
 using cdouble = std::complex<double>;
 
 // One-pole DC blocker, corner at a few hertz; in double, as the AM audio
-// rides on a carrier far above it.
+// rides on a carrier far above it. After a reset its first sample is taken
+// as the level it had blocked all along, and for its first 20 ms the corner
+// is ten times higher: a carrier, or a signal whose level the first sample
+// does not tell (SAM on a carrier it cannot lock to), does not come out as a
+// step that dies away over tens of milliseconds at up to twice the signal.
 class DcBlocker {
 public:
     explicit DcBlocker(int rate, double corner_hz = 10.0);
     double step(double x);
-    void reset() { x1_ = y1_ = 0.0; }
+    void reset()
+    {
+        x1_ = y1_ = 0.0;
+        primed_ = false;
+        settling_left_ = settling_;
+    }
 
 private:
-    double pole_;
+    double pole_, settling_pole_;
+    int settling_, settling_left_;
     double x1_ = 0.0, y1_ = 0.0;
+    bool primed_ = false;
 };
 
 // AM and SAM audio is the detected modulation times the chain's gain (the
@@ -62,6 +73,10 @@ private:
     nco_crcf pll_;
     DcBlocker dc_i_, dc_q_;
     double scale_ = kAmDetectorGain;
+    // After a reset the loop starts on the carrier's phase: pulled in from
+    // anywhere else, the in-phase part would rise by up to twice the carrier
+    // while the DC blocker lets it through.
+    bool primed_ = false;
 };
 
 // First-order de-emphasis (1 + s/zero) / (1 + s/pole) by the bilinear

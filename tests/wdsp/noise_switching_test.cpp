@@ -4,7 +4,7 @@
 // alone plays by more than a little, and afterwards each stage on its own
 // plays as it does on a channel opened afresh.
 #include "tests/support/stderr_capture.h"
-#include "tests/wdsp/signal_helpers.h"
+#include "tests/wdsp/program_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,9 @@
 
 namespace {
 
-// The program's receive blocks: 4096 pairs at 192 kHz in and through the
-// DSP, 1024 frames at 48 kHz out.
-constexpr int kInRate = 192000;
-constexpr int kInSize = 4096;
-constexpr int kOutRate = 48000;
+using sig::peak;
+constexpr int kInRate = sig::kProgramInRate;
+constexpr int kInSize = sig::kProgramInSize;
 constexpr double kToneHz = 1000.0;
 constexpr double kToneAmplitude = 0.056;  // -25 dBFS
 constexpr double kPanelGain = 0.5;        // the volume at 50
@@ -71,38 +69,10 @@ constexpr Stage kStages[] = {
      }},
 };
 
-// A channel set up as the program opens a receiver: USB, its AGC, the volume.
-struct ProgramChannel : sig::RxChannel {
-    explicit ProgramChannel(int ch)
-        : sig::RxChannel((sig::restore_rx_defaults(ch), ch), kInSize, kInRate, kInSize, kInRate, kOutRate)
-    {
-        SetRXAMode(ch, 1);
-        RXASetPassband(ch, 150.0, 2850.0);
-        RXASetNC(ch, kInSize);
-        SetRXAAGCMode(ch, 3);
-        SetRXAAGCSlope(ch, 35);
-        SetRXAAGCTop(ch, 80.0);
-        SetRXAAGCAttack(ch, 2);
-        SetRXAAGCHang(ch, 0);
-        SetRXAAGCDecay(ch, 250);
-        SetRXAAGCHangThreshold(ch, 100);
-        SetRXAPanelGain1(ch, kPanelGain);
-        start();
-    }
-    ~ProgramChannel() { sig::restore_rx_defaults(channel); }
-    ProgramChannel(const ProgramChannel &) = delete;
-    ProgramChannel &operator=(const ProgramChannel &) = delete;
+// A channel set up as the program opens a receiver, at the volume above.
+struct ProgramChannel : sig::ProgramChannel {
+    explicit ProgramChannel(int ch) : sig::ProgramChannel(ch, kPanelGain) {}
 };
-
-// Largest magnitude of both sides; a non-finite sample counts as endless.
-double peak(const sig::Audio &a, size_t from = 0)
-{
-    double p = 0.0;
-    for (const auto *side : {&a.left, &a.right})
-        for (size_t k = from; k < side->size(); ++k)
-            p = std::max(p, std::isfinite((*side)[k]) ? std::abs((*side)[k]) : HUGE_VAL);
-    return p;
-}
 
 sig::Source input() { return sig::sum(sig::tone(kToneHz, kToneAmplitude, kInRate), sig::noise(1e-6, 11)); }
 
