@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -223,12 +224,18 @@ int HermesLink::open(int channel, const char *args)
 
     if (debug_enabled)
         qDebug("Enabling Discovery Announcment Service");
-    NetSocket discovery(sockets.init_client(local_address, kPortText, "udp"), sockets);
+    // Any free local port: the radio answers a discovery to the port it came
+    // from, and a second program (or a second console on another radio)
+    // may hold the radio port on this computer.
+    errno = 0;
+    NetSocket discovery(sockets.init_client(local_address, kNetAnyPort, "udp"), sockets);
     if (!discovery.valid()) {
-        return open_failed(std::string("No UDP socket on ") + local_address + " for finding the Hermes radio");
+        const int why = errno;
+        return open_failed(std::string("No UDP socket on ") + local_address + " for finding the Hermes radio" +
+                           (why != 0 ? std::string(": ") + std::strerror(why) : std::string()));
     }
     if (debug_enabled)
-        qDebug("Starting discovery Service (host:%s:%s port:%s prot:%s)", local_address, subnet_mask, kPortText,
+        qDebug("Starting discovery Service (host:%s:%s port:%s prot:%s)", local_address, subnet_mask, kNetAnyPort,
                "udp");
     if (sockets.set_option(discovery.get(), SOL_SOCKET, SO_REUSEADDR, 1) != 0)
         qDebug("Could not set socket REUSE option, status=%d", -1);

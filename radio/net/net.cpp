@@ -58,7 +58,10 @@ int open_socket(SetUp kind, const char *host, const char *service, const char *p
     } else {
         const unsigned long port = std::strtoul(service, nullptr, 10);
         address.sin_port = htons(static_cast<uint16_t>(port));
-        if (address.sin_port == 0) {
+        // "0" asks a bound socket for any free port; a text that is no
+        // number is no service.
+        const bool any_port = kind == SetUp::Client && std::strcmp(service, kNetAnyPort) == 0;
+        if (address.sin_port == 0 && !any_port) {
             if (net_debug)
                 qDebug("\nCould not get service (%s) by name", service);
             return -1;

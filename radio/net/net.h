@@ -15,6 +15,9 @@ int net_close(int socket);
 // the descriptor stays valid until net_close.
 int net_shutdown(int socket);
 
+// The service text that binds a client socket to any free port.
+inline constexpr const char *kNetAnyPort = "0";
+
 int net_init_client(const char *host, const char *service, const char *protocol);
 int net_init_server(const char *host, const char *service, const char *protocol);
 

@@ -7,10 +7,10 @@
 // frames, all of them in the file, no more than one second and one speaker
 // buffer short of the file's end, and the frames it describes hold the tone.
 // Skipped only where Xvfb or xdotool are not installed.
-#include "core/form_font.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "mainwindow/main_window.h"
+#include "tests/app/program_clicks.h"
 #include "tests/dsp/alsa_test_home.h"
 #include "tests/dsp/signal_measure.h"
 #include "tests/mainwindow/receive_station.h"
@@ -22,13 +22,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QWindow>
 #include <QtEndian>
 
 #include <csignal>
@@ -56,51 +53,6 @@ constexpr char kScreen[] = "1920x1200x24";
 uint32_t le32(const QByteArray &b, int at)
 {
     return qFromLittleEndian<uint32_t>(b.constData() + at);
-}
-
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-// Where the operator clicks, on the screen: the centres of the buttons of a
-// console opened with the same settings on the same display, as the program
-// lays it out (the forms' font included). Nothing manages the display's
-// windows, so the program's console opens where this one did.
-std::map<std::string, QPoint> button_centres(const std::vector<const char *> &names)
-{
-    static int argc = 1;
-    static char name[] = "recording_crash";
-    static char *argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
-    QApplication::setFont(form_font(9));
-    std::map<std::string, QPoint> centres;
-    auto window = std::make_unique<MainWindow>();
-    window->show();
-    if (!wait_until([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, kGenerousMs))
-        return centres;
-    for (const char *button_name : names)
-        if (auto *button = window->findChild<QAbstractButton *>(button_name))
-            centres[button_name] = button->mapToGlobal(button->rect().center());
-    window.reset();
-    return centres;
-}
-
-bool click(const QPoint &at)
-{
-    QProcess xdotool;
-    xdotool.start(tool("xdotool"), {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
-                                    "click", "1"});
-    return xdotool.waitForFinished(kGenerousMs) && xdotool.exitCode() == 0;
-}
-
-// Waits until a window of process `pid` is shown on the display.
-bool wait_for_window_of(qint64 pid)
-{
-    QProcess xdotool;
-    xdotool.start(tool("xdotool"), {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
-    return xdotool.waitForFinished(kGenerousMs) && xdotool.exitCode() == 0;
 }
 
 qint64 file_size(const QString &path)

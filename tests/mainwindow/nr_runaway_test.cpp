@@ -5,136 +5,48 @@
 // clicked fast for rounds never play at full scale, and ANF afterwards
 // notches the tone as at a fresh start.
 // The speaker never plays a non-finite or full-scale sample on the way.
-#include "mainwindow/device_closer.h"
-#include "mainwindow/main_window.h"
 #include "tests/dialogs/dialog_test_support.h"
-#include "tests/dsp/alsa_test_home.h"
 #include "tests/dsp/signal_measure.h"
-#include "tests/mainwindow/loopback_radio.h"
-#include "tests/mainwindow/receive_station.h"
+#include "tests/mainwindow/speaker_radio_fixture.h"
 #include "tests/support/stderr_capture.h"
-#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr double kAudioRate = 48000.0;
 constexpr double kToneOffsetHz = 1000.0;
-constexpr double kCarrierHz = 7.1e6;
-constexpr int kSamplesPerFrame = 72;  // per receiver in one radio datagram
-constexpr int kBoundMs = 30000;
 // The tone plays well below full scale (about -7 dBFS at this volume); a
 // filter that ran away and reached the speaker plays at full scale.
 constexpr double kBelowFullScale = 0.9;
 constexpr double kClickApartSeconds = 0.1;
 constexpr int kClickRounds = 15;
+constexpr int kVolume = 50;
 
 double db(double amplitude) { return 20.0 * std::log10(amplitude + 1e-12); }
 
-class RunningWindow : public MainWindow {
-public:
-    bool radio_running() const { return run_state.running; }
-    void press(const char *button)
-    {
-        auto *b = findChild<QPushButton *>(button);
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-};
-
-class NrRunawayInTheWindow : public ::testing::Test {
+class NrRunawayInTheWindow : public SpeakerRadioTest {
 protected:
     void SetUp() override
     {
-        ensure_application();
-        write_receive_station(kCarrierHz);
-
         hermes_sim::Options options;
         options.tone_offset_hz[0] = kToneOffsetHz;
         options.amplitude = 0.056;
-        options.speed *= LoopbackRadio::result_test_speed();
-        radio = std::make_unique<LoopbackRadio>(options);
-        std::string error;
-        ASSERT_TRUE(radio->start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(start_station(options, kVolume));
     }
-    void TearDown() override
-    {
-        if (window && window->radio_running()) {
-            window->press("RunButton");
-            wait_until([&] { return !(*radio)->streaming(); }, kBoundMs);
-        }
-        window.reset();
-        EXPECT_TRUE(DeviceCloser::instance().wait(60000));
-        radio.reset();
-    }
-
-    // The left channel of what the speaker played (its silence left out).
-    std::vector<double> played() const
-    {
-        const std::vector<float> frames = floats_of(home.read("speaker.raw"));
-        std::vector<double> left;
-        for (size_t k = 0; 2 * k + 1 < frames.size(); ++k)
-            left.push_back(frames[2 * k]);
-        return left;
-    }
-    // Waits until `seconds` more of sound have played and returns them.
-    std::vector<double> next_seconds(double seconds)
-    {
-        const size_t from = played().size();
-        const auto frames = static_cast<size_t>(seconds * kAudioRate);
-        wait_until([&] { return home.read("speaker.raw").size() / 8 >= static_cast<qsizetype>(from + frames); },
-                   kBoundMs);
-        const std::vector<double> all = played();
-        return std::vector<double>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
-    }
-    // Waits while the radio sends `seconds` of its stream at the rate the
-    // program set, whatever plays.
-    void let_the_radio_send(double seconds)
-    {
-        const uint64_t from = (*radio)->frames_sent();
-        const auto frames = static_cast<uint64_t>(seconds * (*radio)->rate() / kSamplesPerFrame);
-        ASSERT_TRUE(wait_until([&] { return (*radio)->frames_sent() - from >= frames; }, kBoundMs));
-    }
-    // What the speaker played so far: no sample is non-finite, none at full scale.
-    void expect_nothing_at_full_scale() const
-    {
-        const std::vector<double> all = played();
-        size_t non_finite = 0, loud = 0;
-        double peak = 0.0;
-        for (const double x : all) {
-            non_finite += std::isfinite(x) ? 0 : 1;
-            loud += std::isfinite(x) && std::abs(x) >= kBelowFullScale ? 1 : 0;
-            peak = std::max(peak, std::isfinite(x) ? std::abs(x) : 0.0);
-        }
-        std::printf("the peak of all %zu frames played was %.3f; %zu of them not finite, %zu at full scale\n",
-                    all.size(), peak, non_finite, loud);
-        EXPECT_EQ(non_finite, 0u);
-        EXPECT_EQ(loud, 0u);
-    }
+    void expect_nothing_at_full_scale() const { expect_nothing_at(kBelowFullScale); }
     // The tone's level over the second that plays after a second to settle.
     double settled_tone_db()
     {
         next_seconds(1.0);
         return db(tone_amplitude(next_seconds(1.0), kToneOffsetHz, kAudioRate));
-    }
-    void start_radio()
-    {
-        window = std::make_unique<RunningWindow>();
-        window->show();
-        window->press("RunButton");
-        ASSERT_TRUE(wait_until([&] { return (*radio)->streaming() && window->radio_running(); }, kBoundMs));
     }
     // RX1's ANR gain and leakage typed into the NB dialog, then OK.
     static void set_anr(const char *gain, const char *leakage)
@@ -145,10 +57,6 @@ protected:
             press(dialog, QDialogButtonBox::Ok);
         });
     }
-
-    AlsaTestHome home;  // before the window: the speaker it finds
-    std::unique_ptr<LoopbackRadio> radio;
-    std::unique_ptr<RunningWindow> window;
 };
 
 TEST_F(NrRunawayInTheWindow, DialogDefaultsAndNrOffAndOnBringTheToneBackAndNothingPlaysAtFullScale)

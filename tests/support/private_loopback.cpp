@@ -1,6 +1,6 @@
 #include "tests/support/private_loopback.h"
+#include "tests/support/user_namespace.h"
 
-#include <fcntl.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -11,16 +11,6 @@
 #include <cstring>
 
 namespace {
-
-bool write_file(const char *path, const std::string &text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    return written;
-}
 
 std::string failed(const char *what)
 {
@@ -51,20 +41,8 @@ bool loopback_up(std::string *why)
 
 bool enter_private_loopback(std::string *why)
 {
-    std::string reason;
-    const std::string uid = std::to_string(::getuid());
-    const std::string gid = std::to_string(::getgid());
-    bool entered = ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0;
-    if (!entered) {
-        reason = failed("unshare");
-    } else if (!write_file("/proc/self/setgroups", "deny") || !write_file("/proc/self/uid_map", uid + " " + uid + " 1") ||
-               !write_file("/proc/self/gid_map", gid + " " + gid + " 1")) {
-        // The user keeps its own id inside, so the files it makes are its own.
-        reason = failed("mapping the user");
-        entered = false;
-    } else {
-        entered = loopback_up(&reason);
-    }
+    std::string reason = enter_user_namespace(CLONE_NEWNET);
+    const bool entered = reason.empty() && loopback_up(&reason);
     if (why)
         *why = reason;
     return entered;

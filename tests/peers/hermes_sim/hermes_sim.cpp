@@ -29,6 +29,12 @@ constexpr int kAreas[2] = {16, 528};  // each subframe's samples, after its sync
 // The noise of a frame is read from a table of Gaussian values at a random
 // place: as white as drawing each value, at a fraction of the cost.
 constexpr int kNoiseTable = 1 << 16;
+// The loud signal: a carrier at -4.4 dBFS 20 kHz above the offset, and an FM
+// broadcast carrier 6 dB below it at the offset, so their sum peaks at 0.9.
+constexpr double kLoudAmplitude = 0.6;
+constexpr double kLoudFmShare = 0.5;
+constexpr double kLoudCarrierStepHz = 20000.0;
+constexpr double kLoudDeviationHz = 75000.0;
 constexpr int kNoisePerFrame = kSamplesPerFrame * 4;  // two receivers, I and Q
 
 // Zero mean and unit variance exactly, with room to read a frame's values
@@ -276,8 +282,8 @@ void Radio::handle(const uint8_t *data, int length, const sockaddr_in &from)
     if (length < 4 || data[0] != 0xEF || data[1] != 0xFE)
         return;
     if (length == 63 && data[2] == 0x02) {
-        ++discovery_requests_;
-        if (!options_.answer_discovery)
+        discovery_port_ = ntohs(from.sin_port);
+        if (++discovery_requests_ <= options_.unanswered_discoveries || !options_.answer_discovery)
             return;
         // Like a real radio it answers busy while it streams to a host.
         const uint8_t state = streaming_ ? uint8_t(0x03) : options_.reply_type;
@@ -324,7 +330,8 @@ double Radio::signal_gain(int receiver) const
 struct Radio::Round {
     int rate = 48000;
     bool assigned = false;
-    bool tone = false;
+    bool tone = false;           // a tone or the loud signal
+    bool loud = false;
     double amplitude[2] = {};    // in steps of the 24 bits
     double step[2][2] = {};      // cos and sin of the tone's turn per sample
     double noise_sigma = 0.0;    // per component, in steps
@@ -382,11 +389,12 @@ Radio::Round Radio::round_signal() const
     Round round;
     round.rate = rate_;
     round.assigned = adc_assigned_;
-    round.tone = round.assigned && options_.signal == Signal::Tone;
+    round.tone = round.assigned && options_.signal != Signal::Count;
+    round.loud = options_.signal == Signal::Loud;
     if (!round.tone)
         return round;
     for (int r = 0; r < 2; ++r) {
-        round.amplitude[r] = options_.amplitude * signal_gain(r) * kFullScale;
+        round.amplitude[r] = (round.loud ? kLoudAmplitude : options_.amplitude) * signal_gain(r) * kFullScale;
         const double turn = 2.0 * M_PI * options_.tone_offset_hz[r] / round.rate;
         round.step[r][0] = std::cos(turn);
         round.step[r][1] = std::sin(turn);
@@ -413,8 +421,11 @@ void Radio::fill_samples(uint8_t *frame, uint64_t first_sample, const Round &rou
             uint8_t *group = frame + kAreas[k / 36] + kGroupBytes * (k % 36);
             for (int r = 0; r < 2; ++r) {
                 const double a = round.amplitude[r];
-                put24(group + 6 * r, quantized(a * c[r] + sigma * noise[2 * r]));
-                put24(group + 6 * r + 3, quantized(-a * s[r] + sigma * noise[2 * r + 1]));
+                double q = a * c[r], i = -a * s[r];
+                if (round.loud)
+                    loud_sample(r, first_sample + uint64_t(k), round, q, i);
+                put24(group + 6 * r, quantized(q + sigma * noise[2 * r]));
+                put24(group + 6 * r + 3, quantized(i + sigma * noise[2 * r + 1]));
                 const double next_c = c[r] * round.step[r][0] - s[r] * round.step[r][1];
                 s[r] = s[r] * round.step[r][0] + c[r] * round.step[r][1];
                 c[r] = next_c;
@@ -431,6 +442,22 @@ void Radio::fill_samples(uint8_t *frame, uint64_t first_sample, const Round &rou
         }
     }
     // Zeros until the ADCs are assigned.
+}
+
+void Radio::loud_sample(int r, uint64_t n, const Round &round, double &q, double &i)
+{
+    // The broadcast's audio: three tones of a programme, 75 kHz at their peak.
+    const double t = double(n % (uint64_t(round.rate) * 100)) / round.rate;
+    const double audio = 0.45 * std::sin(2.0 * M_PI * 400.0 * t) + 0.35 * std::sin(2.0 * M_PI * 1100.0 * t)
+                         + 0.2 * std::sin(2.0 * M_PI * 2700.0 * t);
+    const double turn = 2.0 * M_PI * (options_.tone_offset_hz[r] + kLoudDeviationHz * audio) / round.rate;
+    fm_phase_[r] = std::remainder(fm_phase_[r] + turn, 2.0 * M_PI);
+    // The plain carrier is the tone, moved up by a turn of its own.
+    const double up = 2.0 * M_PI * std::fmod(kLoudCarrierStepHz * double(n) / round.rate, 1.0);
+    const double cq = q * std::cos(up) + i * std::sin(up), ci = i * std::cos(up) - q * std::sin(up);
+    const double fm = kLoudFmShare * round.amplitude[r];
+    q = cq + fm * std::cos(fm_phase_[r]);
+    i = ci - fm * std::sin(fm_phase_[r]);
 }
 
 void Radio::build_frame(uint8_t *frame, uint32_t sequence, uint64_t first_sample, bool bad_sync, const Round &round)

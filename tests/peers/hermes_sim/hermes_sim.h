@@ -23,7 +23,11 @@
 
 namespace hermes_sim {
 
-enum class Signal { Tone, Count };
+// Tone: one tone per receiver at its offset. Count: a counting pattern.
+// Loud: at each receiver's offset an FM broadcast carrier (75 kHz deviation)
+// and a plain carrier 20 kHz above it, together near the converter's full
+// scale, as a strong station next door gives.
+enum class Signal { Tone, Count, Loud };
 
 // Options::catch_up_frames for a radio that never gives up its clock.
 constexpr int kKeepClock = 1 << 30;
@@ -59,6 +63,8 @@ struct Options {
     uint8_t reply_type = 0x02;
     uint16_t ain5 = 1000;
     bool answer_discovery = true;
+    // The first requests go unanswered, as from a radio still starting up.
+    int unanswered_discoveries = 0;
     uint8_t mac_last = 0x01;  // last byte of the MAC address 02-00-00-00-00-xx
     int watchdog_ms = 2000;
     bool record = true;  // keep every datagram and host frame (for tests)
@@ -111,6 +117,9 @@ public:
     uint64_t frames_skipped() const { return frames_skipped_; }
 
     int discovery_requests() const { return discovery_requests_; }
+    // The port the last discovery request came from (0 before any): the
+    // one its reply goes to.
+    uint16_t discovery_port() const { return discovery_port_; }
     int watchdog_stops() const { return watchdog_stops_; }
     bool adc_assigned() const { return adc_assigned_; }
     // The last value of a register (C0 without MOX), and whether it came.
@@ -153,6 +162,9 @@ private:
     void handle(const uint8_t *data, int length, const sockaddr_in &from);
     void build_frame(uint8_t *frame, uint32_t sequence, uint64_t first_sample, bool bad_sync, const Round &round);
     void fill_samples(uint8_t *frame, uint64_t first_sample, const Round &round);
+    // The loud signal's sample k of the frame for receiver r, (Q, I), at
+    // first_sample + k; advances the FM carrier's phase.
+    void loud_sample(int r, uint64_t n, const Round &round, double &q, double &i);
     Round round_signal() const;
     // What the front end does to the signal of receiver 0 or 1 (its ADC's
     // attenuators and preamp), as a factor.
@@ -171,6 +183,7 @@ private:
     bool keyed_ = false;           // under records_mutex_
     std::atomic<uint64_t> frames_sent_{0}, frames_skipped_{0}, frames_given_up_{0}, host_frames_{0};
     std::atomic<uint16_t> host_port_{0};
+    std::atomic<uint16_t> discovery_port_{0};
     std::atomic<uint32_t> host_ip_{0};
     std::atomic<Fault> fault_{Fault::None};
     std::atomic<int> fault_every_{50};
@@ -179,6 +192,7 @@ private:
     std::vector<Received> received_;
     std::vector<TxFrame> tx_frames_;
     std::mt19937 noise_source_;  // the stream thread's: where each frame's noise starts
+    double fm_phase_[2] = {};    // the stream thread's: the loud FM carrier's phase
     std::thread receiver_, streamer_;
 };
 

@@ -28,7 +28,10 @@ void usage()
         "\n"
         "  --address A       loopback address to bind (default 127.0.0.2; 127.x.x.x only)\n"
         "  --port P          UDP port (default 1024)\n"
-        "  --signal S        tone (default) or count (a counting pattern for integrity checks)\n"
+        "  --signal S        tone (default), count (a counting pattern for integrity checks)\n"
+        "                    or loud: at the offset an FM broadcast carrier (75 kHz deviation,\n"
+        "                    -10 dBFS) and 20 kHz above it a carrier at -4 dBFS, peaking at 0.9\n"
+        "                    of full scale together, on the noise floor (--amplitude unused)\n"
         "  --offset HZ       tone offset of receiver 1 (default 1000)\n"
         "  --offset2 HZ      tone offset of receiver 2 (default -2500)\n"
         "  --amplitude A     tone amplitude with no attenuation, full scale 1.0\n"
@@ -83,8 +86,10 @@ int main(int argc, char **argv)
             options.address = value;
         else if (arg == "--port")
             options.port = uint16_t(std::atoi(value.c_str()));
-        else if (arg == "--signal" && (value == "tone" || value == "count"))
-            options.signal = value == "tone" ? hermes_sim::Signal::Tone : hermes_sim::Signal::Count;
+        else if (arg == "--signal" && (value == "tone" || value == "count" || value == "loud"))
+            options.signal = value == "tone"    ? hermes_sim::Signal::Tone
+                             : value == "count" ? hermes_sim::Signal::Count
+                                                : hermes_sim::Signal::Loud;
         else if (arg == "--offset")
             options.tone_offset_hz[0] = std::atof(value.c_str());
         else if (arg == "--offset2")

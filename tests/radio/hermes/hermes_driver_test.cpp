@@ -638,6 +638,50 @@ TEST_F(HermesLink, DeviceArgumentsNameTheRadioDirectly)
     EXPECT_EQ(sdrio_read(0, block.data(), 1024), 0);
 }
 
+// Another program holding the radio port on the local address (a second
+// SDR program, a second console on another radio) does not stop the open:
+// discovery goes out from any free port and the radio answers there.
+TEST_F(HermesLink, ARadioPortHeldOnTheLocalAddressDoesNotStopTheOpen)
+{
+    const struct {
+        const char *name;
+        const char *args;
+        bool no_adapter;  // nor the test's discovery targets
+    } cases[] = {
+        {"radio named, no adapter", "type=hermes,addr=127.0.0.2", true},
+        {"radio named, the loopback adapter", "type=hermes,addr=127.0.0.2", false},
+        {"radio found by the discovery targets", "type=hermes", false},
+    };
+    const int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in held{};
+    held.sin_family = AF_INET;
+    held.sin_port = htons(1024);
+    inet_pton(AF_INET, "127.0.0.1", &held.sin_addr);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr *>(&held), sizeof held), 0);
+    start_radio();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.no_adapter) {
+            hermes_discovery::ask_by_broadcast();
+            adapter_set_provider([](std::vector<AdapterInfo> &out) {
+                out.clear();
+                return true;
+            });
+        }
+        ASSERT_EQ(sdrio_open(0, "hermes", c.args), 0);
+        EXPECT_TRUE(log.has("Discovery received from 127.0.0.2"));
+        ASSERT_EQ(sdrio_rx_config(0, 7.1e6, 48000, 150000, 10, false), 0);
+        ASSERT_EQ(sdrio_start_rx_stream(0, kSdrioMaxSamples), 0);
+        std::vector<sdrio_sample> block(1024);
+        EXPECT_EQ(sdrio_read(0, block.data(), 1024), 0);
+        sdrio_close(0);
+        ASSERT_TRUE(wait_until([&] { return !radio->streaming(); })) << "a streaming radio answers busy";
+        hermes_link::use_loopback();
+        log.clear();
+    }
+    close(holder);
+}
+
 TEST_F(HermesLink, DeviceAddressThatIsNoIpv4AddressFailsTheOpen)
 {
     hermes_discovery::ask_by_broadcast();
@@ -776,21 +820,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DiscoveryCase{"namedOneAbsent", {0x02, 0}, "addr=127.0.0.3", "127.0.0.2"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Sends datagrams of every size to the driver's discovery port as fast as
-// it can while it lives.
+// Sends datagrams of every size to the driver's discovery port (the one
+// the radio saw its request come from) as fast as it can while it lives.
 class Flood {
 public:
-    Flood()
+    explicit Flood(const hermes_sim::Radio &radio)
     {
         fd_ = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         inet_pton(AF_INET, "127.0.0.4", &a.sin_addr);
         bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        thread_ = std::thread([this] {
+        thread_ = std::thread([this, &radio] {
+            while (running_ && radio.discovery_port() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             sockaddr_in to{};
             to.sin_family = AF_INET;
-            to.sin_port = htons(1024);
+            to.sin_port = htons(radio.discovery_port());
             inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
             std::vector<uint8_t> junk(1100, 0xEF);
             for (size_t n = 0; running_; n = (n + 7) % junk.size()) {
@@ -816,12 +862,16 @@ private:
     std::thread thread_;
 };
 
+// The radio lets the first request go unanswered, so the flood is on when
+// the second one goes out.
 TEST_F(HermesLink, AGarbageFloodNeverFailsTheOpen)
 {
-    start_radio();
-    Flood flood;
-    ASSERT_TRUE(wait_until([&] { return flood.sent() > 1000; }));
+    hermes_sim::Options late;
+    late.unanswered_discoveries = 1;
+    start_radio(late);
+    Flood flood(*radio);
     EXPECT_EQ(sdrio_open(0, "hermes", ""), 0);
+    EXPECT_GT(flood.sent(), 1000u);
     EXPECT_TRUE(log.has("Discovery received from 127.0.0.2"));
     EXPECT_TRUE(log.has("no radio's reply"));
     EXPECT_LE(log.count("no radio's reply"), 3);
@@ -891,7 +941,7 @@ TEST_F(HermesLink, DiscoveryBroadcastsToTheSubnetAndTheLimitedBroadcast)
     EXPECT_EQ(sdrio_open(0, "hermes", ""), SDRIO_ERROR);
     EXPECT_EQ(log.count("Broadcasting Discovery command to (127.255.255.255)"), kHermesDiscoveryRounds);
     EXPECT_EQ(log.count("Broadcasting Discovery command to (255.255.255.255)"), kHermesDiscoveryRounds);
-    EXPECT_TRUE(log.has("Starting discovery Service (host:127.0.0.1:255.0.0.0 port:1024 prot:udp)"));
+    EXPECT_TRUE(log.has("Starting discovery Service (host:127.0.0.1:255.0.0.0 port:0 prot:udp)"));
 }
 
 TEST_F(HermesLink, FrequenciesUseAllThirtyTwoBitsAndRefuseWhatDoesNotFit)

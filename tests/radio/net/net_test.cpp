@@ -55,6 +55,22 @@ TEST(Net, ClientBindsAUdpSocketWithoutListening)
     EXPECT_EQ(option(fd.get(), SO_ACCEPTCONN), 0);
 }
 
+// "0" binds to whatever port is free, also while another socket holds
+// each fixed port the caller might have asked for.
+TEST(Net, ClientOnPortZeroTakesAFreePort)
+{
+    NetSocket holder(net_init_client("127.0.0.1", "15002", "udp"));
+    ASSERT_TRUE(holder.valid());
+    NetSocket a(net_init_client("127.0.0.1", kNetAnyPort, "udp"));
+    NetSocket b(net_init_client("127.0.0.1", kNetAnyPort, "udp"));
+    ASSERT_TRUE(a.valid());
+    ASSERT_TRUE(b.valid());
+    const uint16_t port_a = ntohs(local_name(a.get()).sin_port), port_b = ntohs(local_name(b.get()).sin_port);
+    EXPECT_NE(port_a, 0);
+    EXPECT_NE(port_a, port_b);
+    EXPECT_EQ(net_init_server("127.0.0.1", kNetAnyPort, "udp"), -1) << "a connect needs the peer's port";
+}
+
 TEST(Net, ClientOfTcpListens)
 {
     NetSocket fd(net_init_client("127.0.0.1", "15003", "tcp"));
