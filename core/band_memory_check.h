@@ -27,7 +27,7 @@ BandFrequencies band_default_frequencies(int band);
 
 // Why a memory with these frequencies cannot be used on a radio that tunes
 // `range` ("RxFrequency=-3800000 is outside what this radio tunes (0 to
-// 4294967295 Hz)"); empty when it can. A frequency need not lie inside its
+// 61440000 Hz)"); empty when it can. A frequency need not lie inside its
 // band's edges: leaving a band stores where VFO A was, wherever that is.
 // The edges are never sent to the radio, so an edge beyond the radio's reach
 // is kept.

@@ -18,8 +18,9 @@ constexpr std::array<SdrioFrequencyRange, 8> kFamilyRanges = {{
     {0, 7.2e9},
     // HackRF's firmware tunes up to 7250 MHz.
     {0, 7.25e9},
-    // The Hermes protocol carries the frequency as a 32-bit count of Hz.
-    {0, 4294967295.0},
+    // Hermes boards sample the antenna directly at 122.88 MHz: above half
+    // that clock a frequency is an alias of one below, not a tuning.
+    {0, 61.44e6},
     // LimeSDR: 100 kHz to 3.8 GHz.
     {100e3, 3.8e9},
     // The mcHF is an HF transceiver; its local oscillator ends at 32 MHz.

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QThread>
@@ -430,6 +432,8 @@ TEST_F(PanelControlsTest, EachDigitUnderThePointerIsTheOneThatSteps)
     window->show();
     QApplication::processEvents();
     window->run_state.device_open = false;
+    // A radio that tunes every digit's step up from VFO A.
+    std::strcpy(sdr_settings.DeviceName, "demo");
     struct Display {
         const char *name;
         int digits;

@@ -53,7 +53,7 @@ TEST_F(RadioRangeWindow, AStoredFrequencyBeyondTheRadioStartsAtTheBandsDefaultAn
 {
     ASSERT_NO_FATAL_FAILURE(make_running_radio([] { sdr_settings.Band[0].RxFrequency = 99999999999.0; }));
     EXPECT_TRUE(shows("orvex.ini: [BAND1] RxFrequency=99999999999 is outside what this radio tunes (0 to "
-                      "4294967295 Hz); the band takes its default frequencies."))
+                      "61440000 Hz); the band takes its default frequencies."))
         << window->status_text().toStdString();
     EXPECT_EQ(window->vfo_a_hz(), 1.9e6);
     ASSERT_NO_FATAL_FAILURE(power_on_until_running());
@@ -69,40 +69,41 @@ TEST_F(RadioRangeWindow, AFrequencyBeyondANewlyChosenRadioGivesWayToTheBandsDefa
 {
     ASSERT_NO_FATAL_FAILURE(make_running_radio([] {
         std::strcpy(sdr_settings.DeviceName, "demo");  // tunes up to 7250 MHz
-        sdr_settings.BandSelect = 15;                   // "2304"
-        sdr_settings.Band[15].RxFrequency = 5e9;
-        sdr_settings.Band[15].TxFrequency = 5e9;
+        sdr_settings.BandSelect = 10;                   // "6"
+        sdr_settings.Band[10].RxFrequency = 5e9;
+        sdr_settings.Band[10].TxFrequency = 5e9;
     }));
     EXPECT_FALSE(shows("orvex.ini")) << window->status_text().toStdString();
     EXPECT_EQ(window->vfo_a_hz(), 5e9);
     std::strcpy(sdr_settings.DeviceName, "hermes");
     ASSERT_NO_FATAL_FAILURE(power_on_until_running());
-    EXPECT_TRUE(shows("Power-on: the radio \"hermes\" cannot tune 5000 MHz (it tunes 0 to 4294.967295 MHz); the "
-                      "2304 band starts at its default, 2304 MHz"))
+    EXPECT_TRUE(shows("Power-on: the radio \"hermes\" cannot tune 5000 MHz (it tunes 0 to 61.44 MHz); the "
+                      "6 band starts at its default, 52 MHz"))
         << window->status_text().toStdString();
-    EXPECT_EQ(window->vfo_a_hz(), 2304e6);
-    EXPECT_TRUE(wait_until([&] { return radio_rx_hz() == 2304e6; }, 5000)) << radio_rx_hz();
-    EXPECT_EQ(saved_after_close("BAND16/TxFrequency"), 2304e6);
-    EXPECT_EQ(saved("BAND16/RxFrequency"), 2304e6);
+    EXPECT_EQ(window->vfo_a_hz(), 52e6);
+    EXPECT_TRUE(wait_until([&] { return radio_rx_hz() == 52e6; }, 5000)) << radio_rx_hz();
+    EXPECT_EQ(saved_after_close("BAND11/TxFrequency"), 52e6);
+    EXPECT_EQ(saved("BAND11/RxFrequency"), 52e6);
 }
 
 // The wheel over VFO A's highest digit took the radio from 410.2 MHz to
 // 4410.2 MHz: shown and reported as set, never sent, no word in the window.
+// Here the 10 MHz digit walks a Hermes radio up to its edge.
 TEST_F(RadioRangeWindow, TheWheelStopsAtTheRadiosEdgeAndSaysWhyOnce)
 {
     ASSERT_NO_FATAL_FAILURE(make_running_radio());
     ASSERT_NO_FATAL_FAILURE(power_on_until_running());
-    const QString stays = QStringLiteral("VFO A stays at 4001.90000 MHz: the radio \"hermes\" tunes 0 to 4294.967295 MHz");
+    const QString stays = QStringLiteral("VFO A stays at 51.90000 MHz: the radio \"hermes\" tunes 0 to 61.44 MHz");
     LogCapture log;
     for (int notch = 0; notch < 6; ++notch)
-        window->wheel_over_vfo_a_digit(0, 1);
-    EXPECT_EQ(window->vfo_a_hz(), 4001.9e6);
-    EXPECT_TRUE(wait_until([&] { return radio_rx_hz() == 4001.9e6; }, 5000)) << radio_rx_hz();
+        window->wheel_over_vfo_a_digit(2, 1);
+    EXPECT_EQ(window->vfo_a_hz(), 51.9e6);
+    EXPECT_TRUE(wait_until([&] { return radio_rx_hz() == 51.9e6; }, 5000)) << radio_rx_hz();
     EXPECT_TRUE(shows(stays)) << window->status_text().toStdString();
     EXPECT_EQ(log.count(stays), 1) << "told at every notch against the edge";
     // A step back is taken, and the word goes with it.
-    window->wheel_over_vfo_a_digit(0, -1);
-    EXPECT_EQ(window->vfo_a_hz(), 3001.9e6);
+    window->wheel_over_vfo_a_digit(2, -1);
+    EXPECT_EQ(window->vfo_a_hz(), 41.9e6);
     EXPECT_FALSE(shows(QStringLiteral("VFO A stays"))) << window->status_text().toStdString();
     EXPECT_TRUE(window->running());
 }

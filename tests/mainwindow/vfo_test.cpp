@@ -6,6 +6,7 @@
 #include "radio/sdrio_ranges.h"
 #include "radio/sdrio_types.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,8 +87,8 @@ TEST(VfoDigits, ManyStepsAtOnceStopWhereSingleStepsWould)
     EXPECT_DOUBLE_EQ(vfo_digit_stepped(7.1e6, 9, 5, any), 7.1e6);  // no such digit
     // The radio's edges hold for a burst as for single steps.
     const FrequencyRange hermes = sdrio_family_frequency_range(SDRIO_HERMES);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(4290e6, 3, 1000, hermes), 4294e6);
-    EXPECT_DOUBLE_EQ(vfo_digit_stepped(4294e6, 3, 1000, hermes), 4294e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(50e6, 3, 1000, hermes), 61e6);
+    EXPECT_DOUBLE_EQ(vfo_digit_stepped(61e6, 3, 1000, hermes), 61e6);
     EXPECT_DOUBLE_EQ(vfo_digit_stepped(3.5e6, 3, -1000, {1e6, 2e9}), 1.5e6);
     EXPECT_DOUBLE_EQ(vfo_digit_stepped(0.5e6, 3, -1000, {1e6, 2e9}), 0.5e6);
     EXPECT_DOUBLE_EQ(rit_digit_stepped(0.0, 1, 120), 9999.0);
@@ -131,14 +132,17 @@ INSTANTIATE_TEST_SUITE_P(Families, VfoDigitsAtTheEdges,
                                            SDRIO_LIME, SDRIO_MCHF, SDRIO_SDRPLAY));
 
 // The wheel over VFO A's highest digit took a Hermes radio from 410.2 MHz to
-// 4410.2 MHz, shown and reported as set but never sent.
-TEST(VfoDigitsOnHermes, TheGigahertzDigitStopsBelowTheTop)
+// 4410.2 MHz, shown and reported as set but never sent. A Hermes radio tunes
+// up to 61.44 MHz: the 10 MHz digit stops below that, and the gigahertz digit
+// takes no step at all.
+TEST(VfoDigitsOnHermes, TheTopDigitsStopBelowTheTop)
 {
     const FrequencyRange hermes = sdrio_family_frequency_range(SDRIO_HERMES);
-    double hz = 410.2e6;
-    for (int turn = 0; turn < 5; ++turn)
-        hz = vfo_digit_stepped(hz, 0, 1, hermes);
-    EXPECT_EQ(hz, 3410.2e6);
+    double hz = 1.2e6;
+    for (int turn = 0; turn < 7; ++turn)
+        hz = vfo_digit_stepped(hz, 2, 1, hermes);
+    EXPECT_EQ(hz, 61.2e6);
+    EXPECT_EQ(vfo_digit_stepped(41.2e6, 0, 1, hermes), 41.2e6);
 }
 
 // A band the radio cannot tune at all gives way to the first one it can.

@@ -45,7 +45,7 @@ TEST_P(RangeOfAFamily, TakesItsEdgesAndNothingBeyond)
 INSTANTIATE_TEST_SUITE_P(Table, RangeOfAFamily, ::testing::Values(
     FamilyRange{SDRIO_DEMO, "demo", 0, 7.25e9}, FamilyRange{SDRIO_BLADERF, "bladerf", 60e3, 6e9},
     FamilyRange{SDRIO_ETTUS, "ettus", 0, 7.2e9}, FamilyRange{SDRIO_HACKRF, "hackrf", 0, 7.25e9},
-    FamilyRange{SDRIO_HERMES, "hermes", 0, 4294967295.0}, FamilyRange{SDRIO_LIME, "lime", 100e3, 3.8e9},
+    FamilyRange{SDRIO_HERMES, "hermes", 0, 61.44e6}, FamilyRange{SDRIO_LIME, "lime", 100e3, 3.8e9},
     FamilyRange{SDRIO_MCHF, "mchf", 0, 32e6}, FamilyRange{SDRIO_SDRPLAY, "sdrplay", 1e3, 2e9}));
 
 TEST(RangeOfAFamily, AnUnknownTypeTakesNoFrequency)
