@@ -1,9 +1,10 @@
 // The CAT server: answers a subset of the TS-2000 command set on the serial
-// port of the DIGIO settings while the radio runs. Set commands wait, merged,
-// for the GUI thread, where they become the signals that the main window
-// applies; read commands are answered from what the window will show: a set
-// still waiting, else the copy of the radio state the main window keeps
-// current through the setters.
+// port of the DIGIO settings while the radio runs. Set commands wait, in
+// order, for the GUI thread, where they become the signals that the main
+// window applies; read commands are answered from what the window will show:
+// a set still waiting, else the copy of the radio state the main window keeps
+// current through the setters. A read after a band change waits for the
+// window to make it, since the band's memory decides what it shows.
 #pragma once
 
 #include "core/log_limit.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QSerialPort;
 class Worker;
@@ -59,12 +61,29 @@ public:
     {
         return hz >= tuning_lowest.load(kRelaxed) && hz <= tuning_highest.load(kRelaxed);
     }
+    // The band memory that holds a frequency (-1 for none), as the window
+    // decides whether a VFO A set changes band: given by the window before
+    // the server runs; without it no set is taken for a band change.
+    using BandOf = int (*)(double hz);
+    void SetBandOf(BandOf band_of) { band_of_.store(band_of, kRelaxed); }
+    // The band memory the window is on.
+    void SetBandSelect(int band) { band_select.store(band, kRelaxed); }
 
-    // From the server thread: a set command for the window. While the window
-    // is busy, sets of a kind merge (the last frequency, mode and split; every
-    // change of transmit state and every band step, in order, up to a bound),
-    // so a client's burst costs the window one of each per turn.
-    void PostSet(DigioSet kind, double value) { sets.post(int(kind), value); }
+    // From the server thread: a set command for the window (the mode as its
+    // TS-2000 digit, which the window's VFO A resolves when it applies it).
+    // While the window is busy, a set merges into the one right before it
+    // when the two end alike (two modes, two split states), so a client's
+    // run of them costs the window one; every other set waits in order.
+    // With kDigioSetsWaiting waiting, the server waits for the window.
+    void PostSet(DigioSet kind, double value);
+    // Before a read: waits, up to a second, for a band change the window has
+    // not made yet.
+    void AwaitBandChange() const;
+    // On the GUI thread, while the window applies a set: the VFO A frequency
+    // of the set that waits right behind it, if that is one.
+    std::optional<double> NextVfoA() const;
+    // Whether the window has applied every set posted.
+    bool SetsApplied() const { return sets.wait_applied(sets.mark(), 0); }
 
     // The server's view of that state, read on the server thread.
     double VfoAFrequency() const { return shown(DigioSet::VfoA, vfo_a_frequency.load(kRelaxed)); }
@@ -72,7 +91,9 @@ public:
     double VfoCFrequency() const { return vfo_c_frequency.load(kRelaxed); }
     double RitFrequency() const { return rit_frequency.load(kRelaxed); }
     double XitFrequency() const { return xit_frequency.load(kRelaxed); }
-    int RxMode() const { return int(shown(DigioSet::Mode, rx_mode.load(kRelaxed))); }
+    int RxMode() const { return rx_mode.load(kRelaxed); }
+    // The TS-2000 digit of the mode the window will show.
+    int ModeDigit() const;
     int TxMode() const { return tx_mode.load(kRelaxed); }
     int SMeter() const { return smeter.load(kRelaxed); }
     double SMeterDbm() const { return smeter_dbm.load(kRelaxed); }
@@ -80,13 +101,13 @@ public:
     int RxVfo() const { return rx_vfo.load(kRelaxed); }
     // The transmit VFO as the client sees it: the other one in split.
     int TxVfo() const { return Split() ? 1 - RxVfo() : RxVfo(); }
-    bool Transmitting() const { return transmitting.load(kRelaxed); }
+    bool Transmitting() const { return shown(DigioSet::TxRx, transmitting.load(kRelaxed)) != 0.0; }
     bool PortOpen() const { return port_open.load(kRelaxed); }
 
     // Whether the radio transmits, as IF reports it: the window sets it
     // whenever it keys or unkeys the radio, whatever keyed it (MOX, Tune,
-    // CAT). The TX and RX commands set it at once too, so a read right after
-    // one reports it before the window has applied the switch.
+    // CAT). A TX or RX the window has not applied yet is what a read
+    // reports, so "TX;RX;IF;" says receiving however the window's turns cut it.
     void SetTransmitting(bool on) { transmitting.store(on, kRelaxed); }
 
     // Server-thread state: the unread part of the input buffer, the port flag.
@@ -108,6 +129,9 @@ signals:
     // From the server thread, when its port does not open (COM number and
     // why) or, with an empty reason, opens again or is no longer wanted.
     void PortFailureChanged(int com, const QString &reason);
+    // From the server thread, when the port it had open closes: failed,
+    // gone, disabled or left at the server's end.
+    void PortClosed();
 
 private:
     static constexpr std::memory_order kRelaxed = std::memory_order_relaxed;
@@ -117,7 +141,13 @@ private:
     // Invoked by name, so the server thread hands Qt no object of its own.
     Q_INVOKABLE void DeliverSets();
 
+    bool on_own_thread() const;
+
     MergedPosts sets;
+    std::atomic<BandOf> band_of_{nullptr};
+    std::atomic<int> band_select{-1};
+    // The mark of the newest band change posted (0 for none).
+    std::atomic<uint64_t> band_change_mark{0};
     uint64_t drops_told = 0;
     LogLimit drop_log;
     // One side writes each field whole, the other reads it whole.
@@ -144,6 +174,8 @@ extern DigioClass *digio_instance;
 extern std::atomic<int> digio_trace;
 
 constexpr int kDigioInputBufferSize = 4096;
+// Sets that wait for the window at most; a burst beyond waits on the line.
+constexpr int kDigioSetsWaiting = 256;
 
 // The server loop on its worker's thread; returns when the worker is stopped.
 // It creates, uses and closes the port on that thread.

@@ -49,8 +49,18 @@ bool parse_frequency(const char *field, int length, double &frequency)
 void read_ai(DigioClass &, char *r, int n) { reply_text(r, n, "AI0;"); }
 void read_bu(DigioClass &d, char *, int) { d.PostSet(DigioSet::Band, +1); }
 void read_bd(DigioClass &d, char *, int) { d.PostSet(DigioSet::Band, -1); }
-void read_fa(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FA", d.VfoAFrequency()); }
-void read_fb(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FB", d.VfoBFrequency()); }
+// What VFO A, VFO B and the mode show after a band change is the band
+// memory's: those reads wait for the window to make it.
+void read_fa(DigioClass &d, char *r, int n)
+{
+    d.AwaitBandChange();
+    reply_frequency(r, n, "FA", d.VfoAFrequency());
+}
+void read_fb(DigioClass &d, char *r, int n)
+{
+    d.AwaitBandChange();
+    reply_frequency(r, n, "FB", d.VfoBFrequency());
+}
 void read_fc(DigioClass &d, char *r, int n) { reply_frequency(r, n, "FC", d.VfoCFrequency()); }
 // TS-2000's receive and transmit VFO: split is the two differing.
 void read_fr(DigioClass &d, char *r, int n) { std::snprintf(r, size_t(n), "FR%01d;", d.RxVfo()); }
@@ -58,7 +68,8 @@ void read_ft(DigioClass &d, char *r, int n) { std::snprintf(r, size_t(n), "FT%01
 void read_id(DigioClass &, char *r, int n) { reply_text(r, n, "ID019;"); }
 void read_md(DigioClass &d, char *r, int n)
 {
-    std::snprintf(r, size_t(n), "MD%1d;", digio_mode_digit(d.RxMode()));
+    d.AwaitBandChange();
+    std::snprintf(r, size_t(n), "MD%1d;", d.ModeDigit());
 }
 void read_none(DigioClass &, char *, int) {}
 // The server runs only while the radio does.
@@ -94,12 +105,13 @@ void read_tx(DigioClass &d, char *, int)
 // split field, the other VFO in split unless transmitting.
 void read_if(DigioClass &d, char *r, int n)
 {
+    d.AwaitBandChange();
     const bool transmitting = d.Transmitting();
     const bool split = d.Split();
     std::snprintf(r, size_t(n),
                   "IF%011lld%04d%06d%01d%01d%01d%02d%01d%01d%01d%01d%01d%01d%02d%01d;",
                   whole_hertz(d.VfoAFrequency()), 0, 0, 0, 0, 0, 0, transmitting ? 1 : 0,
-                  digio_mode_digit(d.RxMode()), transmitting && split ? 1 : 0, 0, split ? 1 : 0,
+                  d.ModeDigit(), transmitting && split ? 1 : 0, 0, split ? 1 : 0,
                   0, 0, 0);
 }
 
@@ -136,34 +148,27 @@ bool set_fc(DigioClass &d, const char *field, int length, char *, int)
     return set_vfo(d, field, length, DigioSet::VfoC, false);
 }
 
-// The TS-2000 mode digit to a RadioMode; "3" is CW on the side the band
-// usually takes: CWH below 10 MHz, CWL above.
+// The mode waits as its digit: the CW side is the one of where VFO A is
+// when the window applies it, after the sets before it.
 bool set_md(DigioClass &d, const char *field, int, char *, int)
 {
-    int mode;
-    switch (field[0]) {
-    case '1': mode = 0; break;
-    case '2': mode = 1; break;
-    case '3': mode = d.VfoAFrequency() < 10000000.0 ? 4 : 3; break;
-    case '4': mode = 5; break;
-    case '5': mode = 6; break;
-    case '6': mode = 7; break;
-    case '7': mode = 8; break;
-    case '9': mode = 9; break;  // the TS-2000 has no mode 8
-    default: return false;
-    }
+    const int digit = field[0] - '0';
+    const int mode = digio_digit_mode(digit, d.VfoAFrequency());
+    if (mode < 0)
+        return false;
     d.SetRxMode(mode);
     if (digio_trace)
         qDebug("VfoAMode set to: %d", mode);
-    d.PostSet(DigioSet::Mode, mode);
+    d.PostSet(DigioSet::Mode, digit);
     return true;
 }
 
 // Clients switch auto-information off ("AI0;") before they close and expect
-// no answer; the server never sends it, so the set only has to be accepted.
+// no answer; the server never sends it, so the set only has to be accepted
+// in the TS-2000's range, 0 (off) to 3.
 bool set_ai(DigioClass &, const char *field, int, char *, int)
 {
-    return field[0] >= '0' && field[0] <= '9';
+    return field[0] >= '0' && field[0] <= '3';
 }
 
 // The meter of receiver "0", the main one, as clients read it: the receiver's
@@ -217,9 +222,10 @@ bool set_ft(DigioClass &d, const char *field, int, char *, int)
     return true;
 }
 
+// "TX0;" keys as the microphone's PTT, "TX1;" for data: both transmit.
 bool set_tx(DigioClass &d, const char *field, int, char *, int)
 {
-    if (field[0] < '0' || field[0] > '9')
+    if (field[0] != '0' && field[0] != '1')
         return false;
     read_tx(d, nullptr, 0);
     return true;
@@ -229,28 +235,28 @@ bool set_tx(DigioClass &d, const char *field, int, char *, int)
 
 // In the order the parser tries them; the first row that matches acts.
 const DigioCommand digio_commands[] = {
-    {"AI", false, read_ai, 1, set_ai, DigioOther::Nothing},
-    {"BU", true, read_bu, 0, nullptr, DigioOther::Unknown},
-    {"BD", true, read_bd, 0, nullptr, DigioOther::Unknown},
-    {"FA", false, read_fa, 11, set_fa, DigioOther::Unknown},
-    {"FB", false, read_fb, 11, set_fb, DigioOther::Unknown},
-    {"FC", false, read_fc, 11, set_fc, DigioOther::Unknown},
-    {"FR", false, read_fr, 1, set_fr, DigioOther::Nothing},
-    {"FT", false, read_ft, 1, set_ft, DigioOther::Nothing},
-    {"ID", true, read_id, 0, nullptr, DigioOther::Unknown},
-    {"IF", true, read_if, 0, nullptr, DigioOther::Unknown},
-    {"MD", false, read_md, 1, set_md, DigioOther::ReadReply},
-    {"PS", true, read_ps, 0, nullptr, DigioOther::Unknown},
-    {"RC", true, read_none, 0, nullptr, DigioOther::Unknown},
-    {"RD", true, read_rd, 0, nullptr, DigioOther::Unknown},
-    {"RM", true, read_rm, 0, nullptr, DigioOther::Unknown},
-    {"RU", true, read_ru, 0, nullptr, DigioOther::Unknown},
-    {"RT", true, read_rt, 0, nullptr, DigioOther::Unknown},
-    {"RX", true, read_rx, 0, nullptr, DigioOther::Unknown},
-    {"SA", false, read_sa, 0, nullptr, DigioOther::Nothing},
-    {"SD", true, read_sd, 0, nullptr, DigioOther::Unknown},
-    {"SM", false, read_sm, 1, read_sm_main, DigioOther::Unknown},
-    {"TX", false, read_tx, 1, set_tx, DigioOther::Unknown},
+    {"AI", read_ai, 1, set_ai},
+    {"BU", read_bu, 0, nullptr},
+    {"BD", read_bd, 0, nullptr},
+    {"FA", read_fa, 11, set_fa},
+    {"FB", read_fb, 11, set_fb},
+    {"FC", read_fc, 11, set_fc},
+    {"FR", read_fr, 1, set_fr},
+    {"FT", read_ft, 1, set_ft},
+    {"ID", read_id, 0, nullptr},
+    {"IF", read_if, 0, nullptr},
+    {"MD", read_md, 1, set_md},
+    {"PS", read_ps, 0, nullptr},
+    {"RC", read_none, 0, nullptr},
+    {"RD", read_rd, 0, nullptr},
+    {"RM", read_rm, 0, nullptr},
+    {"RU", read_ru, 0, nullptr},
+    {"RT", read_rt, 0, nullptr},
+    {"RX", read_rx, 0, nullptr},
+    {"SA", read_sa, 0, nullptr},
+    {"SD", read_sd, 0, nullptr},
+    {"SM", read_sm, 1, read_sm_main},
+    {"TX", read_tx, 1, set_tx},
 };
 const int digio_command_count = int(std::size(digio_commands));
 
@@ -258,6 +264,21 @@ int digio_mode_digit(int mode)
 {
     static constexpr int digits[] = {1, 2, 1, 3, 3, 4, 5, 6, 7, 9, 1, 1, 4};
     return mode >= 0 && mode < int(std::size(digits)) ? digits[mode] : 1;
+}
+
+int digio_digit_mode(int digit, double vfo_a_hz)
+{
+    switch (digit) {
+    case 1: return 0;  // LSB
+    case 2: return 1;  // USB
+    case 3: return vfo_a_hz < 10000000.0 ? 4 : 3;
+    case 4: return 5;  // FM
+    case 5: return 6;  // AM
+    case 6: return 7;  // DIGU
+    case 7: return 8;  // SPEC
+    case 9: return 9;  // DIGL; the TS-2000 has no mode 8
+    default: return -1;
+    }
 }
 
 int digio_ts2000_meter(double dbm)
@@ -284,22 +305,9 @@ int digio_handle_command(DigioClass &digio, const char *command, int length, cha
                 row.read(digio, reply, kDigioReplySize);
                 return int(std::strlen(reply));
             }
-            if (row.exact)
-                continue;
-            if (row.set && field_length == row.set_width) {
-                if (!row.set(digio, field, field_length, reply, kDigioReplySize))
-                    break;
+            if (row.set && field_length == row.set_width &&
+                row.set(digio, field, field_length, reply, kDigioReplySize))
                 return int(std::strlen(reply));
-            }
-            switch (row.other) {
-            case DigioOther::Nothing:
-                return 0;
-            case DigioOther::ReadReply:
-                row.read(digio, reply, kDigioReplySize);
-                return int(std::strlen(reply));
-            case DigioOther::Unknown:
-                break;
-            }
             break;
         }
     }
@@ -315,6 +323,7 @@ bool DigioCommandReader::feed(char c)
     }
     if (discarding_) {
         discarding_ = c != ';';
+        overlong_end_ = !discarding_;
         return false;
     }
     command_[length_++] = c;
@@ -335,6 +344,7 @@ bool DigioCommandReader::feed(char c)
 void DigioCommandReader::reset()
 {
     discarding_ = false;  // the silence ends the noise too, so the next command is heard
+    overlong_end_ = false;
     length_ = 0;
     complete_ = false;
     command_[0] = '\0';

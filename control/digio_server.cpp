@@ -63,12 +63,15 @@ struct DigioSession {
     int output_length = 0;
 };
 
+// The window hears of every close: a client gone while it had the radio
+// keyed must not leave the transmitter on the air.
 void close_port(DigioSession &s)
 {
     if (s.port) {
         s.port->close();
         s.port.reset();
         qDebug("DIGIO port COM%d closed", s.com);
+        emit s.digio->PortClosed();
     }
     s.output_length = 0;
     s.digio->port_open = false;
@@ -186,7 +189,8 @@ bool read_command(DigioSession &s)
                    kDigioCommandSize);
             s.overflow_logged = true;
         }
-        if (complete)
+        // The ";" that ends over-long input is answered as an unknown command.
+        if (complete || s.reader.take_overlong_end())
             return true;
     }
     return false;

@@ -1,50 +1,45 @@
 #include "core/merged_posts.h"
 
 #include <algorithm>
+#include <chrono>
 
-MergedPosts::MergedPosts(std::vector<Merge> merges, int kept_in_order, std::function<void()> wake)
-    : kept_in_order_(std::max(1, kept_in_order)), wake_(std::move(wake))
+MergedPosts::MergedPosts(std::vector<Merge> merges, int capacity, std::function<void()> wake)
+    : capacity_(size_t(std::max(1, capacity))), wake_(std::move(wake))
 {
-    size_t capacity = 0;
-    for (const Merge merge : merges) {
+    for (const Merge merge : merges)
         kinds_.push_back({merge});
-        capacity += merge == Merge::Latest ? 1 : size_t(kept_in_order_);
-    }
-    waiting_.reserve(capacity);
+    waiting_.reserve(capacity_);
 }
 
-void MergedPosts::erase_oldest(int kind)
-{
-    const auto oldest = std::find_if(waiting_.begin(), waiting_.end(), [&](const Post &p) { return p.kind == kind; });
-    if (oldest != waiting_.end()) {
-        waiting_.erase(oldest);
-        --kinds_[size_t(kind)].waiting;
-    }
-}
-
-void MergedPosts::post(int kind, double value)
+void MergedPosts::post(int kind, double value, int wait_ms)
 {
     bool wake = false;
     {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (kind < 0 || kind >= int(kinds_.size()))
             return;
         Kind &k = kinds_[size_t(kind)];
-        if (k.merge == Merge::Changes && k.waiting > 0) {
-            const auto last = std::find_if(waiting_.rbegin(), waiting_.rend(), [&](const Post &p) { return p.kind == kind; });
-            if (last->value == value)
+        if (k.merge == Merge::Changes) {
+            const auto last = std::find_if(waiting_.rbegin(), waiting_.rend(),
+                                           [&](const Waiting &w) { return w.post.kind == kind; });
+            if (last != waiting_.rend() && last->post.value == value)
                 return;
         }
-        if (k.merge == Merge::Latest) {
-            erase_oldest(kind);
-        } else if (k.waiting == kept_in_order_) {
-            erase_oldest(kind);
+        const bool merges = k.merge == Merge::Latest && !waiting_.empty() && waiting_.back().post.kind == kind;
+        ++posted_;
+        k.last = value;
+        k.last_serial = posted_;
+        if (merges) {
+            waiting_.back() = {{kind, value}, posted_};
+            return;  // its wake-up is due already
+        }
+        if (waiting_.size() >= capacity_ && wait_ms > 0)
+            changed_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return waiting_.size() < capacity_; });
+        if (waiting_.size() >= capacity_) {
+            waiting_.erase(waiting_.begin());
             ++dropped_;
         }
-        waiting_.push_back({kind, value});
-        ++k.waiting;
-        k.last = value;
-        ++k.posted;
+        waiting_.push_back({{kind, value}, posted_});
         wake = !wake_sent_;
         wake_sent_ = true;
     }
@@ -52,24 +47,39 @@ void MergedPosts::post(int kind, double value)
         wake_();
 }
 
-std::vector<MergedPosts::Post> MergedPosts::take()
+std::vector<MergedPosts::Post> MergedPosts::take(size_t most, bool *left)
 {
-    const std::lock_guard lock(mutex_);
-    std::vector<Post> batch(waiting_.begin(), waiting_.end());
-    waiting_.clear();
-    for (Kind &k : kinds_) {
-        k.waiting = 0;
-        k.taken = k.posted;
+    std::vector<Post> batch;
+    {
+        const std::lock_guard lock(mutex_);
+        const size_t n = std::min(most, waiting_.size());
+        batch.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            batch.push_back(waiting_[i].post);
+        if (n > 0)
+            taken_ = waiting_[n - 1].serial;
+        waiting_.erase(waiting_.begin(), waiting_.begin() + ptrdiff_t(n));
+        wake_sent_ = !waiting_.empty();
+        if (left)
+            *left = wake_sent_;
     }
-    wake_sent_ = false;
+    changed_.notify_all();
     return batch;
 }
 
 void MergedPosts::finished()
 {
+    {
+        const std::lock_guard lock(mutex_);
+        applied_ = taken_;
+    }
+    changed_.notify_all();
+}
+
+std::optional<MergedPosts::Post> MergedPosts::peek() const
+{
     const std::lock_guard lock(mutex_);
-    for (Kind &k : kinds_)
-        k.applied = k.taken;
+    return waiting_.empty() ? std::nullopt : std::optional<Post>(waiting_.front().post);
 }
 
 std::optional<double> MergedPosts::unapplied(int kind) const
@@ -78,7 +88,19 @@ std::optional<double> MergedPosts::unapplied(int kind) const
     if (kind < 0 || kind >= int(kinds_.size()))
         return std::nullopt;
     const Kind &k = kinds_[size_t(kind)];
-    return k.posted != k.applied ? std::optional<double>(k.last) : std::nullopt;
+    return k.last_serial > applied_ ? std::optional<double>(k.last) : std::nullopt;
+}
+
+uint64_t MergedPosts::mark() const
+{
+    const std::lock_guard lock(mutex_);
+    return posted_;
+}
+
+bool MergedPosts::wait_applied(uint64_t mark, int ms) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(std::max(0, ms)), [&] { return applied_ >= mark; });
 }
 
 uint64_t MergedPosts::dropped() const

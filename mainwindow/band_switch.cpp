@@ -33,13 +33,13 @@ int band_holding(const SdrSettings &s, double hz)
     return -1;
 }
 
-bool band_switch(SdrSettings &s, int channel, int band, const BandPanel &panel)
+int band_antenna_kept(int shown, int stored)
 {
-    if (!band_index_valid(band) || channel < 0 || channel >= kNumReceivers ||
-        channel >= kNumTransmitters) {
-        qWarning("Band %d on channel %d is outside the band memories; ignored", band, channel);
-        return false;
-    }
+    return shown >= 0 && shown < kMaxAntennaNames ? shown : stored;
+}
+
+void band_save_panel(SdrSettings &s, int channel, const BandPanel &panel)
+{
     RxSettings &r = s.Rx[channel];
     TxSettings &t = s.Tx[channel];
     if (band_index_valid(s.BandSelect)) {
@@ -47,16 +47,28 @@ bool band_switch(SdrSettings &s, int channel, int band, const BandPanel &panel)
         m.RxMode = s.ModeSelect;
         m.RxFrequency = panel.vfo_a_centre_hz;
         m.RxGain = r.RxGain;
-        m.RxAntenna = panel.rx_antenna;
+        m.RxAntenna = band_antenna_kept(panel.rx_antenna, m.RxAntenna);
         m.RxFilter = s.FilterSelect;
         m.TxMode = s.ModeSelect;
         m.TxFrequency = panel.vfo_b_centre_hz;
         m.TxGain = t.TxGain;
-        m.TxAntenna = panel.tx_antenna;
+        m.TxAntenna = band_antenna_kept(panel.tx_antenna, m.TxAntenna);
     }
     r.RxFrequency = panel.vfo_a_centre_hz;
     t.TxFrequency = panel.vfo_b_centre_hz;
+}
 
+bool band_switch(SdrSettings &s, int channel, int band, const BandPanel &panel)
+{
+    if (!band_index_valid(band) || channel < 0 || channel >= kNumReceivers ||
+        channel >= kNumTransmitters) {
+        qWarning("Band %d on channel %d is outside the band memories; ignored", band, channel);
+        return false;
+    }
+    band_save_panel(s, channel, panel);
+
+    RxSettings &r = s.Rx[channel];
+    TxSettings &t = s.Tx[channel];
     const BandSettings &n = s.Band[band];
     s.BandSelect = band;
     s.ModeSelect = n.RxMode;

@@ -122,6 +122,10 @@ MainWindow::MainWindow(QWidget *parent)
         digio_instance = own_digio.get();
     }
     digio_instance->SetSplit(sdr_settings.SplitVfo);
+    // The band memories' edges are loaded before the server runs and never
+    // change after: its thread reads them as the window does.
+    digio_instance->SetBandOf([](double hz) { return band_holding(sdr_settings, hz); });
+    digio_instance->SetBandSelect(sdr_settings.BandSelect);
     if (!diversity_pane) {
         own_pane = std::make_unique<DiversityClass>(nullptr);
         diversity_pane = own_pane.get();

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+struct BandPanel;
 class DigioClass;
 class DiversityClass;
 class KeyerClass;
@@ -203,6 +204,7 @@ public slots:
     void DigioSetTxRx(int mode);
     void DigioSetSplit(bool on);
     void DigioPortFailure(int com, const QString &reason);
+    void DigioPortClosed();
 
     void DiversitySettingsChanged();
 
@@ -328,6 +330,11 @@ protected:
     friend class MidiControls;
     template <typename Step>
     void with_txrx(Step step);
+    // What the front panel holds that a band memory keeps.
+    BandPanel front_panel() const;
+    bool pass_through_band(int band, double hz);
+    // A CAT set passed through a band without switching the panel to it.
+    bool band_passed = false;
     void set_keypad_look(QWidget *on, std::initializer_list<QWidget *> all);
 
     RunState run_state;
@@ -335,6 +342,9 @@ protected:
     int selected_band_bank = 0;
     int selected_keyer_bank = 0;
     int mox_on = 0;
+    // The radio transmits because a CAT client keyed it ("TX;"), not MOX,
+    // Tune or the keyer: the client's port going away unkeys it.
+    bool cat_keyed = false;
     bool tx_display_on = false;  // the panadapter shows the transmit analyzer
     int record_on = 0;
     double fm_deviation = 5000.0;

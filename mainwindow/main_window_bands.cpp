@@ -51,15 +51,23 @@ QPushButton *mode_button(Ui_MainWindow *ui, int mode)
 
 }  // namespace
 
-void MainWindow::SetBand(int channel, int band)
+BandPanel MainWindow::front_panel() const
 {
     BandPanel panel;
     panel.vfo_a_centre_hz = vfo_a.centre_hz;
     panel.vfo_b_centre_hz = vfo_b.centre_hz;
     panel.rx_antenna = ui->VfoAAntenna->currentIndex();
     panel.tx_antenna = ui->VfoBAntenna->currentIndex();
-    if (!band_switch(sdr_settings, channel, band, panel))
+    return panel;
+}
+
+void MainWindow::SetBand(int channel, int band)
+{
+    if (!band_switch(sdr_settings, channel, band, front_panel()))
         return;
+    band_passed = false;
+    if (digio_instance)
+        digio_instance->SetBandSelect(band);
 
     ui->BandButton->setStyleSheet(kLookGray);
     const auto buttons = band_buttons(ui);

@@ -319,6 +319,7 @@ void MainWindow::ConnectControls(QObject *cat_server, QObject *diversity)
             {cat_server, SIGNAL(SetTxRx(int)), SLOT(DigioSetTxRx(int))},
             {cat_server, SIGNAL(SplitChanged(bool)), SLOT(DigioSetSplit(bool))},
             {cat_server, SIGNAL(PortFailureChanged(int,QString)), SLOT(DigioPortFailure(int,QString))},
+            {cat_server, SIGNAL(PortClosed()), SLOT(DigioPortClosed())},
         });
     if (diversity)
         connect_all({{diversity, SIGNAL(SettingsChanged()), SLOT(DiversitySettingsChanged())}});

@@ -86,12 +86,15 @@ void MainWindow::SetTxRx(int mode)
     with_txrx([mode](RadioCalls &c, TxRxHooks &h, TxRxState &s) { txrx_switch(c, h, s, mode); });
 }
 
+// The operator's MOX and Tune take the keying over from a CAT client.
 void MainWindow::MoxButtonPressed()
 {
+    cat_keyed = false;
     with_txrx(txrx_mox_pressed);
 }
 
 void MainWindow::TuneButtonPressed()
 {
+    cat_keyed = false;
     with_txrx(txrx_tune_pressed);
 }

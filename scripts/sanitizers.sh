@@ -43,10 +43,12 @@ tsan_targets=(test_core test_control_cat test_control_midi test_cw_decoder_threa
   test_mainwindow_core test_mainwindow_panel test_mainwindow_usb_open)
 # The rig-control engine's thread, under the mcHF driver and in the window.
 tsan_targets+=(test_mchf test_mainwindow_rig_control)
+# The CAT server's handler on its own thread against the window applying its sets.
+tsan_targets+=(test_mainwindow_cat_apply)
 tsan_tests='^((Table/)?(HermesFault|HermesDiscovery)|HermesLink|HermesStream|HermesDevices|WorkerTest|CatServer|CatServerObject'
 tsan_tests+='|SdrDecoderFeed|PanelRadioTest|PanelControlsTest|DecoderWindowTest|DecoderThreadTest|HackrfDriver'
 tsan_tests+='|LimeDriver|BladerfDriver|EttusDriver|SdrplayDriver|MidiDevice|KeyerQueue|AudioOutput|AudioInput|AudioFifo'
-tsan_tests+='|McHf|RigLine|Rig/RefusedRigFile|RigControlWindow|MergedPosts'
+tsan_tests+='|McHf|RigLine|Rig/RefusedRigFile|RigControlWindow|MergedPosts|CatBurst|CatPortGone'
 tsan_tests+='|UsbOpenMessage)[./]'
 # The ThreadSanitizer selection, for scripts/sound_server_tests.sh.
 [ "${1:-}" = tsan-tests ] && { echo "${ORVEX_TSAN_TESTS:-$tsan_tests}"; exit 0; }

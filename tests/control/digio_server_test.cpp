@@ -174,16 +174,16 @@ struct Served {
 // Every served command with the state above: VFO A 14.074 MHz, VFO B
 // 7.074 MHz, USB, S-meter 57 at S9, split off until "FR0;FT1;" sets it.
 const Served kServed[] = {
-    {"AI;", "AI0;"}, {"AI0;", ""}, {"AI1;", ""}, {"AI12;", ""},
+    {"AI;", "AI0;"}, {"AI0;", ""}, {"AI1;", ""}, {"AI12;", "?;"},
     {"FA;", "FA00014074000;"}, {"FB;", "FB00007074000;"}, {"FC;", "FC00000000000;"},
     {"FR;", "FR0;"}, {"FT;", "FT0;"},
     {"FR0;", ""}, {"FT1;", ""}, {"FT;", "FT1;"}, {"IF;", "IF00014074000000000000000000020010000;"},
     {"FR1;", ""}, {"FR;", "FR1;"}, {"FT;", "FT0;"}, {"FT0;", ""}, {"FT;", "FT0;"},
-    {"FR0;", ""}, {"FT0;", ""}, {"FT;", "FT0;"}, {"FT12;", ""}, {"FR12;", ""},
+    {"FR0;", ""}, {"FT0;", ""}, {"FT;", "FT0;"}, {"FT12;", "?;"}, {"FR12;", "?;"},
     {"ID;", "ID019;"}, {"IF;", "IF00014074000000000000000000020000000;"}, {"PS;", "PS1;"},
-    {"MD;", "MD2;"}, {"MD12;", "MD2;"},
+    {"MD;", "MD2;"}, {"MD12;", "?;"},
     {"RC;", ""}, {"RD;", "RD0;"}, {"RM;", "RM0000;"}, {"RU;", "RU0;"}, {"RT;", "RT0;"},
-    {"SA;", "SA000000000000000;"}, {"SA0;", ""}, {"SD;", "SD0057;"}, {"SM;", "SM0057;"}, {"SM0;", "SM00015;"},
+    {"SA;", "SA000000000000000;"}, {"SA0;", "?;"}, {"SD;", "SD0057;"}, {"SM;", "SM0057;"}, {"SM0;", "SM00015;"},
     {"BU;", ""}, {"BD;", ""}, {"RX;", "RX0;"}, {"TX;", ""}, {"TX1;", ""},
     {"FA00007074000;", ""}, {"FB02304000000;", ""}, {"FC00000000001;", ""}, {"MD2;", ""},
 };
@@ -223,7 +223,8 @@ TEST_F(CatServer, UnknownAndMalformedCommandsGetQuestionMarkAndChangeNothing)
         "FA-0000000000;",   // not digits
         "FA000070740001;",  // twelve digits
         "FA7074000;",       // too short
-        "FA0000707400A;", "MD0;", "MD8;", "MDx;", "MD:;", "TXA;", "TX12;", "AIx;", "SM1;", "SM12;",
+        "FA0000707400A;", "MD0;", "MD8;", "MDx;", "MD:;", "MD10;", "TXA;", "TX12;", "TX2;", "TX5;", "AIx;",
+        "AI4;", "AI7;", "AI12;", "SM1;", "SM12;", "SA0;", "SA00;",
         "FT2;", "FTx;", "FR2;", "FRx;", "PS0;", "PS1;", "XT;", "RT1;", "TY;", "PC;",
         "\x01\xff\x80;",
     };
@@ -281,8 +282,9 @@ TEST_F(CatServer, SetCommandsReachTheMainWindowSignals)
 }
 
 // A burst of sets while the window is busy: each read after it answers what
-// the window will show, and the window's next turn gets the last frequency
-// once, every change of transmit state in order and every band step.
+// the window will show, and the window's next turn gets the last of a run of
+// modes once, every VFO set, every change of transmit state in order and
+// every band step.
 TEST_F(CatServer, ABurstOfSetsReachesTheWindowMergedAndReadsBackAtOnce)
 {
     QSignalSpy vfo_a(&relay, SIGNAL(VfoAFrequencyChanged(double)));
@@ -290,17 +292,22 @@ TEST_F(CatServer, ABurstOfSetsReachesTheWindowMergedAndReadsBackAtOnce)
     QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
     QSignalSpy band(&relay, SIGNAL(BandChange(int)));
     std::string burst;
-    for (int i = 0; i < 1000; ++i)  // band after band
-        burst += QString::asprintf("FA%011d;", i % 2 ? 7074000 + i : 14074000 + i).toStdString();
-    burst += "MD1;TX;RX;TX;BU;BU;";
+    for (int i = 0; i < 1000; ++i)
+        burst += i % 2 ? "MD2;" : "MD6;";
+    // A VFO set may change band or be kept in its memory: none merges.
+    burst += "FA00007074000;FA00014074000;TX;RX;TX;";
     // No window turn meanwhile: the test's thread does not run its events.
     client->send(burst);
-    EXPECT_EQ(exchange("FA;MD;IF;"), "RX0;FA00007074999;MD1;IF00007074999000000000000000110000000;");
-    QCoreApplication::processEvents();
-    ASSERT_EQ(vfo_a.count(), 1);
-    EXPECT_EQ(vfo_a[0][0].toDouble(), 7074999.0);
+    EXPECT_EQ(exchange("FA;MD;IF;"), "RX0;FA00014074000;MD2;IF00014074000000000000000000120000000;");
+    // Band steps come after the reads: a read behind a step waits for the
+    // window to make it, since the band's memory decides what it shows.
+    client->send("BU;BU;");
+    ASSERT_TRUE(wait_for([&] { return band.count() == 2; }, kReplyMs));
     ASSERT_EQ(mode.count(), 1);
-    EXPECT_EQ(mode[0][0].toInt(), 0);
+    EXPECT_EQ(mode[0][0].toInt(), 1);
+    ASSERT_EQ(vfo_a.count(), 2);
+    EXPECT_EQ(vfo_a[0][0].toDouble(), 7074000.0);
+    EXPECT_EQ(vfo_a[1][0].toDouble(), 14074000.0);
     ASSERT_EQ(txrx.count(), 3);
     EXPECT_EQ(txrx[0][0].toInt(), 1);
     EXPECT_EQ(txrx[1][0].toInt(), 0);
@@ -338,8 +345,10 @@ TEST_F(CatServer, OverLongInputWithoutSemicolonIsDiscarded)
 {
     QSignalSpy txrx(&relay, SIGNAL(SetTxRx(int)));
     // The first 32 bytes begin with TX: taken as a command they would key the transmitter.
-    EXPECT_EQ(exchange("TX" + std::string(3000, '1') + ";"), "");
-    EXPECT_EQ(exchange("garbage without end" + std::string(200, '#') + ";FA;"), "FA00014074000;");
+    // The ";" that ends the run is answered as a command no row serves.
+    EXPECT_EQ(exchange("TX" + std::string(3000, '1') + ";"), "?;");
+    EXPECT_EQ(exchange("garbage without end" + std::string(200, '#') + ";FA;"), "?;FA00014074000;");
+    EXPECT_EQ(exchange("TX" + std::string(71, '1') + ";"), "?;");  // 73 bytes
     QCoreApplication::processEvents();
     EXPECT_EQ(txrx.count(), 0);
     EXPECT_EQ(log.count("without \";\" discarded"), 1);

@@ -1,6 +1,7 @@
-// Posts merged while they wait for the GUI thread: what is taken is a
-// subsequence of what was posted, the last value of each kind in it, the
-// changes of a state in their order, bounded however many are posted.
+// Posts merged while they wait for the GUI thread: what is taken is what was
+// posted, in order, with a value merged only into the one of its kind right
+// before it; bounded however many are posted, and lossless while the taker
+// takes.
 #include "core/merged_posts.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,10 @@ TEST(MergedPosts, TakesTheLastValueOfEachKindAndEveryChangeInOrder)
 {
     const Case cases[] = {
         {"one of each", {{kFrequency, 7}, {kMode, 1}, {kPtt, 1}}, "F7 M1 P1 "},
-        {"the last frequency, after what came between", {{kFrequency, 7}, {kPtt, 1}, {kFrequency, 14}}, "P1 F14 "},
-        {"frequencies of a burst", {{kFrequency, 1}, {kFrequency, 2}, {kFrequency, 3}, {kMode, 2}, {kFrequency, 4}},
-         "M2 F4 "},
+        {"a value never merges across another kind", {{kFrequency, 7}, {kPtt, 1}, {kFrequency, 14}},
+         "F7 P1 F14 "},
+        {"a run of values is its last", {{kFrequency, 1}, {kFrequency, 2}, {kFrequency, 3}, {kMode, 2}, {kFrequency, 4}},
+         "F3 M2 F4 "},
         {"transmit then receive keeps both, in order", {{kPtt, 1}, {kPtt, 0}}, "P1 P0 "},
         {"a repeated state adds nothing", {{kPtt, 1}, {kFrequency, 7}, {kPtt, 1}, {kPtt, 0}, {kPtt, 0}}, "P1 F7 P0 "},
         {"every step counts", {{kStep, 1}, {kStep, 1}, {kStep, -1}}, "S1 S1 S-1 "},
@@ -55,7 +57,9 @@ TEST(MergedPosts, TakesTheLastValueOfEachKindAndEveryChangeInOrder)
     }
 }
 
-TEST(MergedPosts, ABurstTakesBoundedRoomAndCountsWhatGoes)
+// Nobody takes and the poster does not wait: the room stays bounded, the
+// newest posts stay, and what went is counted.
+TEST(MergedPosts, ABurstNobodyTakesTakesBoundedRoomAndCountsWhatGoes)
 {
     MergedPosts posts({Merge::Latest, Merge::Latest, Merge::Changes, Merge::Each}, 4, nullptr);
     for (int i = 0; i < 100000; ++i) {
@@ -63,10 +67,69 @@ TEST(MergedPosts, ABurstTakesBoundedRoomAndCountsWhatGoes)
         posts.post(kPtt, i % 2);
         posts.post(kStep, 1);
     }
-    // The last frequency, and the newest four changes and steps, in the
-    // order of the last four rounds.
-    EXPECT_EQ(text(posts.take()), "P0 S1 P1 S1 P0 S1 F99999 P1 S1 ");
-    EXPECT_EQ(posts.dropped(), 2u * (100000 - 4));
+    EXPECT_EQ(text(posts.take()), "S1 F99999 P1 S1 ");
+    EXPECT_EQ(posts.dropped(), 3u * 100000 - 4);
+}
+
+// A taker that takes a few at a time on its own thread: the poster waits
+// for room, and every change and step arrives, in order, none dropped.
+TEST(MergedPosts, AFullRoomMakesThePosterWaitAndLosesNothing)
+{
+    MergedPosts posts({Merge::Latest, Merge::Latest, Merge::Changes, Merge::Each}, 4, nullptr);
+    constexpr int kRounds = 20000;
+    std::thread poster([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            posts.post(kPtt, i % 2, 60000);
+            posts.post(kStep, i, 60000);
+        }
+    });
+    std::vector<MergedPosts::Post> taken;
+    while (taken.size() < 2u * kRounds) {
+        bool left = false;
+        for (const MergedPosts::Post &p : posts.take(3, &left))
+            taken.push_back(p);
+        posts.finished();
+    }
+    poster.join();
+    EXPECT_EQ(posts.dropped(), 0u);
+    for (int i = 0; i < kRounds; ++i) {
+        ASSERT_EQ(taken[size_t(2 * i)].kind, kPtt) << i;
+        EXPECT_EQ(taken[size_t(2 * i)].value, i % 2) << i;
+        ASSERT_EQ(taken[size_t(2 * i + 1)].kind, kStep) << i;
+        EXPECT_EQ(taken[size_t(2 * i + 1)].value, i) << i;
+    }
+}
+
+// A take of part of what waits says so, and a wait for everything posted
+// ends once the taker has applied it all.
+TEST(MergedPosts, APartialTakeLeavesTheRestAndTheWaitEndsWhenAllIsApplied)
+{
+    int wakes = 0;
+    MergedPosts posts({Merge::Latest, Merge::Latest, Merge::Changes, Merge::Each}, 8, [&] { ++wakes; });
+    EXPECT_TRUE(posts.wait_applied(posts.mark(), 0));  // nothing posted
+    posts.post(kStep, 1);
+    posts.post(kStep, -1);
+    const uint64_t mark = posts.mark();
+    EXPECT_FALSE(posts.wait_applied(mark, 0));
+    bool left = false;
+    EXPECT_EQ(text(posts.take(1, &left)), "S1 ");
+    EXPECT_TRUE(left);
+    posts.post(kStep, 1);
+    EXPECT_EQ(wakes, 1);  // the taker comes back for what it left: no second wake-up
+    posts.finished();
+    EXPECT_FALSE(posts.wait_applied(mark, 0));
+    std::thread taker([&] {
+        bool more = true;
+        while (more) {
+            posts.take(1, &more);
+            posts.finished();
+        }
+    });
+    EXPECT_TRUE(posts.wait_applied(mark, 60000));
+    taker.join();
+    EXPECT_TRUE(posts.wait_applied(posts.mark(), 0));
+    posts.post(kStep, 1);
+    EXPECT_EQ(wakes, 2);  // emptied: the next post wakes the taker again
 }
 
 TEST(MergedPosts, WhatIsNotAppliedYetIsTheLastPostedUntilFinished)

@@ -7,8 +7,10 @@
 #include "panel_fixture.h"
 #include "quiet_sdr_body.h"
 #include "recording_calls.h"
+#include "stand_in_window_close.h"
 
 #include "control/digio.h"
+#include "control/digio_commands.h"
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "core/worker.h"
@@ -32,6 +34,7 @@
 #include "tests/peers/cat_client/pty_bridge.h"
 #include "tests/peers/cat_client/rigctl_session.h"
 #include "tests/peers/cat_client/rigctld_session.h"
+#include "tests/support/allocator_quarantine.h"
 #include "tests/support/test_home.h"
 
 #include <QApplication>
@@ -46,6 +49,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -57,21 +61,6 @@
 #include <unistd.h>
 
 namespace {
-
-// AddressSanitizer keeps freed blocks resident in its quarantine (256 MB by
-// default) on top of what the window holds; the window's own bound is the
-// plain build's.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kAllocatorQuarantineMb = 256.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double kAllocatorQuarantineMb = 256.0;
-#else
-constexpr double kAllocatorQuarantineMb = 0.0;
-#endif
-#else
-constexpr double kAllocatorQuarantineMb = 0.0;
-#endif
 
 constexpr int kWaitMs = 20000;
 constexpr int kBand40 = 3;  // "40": 7.0 to 7.4 MHz
@@ -119,14 +108,7 @@ protected:
         ASSERT_TRUE(wait_for([] { return digio_instance->PortOpen(); }));
     }
 
-    void TearDown() override
-    {
-        if (window && window->run_state.running)
-            window->RunButtonPressed();
-        window.reset();
-        sdr_thread_register();
-        radio_calls_use(nullptr);
-    }
+    void TearDown() override { close_stand_in_window(window); }
 
     // The settings file the window starts from: the defaults (split on).
     virtual void prepare_station() {}
@@ -418,6 +400,63 @@ TEST_F(CatWindowOnAirTest, BandSwitchingBurstLeavesTheWindowRunningAndATerminati
     ASSERT_TRUE(QFile::exists(ini));
     QSettings saved(ini, QSettings::IniFormat);
     EXPECT_EQ(saved.value(QString("BAND%1/RxFrequency").arg(kBand20 + 1)).toDouble(), last_hz);
+}
+
+// Bursts a client's script sends in one write, each from 40 m: the window
+// ends where their commands one by one end (the band change of an FA before a
+// later MD, VFO B's set beside FA, BU and BD between modes), the radio tunes
+// what VFO A shows, and the reads that follow answer what the panel shows.
+TEST_F(CatWindowOnAirTest, BurstsInOneWriteEndWhereTheirCommandsOneByOneEnd)
+{
+    ASSERT_TRUE(wait_for([&] { return radio->radio().streaming(); }));
+    CatClient client(bridge.client_path());
+    ASSERT_TRUE(client.valid());
+    struct Case {
+        const char *burst;
+        int band;
+        int mode;         // -1: the band memory's, which the cases before set
+        double vfo_a_hz;  // 0: the band's own
+        double vfo_b_hz;  // 0: the band's own
+    };
+    const Case cases[] = {
+        {"FA00014074000;MD3;FA00014075000;", kBand20, MODE_CWL, 14075000.0, 0},
+        {"FR0;FT0;FA00014074000;FB00021226930;FA00014075000;", kBand20, -1, 14075000.0, 21226930.0},
+        {"FA00014074000;FA00035000000;", kBand20, -1, 35000000.0, 0},
+        {"MD5;BU;MD1;BD;", kBand40, MODE_AM, 7100000.0, 0},
+        {"BD;MD3;", kBand40 + 1, MODE_CWL, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.burst);
+        window->SetBand(0, kBand40);
+        window->DigioSetVfoAMode(MODE_USB);
+        window->DigioSetVfoAFrequency(7100000.0);
+        window->DigioSetSplit(false);
+        client.send(std::string(c.burst) + "FA;MD;");
+        // The window takes its turns while the reads wait for it.
+        std::string replies;
+        ASSERT_TRUE(wait_for([&] {
+            replies += client.read_for(5);
+            return std::count(replies.begin(), replies.end(), ';') == 2;
+        })) << replies;
+        ASSERT_TRUE(wait_for([] { return digio_instance->SetsApplied(); }));
+        EXPECT_EQ(sdr_settings.BandSelect, c.band);
+        if (c.mode >= 0) {
+            EXPECT_EQ(sdr_settings.ModeSelect, c.mode);
+        }
+        if (c.vfo_a_hz > 0) {
+            EXPECT_EQ(window->vfo_a.demod_hz, c.vfo_a_hz);
+        }
+        if (c.vfo_b_hz > 0) {
+            EXPECT_EQ(window->vfo_b.demod_hz, c.vfo_b_hz);
+        }
+        const std::string shown = QString::asprintf("FA%011lld;MD%d;", (long long)window->vfo_a.demod_hz,
+                                                    digio_mode_digit(sdr_settings.ModeSelect))
+                                      .toStdString();
+        EXPECT_EQ(replies, shown);
+        EXPECT_TRUE(wait_for([&] {
+            return double(radio->radio().register_value(HERMES_VFO_FREQ_RX1)) == window->vfo_a.centre_hz;
+        })) << radio->radio().register_value(HERMES_VFO_FREQ_RX1);
+    }
 }
 
 // The window transmitting on the simulated Hermes radio, VFO A on 20 m and

@@ -51,6 +51,7 @@ signals:
     void SetTxRx(int);
     void SplitChanged(bool);
     void PortFailureChanged(int, const QString &);
+    void PortClosed();
 };
 
 class DiversityPaneStandIn : public QObject {
@@ -331,6 +332,7 @@ TEST_F(ControlSetupTest, CatServerAndDiversityPaneConnectWhenGiven)
         {SIGNAL(SetTxRx(int)), SLOT(DigioSetTxRx(int))},
         {SIGNAL(SplitChanged(bool)), SLOT(DigioSetSplit(bool))},
         {SIGNAL(PortFailureChanged(int,QString)), SLOT(DigioPortFailure(int,QString))},
+        {SIGNAL(PortClosed()), SLOT(DigioPortClosed())},
     };
     for (const auto &[signal, slot] : cat_links)
         EXPECT_TRUE(QObject::disconnect(&cat, signal, window.get(), slot)) << slot;

@@ -200,6 +200,26 @@ TEST(BandSwitch, SavesTheCentreAndLoadsTheNewMemory)
     EXPECT_EQ(sdr_settings.Rx[0].RxGain, 30);
 }
 
+// An empty antenna list left the box showing none, and its -1 was stored
+// and written, to be refused at the next start; so was a ninth name typed in.
+TEST(BandSwitch, AnAntennaBoxShowingNoneOfTheFilesIndexesKeepsTheMemorysOwn)
+{
+    const struct {
+        int shown, kept;
+    } kCases[] = {{-1, 3}, {0, 0}, {7, 7}, {8, 3}, {INT_MAX, 3}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.shown);
+        settings_clear(sdr_settings);
+        sdr_settings.BandSelect = 3;
+        sdr_settings.Band[3].RxAntenna = 3;
+        sdr_settings.Band[3].TxAntenna = 3;
+        BandPanel panel{7.1e6, 7.1e6, c.shown, c.shown};
+        ASSERT_TRUE(band_switch(sdr_settings, 0, 5, panel));
+        EXPECT_EQ(sdr_settings.Band[3].RxAntenna, c.kept);
+        EXPECT_EQ(sdr_settings.Band[3].TxAntenna, c.kept);
+    }
+}
+
 TEST(BandSwitch, IndexesOutsideTheTablesChangeNothing)
 {
     settings_clear(sdr_settings);
