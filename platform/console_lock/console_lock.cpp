@@ -12,7 +12,13 @@
 
 ConsoleLock::ConsoleLock(const QString &path) : path_(path)
 {
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const QByteArray name = QFile::encodeName(path);
+    fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A lock needs no write: a lock file in a read-only folder still tells
+    // whether another console runs.
+    const bool read_only = fd_ < 0 && (errno == EROFS || errno == EACCES);
+    if (read_only)
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         problem_ = QString::fromLocal8Bit(std::strerror(errno));
         return;
@@ -34,6 +40,8 @@ ConsoleLock::ConsoleLock(const QString &path) : path_(path)
     holder_program_ = QCoreApplication::applicationName();
     const QByteArray who = QByteArray::number(holder_pid_) + '\n' + holder_program_.toUtf8() + '\n';
     // Only words for the message of a second start: the lock holds without them.
+    if (read_only)
+        return;
     if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, who.constData(), size_t(who.size()), 0) != who.size())
         qWarning("%s: cannot note this console's process in it: %s", qUtf8Printable(path_), std::strerror(errno));
 }

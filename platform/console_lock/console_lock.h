@@ -12,7 +12,7 @@ public:
     enum class State {
         Held,           // this process holds it
         HeldElsewhere,  // another console holds it
-        Unavailable,    // no lock could be made there (problem() says why)
+        Unavailable,    // no lock could be made or opened there (problem() says why)
     };
 
     // Tries once, without waiting.

@@ -9,11 +9,26 @@ namespace {
 
 int signal_pipe[2] = {-1, -1};
 
-// Only async-signal-safe work here: the event loop reads the pipe.
+// Only async-signal-safe work here: the event loop reads the pipe. The first
+// signal also sets the bound on the end: whatever then holds the program up
+// (a radio that does not close, a thread that does not end), it is gone
+// kEndBoundSeconds later.
 void on_signal(int)
 {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(signal_pipe[1], &byte, 1);
+    static volatile sig_atomic_t bound_set = 0;
+    if (!bound_set) {
+        bound_set = 1;
+        ::alarm(kEndBoundSeconds);
+    }
+}
+
+void on_end_bound(int)
+{
+    static constexpr char kText[] = "The program did not end within its bound after a termination signal; it ends now\n";
+    [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+    ::_exit(1);
 }
 
 }  // namespace
@@ -38,6 +53,11 @@ void quit_on_termination_signals(QCoreApplication &app)
         sigaction(sig, &action, nullptr);
         sigaddset(&handled, sig);
     }
+    struct sigaction bound {};
+    bound.sa_handler = on_end_bound;
+    sigemptyset(&bound.sa_mask);
+    sigaction(SIGALRM, &bound, nullptr);
+    sigaddset(&handled, SIGALRM);
     // Started with them blocked (as a launcher may do), the program would not
     // hear them at all; one that came before this point is taken now.
     sigprocmask(SIG_UNBLOCK, &handled, nullptr);
