@@ -49,6 +49,7 @@ public:
 
     bool is_open() const { return running_.load() != 0; }
     bool recording() { return wav_.recording(); }
+    QString recording_stopped_by() { return wav_.stopped_by(); }
     int fifo_count();
     int underruns();
     int overflows();

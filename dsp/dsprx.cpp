@@ -333,6 +333,13 @@ dsp_status dsprx_record_start(int ch, const char *file_name)
     return rx_audio_output->OpenWaveFile(settings_folder() + QString::fromLocal8Bit(file_name)) ? 0 : kRecordNoFile;
 }
 
+QString dsprx_record_stopped_by(int ch)
+{
+    if (!dsprx_channel(ch) || !rx_audio_output)
+        return {};
+    return rx_audio_output->recording_stopped_by();
+}
+
 dsp_status dsprx_record_stop(int ch)
 {
     if (!dsprx_channel(ch) || !rx_audio_output)

@@ -136,6 +136,9 @@ constexpr dsp_status kRecordNoSpeaker = -2;
 constexpr dsp_status kRecordNoFile = -3;
 dsp_status dsprx_record_start(int ch, const char *file_name);
 dsp_status dsprx_record_stop(int ch);
+// Why the recording stopped by itself (a write failed), with what the file
+// holds; empty while it records or when none was started.
+QString dsprx_record_stopped_by(int ch);
 
 // Setters: store in the record, then send to the engine under the mutex.
 dsp_status dsprx_set_mode(int ch, int mode);

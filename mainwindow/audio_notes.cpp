@@ -29,5 +29,7 @@ QString audio_notes_text(const AudioNotes &notes)
         parts << QStringLiteral("No microphone: transmit has no audio input");
     if (notes.record_failure != 0)
         parts << record_failure_text(notes.record_failure, notes.record_path);
+    if (!notes.record_stopped.isEmpty())
+        parts << QStringLiteral("REC stopped: %1").arg(notes.record_stopped);
     return parts.join(QStringLiteral("  |  "));
 }

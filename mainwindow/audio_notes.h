@@ -1,7 +1,7 @@
 // What the operator must know about the sound devices and the recording,
 // as the status bar's audio note shows it: a missing speaker or microphone
 // (found once, when the window opens them) and why the last recording did
-// not start (until the next attempt).
+// not start or ended by itself (until the next attempt).
 #pragma once
 
 #include <QString>
@@ -11,6 +11,7 @@ struct AudioNotes {
     bool no_microphone = false;  // only looked for with transmit enabled
     int record_failure = 0;      // dsprx_record_start's status, 0: none
     QString record_path;         // the file the failed recording was for
+    QString record_stopped;      // why the last recording ended by itself
 };
 
 // The note's text; empty when there is nothing to tell.

@@ -291,6 +291,8 @@ protected:
     // The recording's last attempt (0: it started or was only armed) into
     // the audio note.
     void recording_note(int failure);
+    // Puts REC out when the recording ended by itself (a full disk).
+    void check_recording();
     void show_audio_notes();
     // Moves a CW window to where the operator left it (stored_x, stored_y;
     // negative: never) or to a free place beside the console, away from

@@ -27,9 +27,23 @@ void MainWindow::RecordButtonPressed()
     recording_note(failure);
 }
 
+// A recording the disk could not take has ended by itself: REC goes out,
+// and the status bar says why and what the file holds.
+void MainWindow::check_recording()
+{
+    const QString why = calls().dsprx_record_stopped_by(sdr_settings.Rx[0].RxChannel);
+    if (why.isEmpty())
+        return;
+    record_on = record_pressed(calls(), run_state.device_open, record_on);
+    ui->RecordButton->setStyleSheet(record_on ? kLookBlue : kLookGray);
+    audio_notes.record_stopped = why;
+    show_audio_notes();
+}
+
 void MainWindow::recording_note(int failure)
 {
     audio_notes.record_failure = failure;
+    audio_notes.record_stopped.clear();
     audio_notes.record_path = QDir::toNativeSeparators(settings_folder() + QStringLiteral("audio.wav"));
     show_audio_notes();
 }

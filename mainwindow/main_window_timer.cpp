@@ -43,6 +43,8 @@ void MainWindow::StatusTick()
         (sdrio_radio_lost(sdr_settings.Rx[0].RxChannel) || sdr_thread_stream_lost()))
         GiveUpLostRadio();
     last_load = cpu_meter.get_cpu_load();
+    if (record_on)
+        check_recording();
     if (run_state.running) {
         read_device_temperature();
         const int ch1 = sdr_settings.Rx[0].RxChannel;

@@ -126,6 +126,11 @@ public:
     int dsprx_vac_close(int ch) override { return live([&] { return ::dsprx_vac_close(ch); }); }
     int dsprx_vac_gain(int ch, int percent) override { return live([&] { return ::dsprx_vac_gain(ch, percent); }); }
     int dsprx_record_stop(int ch) override { return live([&] { return ::dsprx_record_stop(ch); }); }
+    QString dsprx_record_stopped_by(int ch) override
+    {
+        DeviceCloser &closer = DeviceCloser::instance();
+        return closer.on_closer_thread() || !closer.pending() ? ::dsprx_record_stopped_by(ch) : QString();
+    }
 };
 
 RadioCalls *calls_in_use = nullptr;

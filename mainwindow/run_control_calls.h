@@ -3,6 +3,8 @@
 // a radio. RadioCallsLive forwards each call to the device and DSP layers.
 #pragma once
 
+#include <QString>
+
 #include <functional>
 #include <string>
 
@@ -99,6 +101,7 @@ public:
     virtual int dsprx_vac_close(int ch) = 0;
     virtual int dsprx_vac_gain(int ch, int percent) = 0;
     virtual int dsprx_record_stop(int ch) = 0;
+    virtual QString dsprx_record_stopped_by(int ch) = 0;
 
     // The equaliser profiles, sent again after the DSP set-up dialog.
     virtual int dsprx_set_eq_profile(int ch) = 0;

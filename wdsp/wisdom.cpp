@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/file_write.h"
 #include "wdsp/common/fftw_planner.h"
 #include "wdsp/wdsp.h"
 
@@ -109,11 +111,31 @@ private:
         fftw_free(out);
         if (learnt)
             measured_plans_learnt();  // the channels' plans are made again from these
-        if (learnt && !stop_ && !file.empty()) {
+        if (learnt && !stop_ && !file.empty())
+            keep(file);
+    }
+
+    // Written whole or not at all: a cut file would be set aside at the
+    // next start and every plan measured again.
+    static void keep(const std::string &file)
+    {
+        std::string plans;
+        {
+            // One pass over the planner's table, as a file export makes:
+            // the string export walks it twice.
             std::lock_guard<std::mutex> lock(fftw_planner_mutex());
-            if (fftw_export_wisdom_to_filename(file.c_str()) == 0)
-                std::fprintf(stderr, "WDSPwisdom: could not write %s\n", file.c_str());
+            char *text = nullptr;
+            size_t size = 0;
+            if (FILE *memory = open_memstream(&text, &size)) {
+                fftw_export_wisdom_to_file(memory);
+                if (std::fclose(memory) == 0 && text != nullptr)
+                    plans.assign(text, size);
+            }
+            std::free(text);
         }
+        const std::string why = plans.empty() ? "the planner gave no plans" : write_file_whole(file, plans);
+        if (!why.empty())
+            std::fprintf(stderr, "WDSPwisdom: %s not written: %s; kept as it was\n", file.c_str(), why.c_str());
     }
 
     std::atomic<bool> stop_{false};

@@ -1,7 +1,8 @@
 // What the window tells of its sound devices and of a recording that cannot
 // record: the status bar's audio note names a missing speaker and
 // microphone once, REC stays dark with the reason when its start fails,
-// and the next attempt clears that reason.
+// goes out with the reason when the recording stops by itself, and the next
+// attempt clears that reason.
 #include "panel_fixture.h"
 #include "recording_calls.h"
 
@@ -140,6 +141,29 @@ TEST_F(NoSoundCard, ArmedRecThatCannotStartAtPowerOnGoesDarkWithTheReason)
     EXPECT_FALSE(window->note().contains("REC")) << window->note().toStdString();
     window->RunButtonPressed();
     ASSERT_TRUE(wait_until([&] { return !window->run_state.running; }, 60000));
+    radio_calls_use(nullptr);
+}
+
+// A disk that filled stopped the recording, but REC stayed lit and nothing
+// said so: REC goes out at the window's next turn, the note says why and
+// what the file holds, and the next press clears it.
+TEST_F(NoSoundCard, RecordingThatStopsByItselfPutsRecOutAndSaysWhy)
+{
+    RecordingCalls calls;
+    radio_calls_use(&calls);
+    window->press_rec();
+    ASSERT_TRUE(window->rec_lit());
+    calls.record_stopped_by = QStringLiteral("no space left on device; audio.wav holds 10.8 s");
+    EXPECT_TRUE(wait_until([&] { return !window->rec_lit(); }, 60000));
+    EXPECT_EQ(window->record_on, 0);
+    EXPECT_TRUE(calls.called("dsprx_record_stop"));
+    EXPECT_TRUE(window->note().contains("REC stopped: no space left on device; audio.wav holds 10.8 s"))
+        << window->note().toStdString();
+    calls.record_stopped_by.clear();
+    window->press_rec();
+    EXPECT_TRUE(window->rec_lit());
+    EXPECT_FALSE(window->note().contains("REC")) << window->note().toStdString();
+    window->press_rec();
     radio_calls_use(nullptr);
 }
 

@@ -115,6 +115,9 @@ public:
     int dsprx_vac_close(int ch) override { return record("dsprx_vac_close", {double(ch)}); }
     int dsprx_vac_gain(int ch, int percent) override { return record("dsprx_vac_gain", {double(ch), double(percent)}); }
     int dsprx_record_stop(int ch) override { return record("dsprx_record_stop", {double(ch)}); }
+    // Asked at every status tick, so not recorded: what the test sets.
+    QString record_stopped_by;
+    QString dsprx_record_stopped_by(int) override { return record_stopped_by; }
 
 private:
     int record(const char *name, std::vector<double> args);
