@@ -21,6 +21,9 @@ constexpr int kMaxBlockSamples = 262144;
 constexpr int kNumSdrDevices = 8;
 // The fastest sample rate a settings file may name, in hertz.
 constexpr double kLargestSampleRate = 1e9;
+// Wider than any desktop: a window's place or size beyond it, either way, is
+// none.
+constexpr int kLargestWindowSide = 32767;
 
 struct RxSettings {
     bool RxEnabled;

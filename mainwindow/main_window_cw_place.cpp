@@ -2,6 +2,7 @@
 // left them.
 #include "mainwindow/main_window_cw_place.h"
 
+#include "core/settings.h"
 #include "mainwindow/cw_window_place.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_form.h"
@@ -13,6 +14,8 @@
 #include <QLCDNumber>
 #include <QLineEdit>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,8 +37,9 @@ void remember_cw_window(const QWidget *window, int &x, int &y)
 {
     if (!window->isVisible())
         return;
-    x = window->pos().x();
-    y = window->pos().y();
+    // Kept within what the settings file takes, so the next start reads it.
+    x = std::clamp(window->pos().x(), -kLargestWindowSide, kLargestWindowSide);
+    y = std::clamp(window->pos().y(), -kLargestWindowSide, kLargestWindowSide);
 }
 
 void MainWindow::place_cw_window(QWidget *window, int stored_x, int stored_y, const QWidget *other)

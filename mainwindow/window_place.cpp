@@ -6,14 +6,37 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
-QRect fit_on_screen(const QRect &inside, const QMargins &frame, const QRect &area)
+namespace {
+
+// One axis: the inside's start and length fitted between `low` and `high`
+// (the area's edges less the frame's), the start at `low` when even the
+// least length does not fit.
+std::pair<int, int> fit_axis(long long start, long long length, long long low, long long high, long long least)
 {
-    const QSize room = area.size().shrunkBy(frame);
-    QRect framed = QRect(inside.topLeft(), inside.size().boundedTo(room)).marginsAdded(frame);
-    framed.moveLeft(std::clamp(framed.left(), area.left(), area.right() + 1 - framed.width()));
-    framed.moveTop(std::clamp(framed.top(), area.top(), area.bottom() + 1 - framed.height()));
-    return framed.marginsRemoved(frame);
+    const long long room = std::max(0LL, high - low);
+    const long long size = std::clamp(length, std::min(least, room), room);
+    const long long far = std::max(low, high - size);
+    return {static_cast<int>(std::clamp(start, low, far)), static_cast<int>(size)};
+}
+
+}  // namespace
+
+QRect fit_on_screen(const QPoint &corner, const QSize &size, const QMargins &frame, const QRect &area,
+                    const QSize &least)
+{
+    const long long area_left = area.x(), area_top = area.y();
+    const auto [x, width] = fit_axis(corner.x(), size.width(), area_left + frame.left(),
+                                     area_left + area.width() - frame.right(), least.width());
+    const auto [y, height] = fit_axis(corner.y(), size.height(), area_top + frame.top(),
+                                      area_top + area.height() - frame.bottom(), least.height());
+    return QRect(x, y, width, height);
+}
+
+QRect fit_on_screen(const QRect &inside, const QMargins &frame, const QRect &area, const QSize &least)
+{
+    return fit_on_screen(inside.topLeft(), inside.size(), frame, area, least);
 }
 
 namespace {

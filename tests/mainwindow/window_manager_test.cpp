@@ -314,6 +314,34 @@ TEST_F(WindowManager, PlaceBeyondTheFreeAreaOpensInsideIt)
     expect_all_in_view();
 }
 
+// A place at the far ends of what the file takes, or a few pixels large,
+// opens on the screen, framed in the free area, at a usable size.
+TEST_F(WindowManager, FarOrTinyPlaceOpensInTheFreeAreaAtAUsableSize)
+{
+    const struct {
+        const char *what;
+        int x, y, width, height;
+    } kPlaces[] = {
+        {"far corner", kLargestWindowSide, kLargestWindowSide, 800, 500},
+        {"near corner", -kLargestWindowSide, -kLargestWindowSide, 800, 500},
+        {"a few pixels", 100, 100, 5, 5},
+    };
+    for (const auto &p : kPlaces) {
+        SCOPED_TRACE(p.what);
+        sdr_settings.MainWindowX = p.x;
+        sdr_settings.MainWindowY = p.y;
+        sdr_settings.MainWindowWidth = p.width;
+        sdr_settings.MainWindowHeight = p.height;
+        sdr_settings.MainWindowMaximized = false;
+        settings_save("orvex.ini", sdr_settings);
+        start();
+        EXPECT_TRUE(in_free_area());
+        EXPECT_GE(window->width(), 640);
+        EXPECT_GE(window->height(), 360);
+        close();
+    }
+}
+
 TEST_F(WindowManager, PictureOfTheDesktopWithTheConsoleReceiving)
 {
     LoopbackRadio radio(tone_options());

@@ -2,6 +2,7 @@
 // screen's free area.
 #include "mainwindow/window_place.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +47,39 @@ TEST(FitOnScreen, FreeAreaAwayFromTheCorner)
     const QRect area(1366, 30, 1920, 1050);
     EXPECT_EQ(fit_on_screen(QRect(0, 0, 800, 600), kFrame, area), QRect(1367, 50, 800, 600));
     EXPECT_EQ(fit_on_screen(QRect(1500, 200, 3000, 2000), kFrame, area), QRect(1367, 50, 1918, 1025));
+}
+
+// A place from an edited file anywhere in an int's range, and a size of a
+// few pixels: QRect's own sums overflowed at the int's ends, and a 5x5
+// console was opened as it was.
+TEST(FitOnScreen, AnyCornerAndSizeComesOutOnTheAreaAtLeastTheLeastSize)
+{
+    const QSize least(640, 360);
+    const struct {
+        const char *what;
+        QPoint corner;
+        QSize size;
+        QRect expected;
+    } kFar[] = {
+        {"largest corner", QPoint(INT_MAX, INT_MAX), QSize(800, 500), QRect(565, 233, 800, 500)},
+        {"smallest corner", QPoint(INT_MIN, INT_MIN), QSize(800, 500), QRect(1, 20, 800, 500)},
+        {"largest everything", QPoint(INT_MAX, INT_MAX), QSize(INT_MAX, INT_MAX), QRect(1, 20, 1364, 713)},
+        {"a few pixels", QPoint(100, 100), QSize(5, 5), QRect(100, 100, 640, 360)},
+        {"a few pixels at the far corner", QPoint(1360, 730), QSize(5, 5), QRect(725, 373, 640, 360)},
+    };
+    for (const auto &c : kFar) {
+        SCOPED_TRACE(c.what);
+        const QRect fitted = fit_on_screen(c.corner, c.size, kFrame, kArea, least);
+        EXPECT_EQ(fitted, c.expected);
+        EXPECT_TRUE(kArea.contains(fitted.marginsAdded(kFrame)));
+    }
+}
+
+// A screen smaller than the least size: the area's size, from its corner.
+TEST(FitOnScreen, LeastSizeGivesWayToASmallerScreen)
+{
+    const QRect small(0, 0, 400, 300);
+    EXPECT_EQ(fit_on_screen(QPoint(50, 50), QSize(5, 5), QMargins(), small, QSize(640, 360)), small);
 }
 
 }  // namespace
