@@ -1,10 +1,10 @@
 #include "control/midi_mapper.h"
 
+#include "core/regular_file.h"
 #include "core/settings.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QXmlStreamReader>
 #include <cstring>
 
@@ -88,30 +88,32 @@ void MidiMapper::LoadMapFile(const char *file_name)
     const QString path = settings_folder() + QString::fromUtf8(file_name);
     qDebug("Parsing Midi MapFile %s", qPrintable(path));
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Read with a bound, and only from a plain file opened without blocking,
+    // so neither a huge file nor a FIFO or device under its name holds up the
+    // start or fills the memory.
+    const RegularFileRead read = read_regular_file(path, kMidiMapMaxBytes);
+    if (!read.problem.isEmpty() && !read.too_large)
         qDebug("Could not open file: %s", file_name);
+    if (!read.exists) {
         // The program ships no map: the operator brings the controller's
         // own, so a missing one is no news; one that is there is.
-        if (file.exists())
-            rejection = QStringLiteral("MIDI map %1 cannot be read: the controller does nothing").arg(shown);
-        qDebug("MIDI map %s %s (MidiMapFile in orvex.ini names it); MIDI runs without a map, so the "
+        qDebug("MIDI map %s does not exist (MidiMapFile in orvex.ini names it); MIDI runs without a map, so the "
                "controller's buttons and wheels do nothing",
-               qPrintable(shown), file.exists() ? "cannot be read" : "does not exist");
+               qPrintable(shown));
         return;
     }
-    // Read with a bound, so neither a huge file nor an endless one (a
-    // device, a pipe) holds up the start or fills the memory.
-    const QByteArray content = file.read(kMidiMapMaxBytes + 1);
-    file.close();
-    if (content.size() > kMidiMapMaxBytes) {
+    if (read.too_large)
         rejection = QStringLiteral("MIDI map %1 refused: larger than %2 kB, more than a controller's map takes; "
                                    "the controller does nothing")
                         .arg(shown)
                         .arg(kMidiMapMaxBytes / 1024);
+    else if (!read.problem.isEmpty())
+        rejection = QStringLiteral("MIDI map %1 refused: it %2; the controller does nothing").arg(shown, read.problem);
+    if (!rejection.isEmpty()) {
         qDebug("%s", qPrintable(rejection));
         return;
     }
+    const QByteArray &content = read.data;
 
     // The reader's own limit on entity expansion stops an entity bomb as an
     // error.

@@ -4,10 +4,12 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
 
+#include <QDir>
 #include <QFile>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -232,6 +234,29 @@ TEST_F(MidiMap, AnEndlessFileIsRefused)
     EXPECT_EQ(map.entry_count, 0);
     map.LoadMapFile("absent.xml");
     EXPECT_TRUE(map.rejection.isEmpty());  // a missing map is no news: none is shipped
+}
+
+// A FIFO given as the map held the window's start for ever (the open waited
+// for a writer, and SIGTERM was not looked at); a folder is no map either.
+TEST_F(MidiMap, AFifoOrAFolderIsRefusedWithoutWaiting)
+{
+    const QString folder = home.settingsFolder();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "fifo.xml").constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder + "folder.xml"));
+    const struct {
+        const char *name, *why;
+    } kCases[] = {{"fifo.xml", "is a FIFO, not a file"}, {"folder.xml", "is a folder, not a file"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        MidiMapper map;
+        LogCapture log;
+        map.LoadMapFile(c.name);
+        EXPECT_EQ(map.rejection.toStdString(), QStringLiteral("MIDI map %1 refused: it %2; the controller does nothing")
+                                                   .arg(QDir::toNativeSeparators(folder + c.name), c.why)
+                                                   .toStdString());
+        EXPECT_TRUE(log.has(QStringLiteral("Could not open file: %1").arg(c.name)));
+        EXPECT_EQ(map.entry_count, 0);
+    }
 }
 
 TEST_F(MidiMap, NameAndAuthorOnlyGiveAnEmptyMapWithBoth)
