@@ -217,6 +217,11 @@ QString settings_folder();
 // Returns false (and logs) when the folder cannot be made.
 bool settings_folder_create();
 
+// Why no file can be kept in the settings folder ("settings cannot be kept:
+// the settings folder ... cannot be made (... is a file)"), or empty when the
+// folder is there and can be written. Makes the folder when it is missing.
+QString settings_folder_problem();
+
 // Resets a record to its all-zero start state (QColor entries invalid).
 void settings_clear(SdrSettings &settings);
 

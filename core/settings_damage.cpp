@@ -1,7 +1,8 @@
 #include "core/settings_damage.h"
 
+#include "core/regular_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -162,15 +163,15 @@ bool SettingsFileCheck::broken(const SettingsKey &k) const
 SettingsFileCheck settings_file_check(const QString &path)
 {
     SettingsFileCheck check;
-    QFile file(path);
-    check.exists = file.exists();
+    RegularFileRead read = read_regular_file(path, kSettingsFileLimit);
+    check.exists = read.exists;
     if (!check.exists)
         return check;
-    if (!file.open(QIODevice::ReadOnly)) {
-        check.unreadable = file.errorString();
+    if (!read.problem.isEmpty()) {
+        check.unreadable = read.problem;
         return check;
     }
-    check.bytes = file.readAll();
+    check.bytes = std::move(read.data);
     check.flaws = settings_file_flaws(check.bytes, &check.repeats);
     return check;
 }
@@ -181,7 +182,7 @@ QString settings_damage_reason(const SettingsFileCheck &check, QSettings &store,
     if (!check.exists)
         return {};
     if (!check.unreadable.isEmpty())
-        return QStringLiteral("it cannot be read: %1").arg(check.unreadable);
+        return QStringLiteral("it %1").arg(check.unreadable);
     if (!check.flaws.empty())
         return settings_flaws_text(check.flaws);
     // Every group parsed, so that the status covers the whole file.
@@ -195,6 +196,10 @@ QString settings_damage_reason(const SettingsFileCheck &check, QSettings &store,
 
 QString settings_store_source(const QString &path, const SettingsFileCheck &check, QTemporaryFile &copy)
 {
+    // The store would open the file itself, and block on a FIFO: it reads an
+    // empty copy instead, or no file at all.
+    if (!check.unreadable.isEmpty())
+        return copy.open() ? copy.fileName() : QString();
     const std::vector<SettingsFileFlaw> &flaws = check.flaws;
     const QByteArray intact = settings_intact_bytes(check.bytes, flaws);
     if (intact.size() == check.bytes.size())
@@ -219,7 +224,8 @@ QString settings_flaws_text(const std::vector<SettingsFileFlaw> &flaws)
 }
 
 QString settings_damage_note(const QString &the_file, const QString &path, const QString &reason,
-                             const QString &fell_back, const QString &copy_failure, const QString &closer)
+                             const QString &fell_back, const QString &copy_failure, const QString &closer,
+                             bool readable)
 {
     QString note = QStringLiteral("%1 %2 is damaged (%3): ").arg(the_file, QDir::toNativeSeparators(path), reason);
     note += fell_back.isEmpty() ? QStringLiteral("every setting was read. ")
@@ -227,6 +233,10 @@ QString settings_damage_note(const QString &the_file, const QString &path, const
     note += copy_failure.isEmpty()
                 ? QStringLiteral("A copy of it is kept as %1.damaged; ").arg(QFileInfo(path).fileName())
                 : QStringLiteral("No copy of it could be kept (%1); ").arg(copy_failure);
+    // A file that cannot be read is not written over: what it holds may be
+    // what the operator wants back.
+    if (!readable)
+        return note + QStringLiteral("the file is left as it is, and what %1 holds at its close is not saved.").arg(closer);
     return note + QStringLiteral("the file is rewritten when %1 closes.").arg(closer);
 }
 

@@ -35,9 +35,16 @@ std::vector<SettingsFileFlaw> settings_file_flaws(const QByteArray &bytes,
 
 // A settings file as found, read past the store for the checks it does not
 // make.
+// The largest settings file read, in bytes: the program writes some 20 kB,
+// and a file many times that is no settings file.
+constexpr qint64 kSettingsFileLimit = 16 << 20;
+
 struct SettingsFileCheck {
     bool exists = false;
-    QString unreadable;  // why its bytes could not be read
+    // Why its bytes could not be read, as the rest of a sentence on it: "is a
+    // FIFO, not a file", "cannot be read: Permission denied". Only a plain
+    // file is read, so a FIFO or device under its name holds nothing up.
+    QString unreadable;
     QByteArray bytes;
     std::vector<SettingsFileFlaw> flaws;
     std::vector<SettingsFileFlaw> repeats;  // keys given again: the last value is read
@@ -82,9 +89,11 @@ QByteArray settings_without_byte_order_mark(const QByteArray &bytes);
 // What the operator is told of a damaged file: "<the file> <path> is damaged
 // (<reason>): <what> fell back to the defaults. A copy of it is kept as
 // <name>.damaged; the file is rewritten when <closer> closes." An empty
-// `copy_failure` means the copy was kept.
+// `copy_failure` means the copy was kept. A file that could not be read
+// (`readable` false) is never written over, and the note says so instead.
 QString settings_damage_note(const QString &the_file, const QString &path, const QString &reason,
-                             const QString &fell_back, const QString &copy_failure, const QString &closer);
+                             const QString &fell_back, const QString &copy_failure, const QString &closer,
+                             bool readable);
 
 // How many keys a note on a settings file names before it counts the rest.
 constexpr int kSettingsNoteNames = 8;

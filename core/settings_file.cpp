@@ -1,30 +1,36 @@
 #include "core/settings_file.h"
 
 #include "core/band_memory_check.h"
+#include "core/decoder_speed_check.h"
+#include "core/file_save.h"
+#include "core/ini_bytes.h"
 #include "core/serial_maps.h"
 #include "core/settings_damage.h"
 #include "core/settings_keys.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
-#include <sys/stat.h>
 
 namespace {
 
-QString settings_path(const char *file_name) { return settings_folder() + QString::fromUtf8(file_name); }
+// A lock file is made, then its owner's words written into it: one without
+// them for longer than this was cut.
+constexpr qint64 kSettingsLockMakingMs = 1000;
 
-QSettings open_store(const char *file_name) { return QSettings(settings_path(file_name), QSettings::IniFormat); }
+QString settings_path(const char *file_name) { return settings_folder() + QString::fromUtf8(file_name); }
 
 // Stores the value into the key's field with the key's conversion.
 void store_value(const SettingsKey &k, const QVariant &value)
@@ -71,7 +77,7 @@ bool load_key(const SettingsKey &k, const QVariant &value, QStringList *replaced
         return true;
     }
     store_value(k, k.fallback);
-    const QString text = settings_quoted(settings_value_text(value));
+    const QString text = settings_quoted(settings_value_text(value), kQuotedValueCharacters);
     qDebug("settings_load: %s/%s value %s is unusable, using %s instead", qUtf8Printable(k.group),
            qUtf8Printable(k.key), qUtf8Printable(text), qUtf8Printable(fallback_text(k)));
     if (replaced)
@@ -189,18 +195,37 @@ void apply_current_band(SdrSettings &s)
     s.ModeSelect = band.RxMode;
 }
 
-// The store waits for its lock file without a bound, and a lock another host
-// left (its process cannot be checked from here) only goes once it is 30 s
-// old. A lock still there after a bounded wait is taken instead.
-void clear_left_lock(const QString &file)
+// True when no settings writer can be holding the lock file: it names this
+// very process (which saves on one thread only, and not now), or it lacks its
+// owner's words and is no longer being made (a kill or a full disk cut it).
+// The store itself takes such a file only once it is 30 s old, so every
+// save would wait out its bound.
+bool lock_left_behind(QLockFile &lock, const QString &lock_path)
 {
-    QLockFile lock(file + QStringLiteral(".lock"));
-    if (lock.tryLock(kSettingsLockWaitMs)) {
-        lock.unlock();  // the store takes it itself
-        return;
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!lock.getLockInfo(&pid, &host, &program)) {
+        const QFileInfo info(lock_path);
+        return info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) > kSettingsLockMakingMs;
     }
-    if (lock.error() != QLockFile::LockFailedError)
-        return;  // no lock file can be made there: the save says why
+    return pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
+}
+
+// The store's lock file keeps a settings writer elsewhere (another program
+// through the store) from writing at the same time. One left behind is
+// taken at once; one still held after a bounded wait (a lock another host
+// left cannot be checked from here) is taken too, so the save goes ahead.
+// Where no lock file can be made, the save goes ahead without one.
+void take_store_lock(QLockFile &lock, const QString &file)
+{
+    const QString lock_path = file + QStringLiteral(".lock");
+    if (lock_left_behind(lock, lock_path)) {
+        qWarning("settings_save: %s was left behind by a writer that has gone; taking it", qUtf8Printable(lock_path));
+        lock.removeStaleLockFile();
+    }
+    if (lock.tryLock(kSettingsLockWaitMs) || lock.error() != QLockFile::LockFailedError)
+        return;
     qint64 pid = 0;
     QString host;
     QString program;
@@ -210,31 +235,14 @@ void clear_left_lock(const QString &file)
              qUtf8Printable(file), static_cast<long long>(pid), qUtf8Printable(program), qUtf8Printable(host),
              kSettingsLockWaitMs);
     lock.removeStaleLockFile();
+    lock.tryLock(0);
 }
 
-// Why the file cannot be written, in the system's words.
-QString write_failure(const QString &file)
-{
-    QFile probe(file);
-    if (!probe.open(QIODevice::ReadWrite | QIODevice::Append))
-        return probe.errorString();
-    const QFileInfo folder(QFileInfo(file).absolutePath());
-    if (!folder.isWritable())
-        return QStringLiteral("its folder is read-only");
-    return QStringLiteral("the write failed");
-}
-
-// What the operator is told of a save that did not happen.
-QString not_saved_text(const QString &file, const QString &why)
-{
-    return QStringLiteral("The settings were not saved: %1 cannot be written (%2)")
-        .arg(QDir::toNativeSeparators(file), why);
-}
-
-QString damage_note(const QString &path, const QString &reason, const QString &fell_back, const QString &copy_failure)
+QString damage_note(const QString &path, const SettingsFileCheck &check, const QString &reason,
+                    const QString &fell_back, const QString &copy_failure)
 {
     return settings_damage_note(QStringLiteral("The settings file"), path, reason, fell_back, copy_failure,
-                                QStringLiteral("the program"));
+                                QStringLiteral("the program"), check.unreadable.isEmpty());
 }
 
 // The store reads the last value of a key given more than once in its group;
@@ -261,52 +269,28 @@ QStringList repeated_keys(const SettingsFileCheck &check)
     return told;
 }
 
-// A damaged file is rewritten from its intact lines before the store reads
-// it to save: the store writes back whatever it read, and the damaged bytes
-// stay only in the copy the load kept. Empty when done (or nothing to do),
-// otherwise why not.
-QString drop_damaged_lines(const QString &path)
+// The bytes of the settings file: the file's intact lines (a damaged file's
+// bytes stay only in the copy the load kept, and other programs' groups
+// stay) with every key set from the records.
+QByteArray settings_bytes(const SettingsFileCheck &check, const SdrSettings &settings, QString &why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};  // nothing to keep from it; the save says why it cannot write
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const std::vector<SettingsFileFlaw> flaws = settings_file_flaws(bytes);
-    if (flaws.empty())
-        return {};
-    const QByteArray intact = settings_intact_bytes(bytes, flaws);
-    QSaveFile rewrite(path);
-    if (rewrite.open(QIODevice::WriteOnly) && rewrite.write(intact) == intact.size() && rewrite.commit())
-        return {};
-    return rewrite.errorString();
+    return ini_bytes(settings_intact_bytes(check.bytes, check.flaws), [&settings](QSettings &store) {
+        // The table is shared with the load; saving only reads through it.
+        for (const SettingsKey &k : settings_keys(const_cast<SdrSettings &>(settings))) {
+            store.beginGroup(k.group);
+            store.setValue(k.key, saved_value(k));
+            store.endGroup();
+        }
+    }, why);
 }
 
-// What identifies the file on disk: a write through the store replaces it.
-struct FileStamp {
-    bool exists = false;
-    ino_t inode = 0;
-    long long mtime_ns = 0;
-    off_t size = 0;
-    bool operator==(const FileStamp &) const = default;
-};
-
-FileStamp file_stamp(const QString &path)
+// What the operator is told of a save that did not happen.
+QString not_saved_text(const QString &path, bool existed, const QString &why)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {true, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size};
-}
-
-// The store keeps only its first error: the format error of a damaged file,
-// which it reads back before writing, hides whether the write then failed.
-// A write replaces the file, so one that is still the same was not written.
-bool store_written(QSettings::Status status, const FileStamp &before, const QString &path)
-{
-    if (status == QSettings::NoError)
-        return true;
-    return status == QSettings::FormatError && file_stamp(path) != before;
+    QString text = QStringLiteral("settings not saved: %1").arg(why);
+    if (existed)
+        text += QStringLiteral("; %1 kept as it was").arg(QFileInfo(path).fileName());
+    return text;
 }
 
 }  // namespace
@@ -338,6 +322,8 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
     if (device_rates)
         check_device_rates(keys, settings, device_rates, fell_back, replaced);
     replaced << band_memories_check(settings, keys, device_range ? device_range(settings) : kAnyFrequency, fell_back);
+    if (const QString speeds = decoder_speeds_check(settings, keys, fell_back); !speeds.isEmpty())
+        replaced << speeds;
     for (int r = 0; r < kNumReceivers; ++r) {
         RxSettings &rx = settings.Rx[r];
         check_block_rates(keys, fell_back, replaced, QStringLiteral("RX%1").arg(r + 1), rx.RxNumSamples,
@@ -359,9 +345,9 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
         settings_damage_reason(check, store, any_key_present, QStringLiteral("it holds none of the settings"));
     if (!reason.isEmpty()) {
         const QString copy_failure = settings_keep_damaged_copy(path, check);
-        qWarning("settings_load: %s", qUtf8Printable(damage_note(path, reason, settings_fallback_names(keys, fell_back, INT_MAX),
+        qWarning("settings_load: %s", qUtf8Printable(damage_note(path, check, reason, settings_fallback_names(keys, fell_back, INT_MAX),
                                                                copy_failure)));
-        told << damage_note(path, reason, settings_fallback_names(keys, fell_back, kSettingsNoteNames), copy_failure);
+        told << damage_note(path, check, reason, settings_fallback_names(keys, fell_back, kSettingsNoteNames), copy_failure);
     }
     told << replaced_values_note(file_name, replaced, kSettingsNoteNames);
     told.removeAll(QString());
@@ -372,30 +358,28 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note, c
 
 int settings_save(const char *file_name, const SdrSettings &settings, QString *problem)
 {
-    const QString dropped = drop_damaged_lines(settings_path(file_name));
-    if (!dropped.isEmpty()) {
-        qWarning("settings_save: the damaged %s cannot be rewritten from its intact lines (%s); not saved",
-                 qUtf8Printable(settings_path(file_name)), qUtf8Printable(dropped));
-        if (problem)
-            *problem = not_saved_text(settings_path(file_name), dropped);
-        return -1;
+    const QString path = settings_path(file_name);
+    // Held from the read to the write. Where none can be made (a read-only
+    // folder, a full disk) the write says why it cannot be done either.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    take_store_lock(lock, path);
+    // A file that cannot be read is not written over: what it holds may be
+    // what the operator wants back.
+    const SettingsFileCheck check = settings_file_check(path);
+    QString why;
+    if (!check.unreadable.isEmpty()) {
+        why = QStringLiteral("%1 cannot be read (%2)").arg(QFileInfo(path).fileName(), check.unreadable);
+    } else {
+        const QByteArray bytes = settings_bytes(check, settings, why);
+        if (why.isEmpty())
+            why = save_file(path, bytes);
     }
-    QSettings store = open_store(file_name);
-    // The table is shared with the load; saving only reads through it.
-    for (const SettingsKey &k : settings_keys(const_cast<SdrSettings &>(settings))) {
-        store.beginGroup(k.group);
-        store.setValue(k.key, saved_value(k));
-        store.endGroup();
-    }
-    clear_left_lock(store.fileName());
-    const FileStamp before = file_stamp(store.fileName());
-    store.sync();
-    if (store_written(store.status(), before, store.fileName()))
+    if (why.isEmpty())
         return 0;
-    qDebug("settings_save: cannot write %s, status=%d", qUtf8Printable(store.fileName()),
-           static_cast<int>(store.status()));
+    const QString told = not_saved_text(path, check.exists, why);
+    qWarning("settings_save: %s: %s", qUtf8Printable(QDir::toNativeSeparators(path)), qUtf8Printable(told));
     if (problem)
-        *problem = not_saved_text(store.fileName(), write_failure(store.fileName()));
+        *problem = told;
     return -1;
 }
 

@@ -41,11 +41,14 @@ int settings_load(const char *file_name, SdrSettings &settings, QString *note = 
 
 // Writes every key from the records, beside the other groups and keys the
 // file holds; of a damaged file only those on its intact lines (the damaged
-// bytes stay in the copy the load kept). Returns 0, whatever the file held
-// before, or -1 when the file could not be written: that is logged with the
-// store's status, and `problem` (when given) says so in words for the
-// operator. A lock file that another process or host left is waited for at
-// most kSettingsLockWaitMs, then taken (with a log line) so the save goes
+// bytes stay in the copy the load kept). The file is replaced only by a
+// complete new one (core/file_save.h). Returns 0, whatever the file held
+// before, or -1 when it was not saved: the file then stays as it was, and
+// the log and `problem` (when given) say why in words for the operator
+// ("settings not saved: no space left on device; orvex.ini kept as it
+// was"). A file that cannot be read is never written over. A lock file
+// another writer left is taken at once when that writer is gone, otherwise
+// after at most kSettingsLockWaitMs (with a log line), so the save goes
 // ahead.
 int settings_save(const char *file_name, const SdrSettings &settings, QString *problem = nullptr);
 

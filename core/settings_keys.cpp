@@ -29,8 +29,6 @@ const std::array<const char *, kNumColorTexts> kColorDefaults = {
     "#FF00FF", "#FFFF00", "#800000", "#008000", "#000080", "#008080", "#800080", "#808000"};
 
 constexpr int kFilterPresets = 12;
-// Wider than any desktop; a stored size beyond it is not a place.
-constexpr int kLargestWindowSide = 32767;
 constexpr int kMinBlock = 1;
 // The AGC box of VFO A: Off, Long, Slow, Medium, Fast.
 constexpr int kLastAgcMode = 4;
@@ -49,6 +47,21 @@ constexpr int kLevelTop = 100;
 constexpr int kSpectrumLevelTop = 10;
 constexpr int kWaterfallLevelBottom = -150;
 constexpr int kZoomTop = 80;
+// The CW speed control's own top, in words per minute; a speed is 1 or more,
+// as every length is worked out by dividing by it.
+constexpr int kLowestWpm = 1;
+constexpr int kHighestWpm = 100;
+// The decoder's AGC rules 0 to 3.
+constexpr int kLastDecoderAgcType = 3;
+// CW tones and pass bands lie in the audio band, below half the 48 kHz audio
+// rate.
+constexpr double kHighestAudioTone = 24000;
+// Sound devices are numbered from 0; -1 is none chosen.
+constexpr int kLastSoundDevice = 1023;
+// The display's timer ticks every 5 ms; no display draws faster than that,
+// and a refresh slower than once a minute is none.
+constexpr int kHighestFps = 200;
+constexpr int kLongestDisplayIntervalMs = 60000;
 
 class Table {
 public:
@@ -94,10 +107,34 @@ public:
         range(key, KeyKind::Real, field, std::move(fallback), 1, kLargestSampleRate);
         rows_.back().rates = rates;
     }
-    // A rate, divisor, bandwidth or interval must be positive.
-    void positive(const QString &key, KeyKind kind, void *field, QVariant fallback)
+    // A bandwidth: positive, and no wider than the fastest rate.
+    void bandwidth(const QString &key, void *field, QVariant fallback)
     {
-        range(key, kind, field, std::move(fallback), 1, kNoUpperBound);
+        range(key, KeyKind::Real, field, std::move(fallback), 1, kLargestSampleRate);
+    }
+    // A switch kept as an int: 0 off, 1 on.
+    void flag(const QString &key, int *field, const char *fallback)
+    {
+        range(key, KeyKind::Int, field, fallback, 0, 1);
+    }
+    // A CW speed in words per minute.
+    void wpm(const QString &key, int *field, QVariant fallback)
+    {
+        range(key, KeyKind::Int, field, std::move(fallback), kLowestWpm, kHighestWpm);
+    }
+    // A CW tone or pass band in hertz.
+    void tone(const QString &key, double *field, QVariant fallback)
+    {
+        range(key, KeyKind::Real, field, std::move(fallback), 0, kHighestAudioTone);
+    }
+    // A window's place on the desktop, -1 included (never placed).
+    void place(const QString &key, int *field, const char *fallback)
+    {
+        range(key, KeyKind::Int, field, fallback, -kLargestWindowSide, kLargestWindowSide);
+    }
+    void sound_device(const QString &key, int *field)
+    {
+        range(key, KeyKind::Int, field, "0", -1, kLastSoundDevice);
     }
     void serial_option(const QString &key, KeyKind kind, int *field, const char *fallback)
     {
@@ -119,7 +156,7 @@ public:
     {
         range(prefix + "AverageMode", KeyKind::Int, &average_mode, "0", 0, kLastAverageMode);
         range(prefix + "AverageNum", KeyKind::Int, &average_num, "3", kMinAverageNum, kMaxAverageNum);
-        add(prefix + "AverageMult", KeyKind::Int, &average_mult, "1");
+        range(prefix + "AverageMult", KeyKind::Int, &average_mult, "1", 0, kMaxAverageNum);
         range(prefix + "DetectorMode", KeyKind::Int, &detector_mode, "2", 0, kLastDetectorMode);
         range(prefix + "WindowType", KeyKind::Int, &window_type, "1", 0, kLastWindowType);
     }
@@ -146,7 +183,7 @@ void sdr_group(Table &t, SdrSettings &s)
     t.range("SdrDevice", KeyKind::Int, &s.SdrDevice, "4", 0, kNumSdrDevices - 1);
     t.text("DeviceName", s.DeviceName, "hermes");
     t.text("DeviceArgs", s.DeviceArgs, "type=hermes");
-    t.add("MasterClockRate", KeyKind::Real, &s.MasterClockRate, "30.72e6");
+    t.range("MasterClockRate", KeyKind::Real, &s.MasterClockRate, "30.72e6", 1, kLargestSampleRate);
     t.add("InvertSpectrum", KeyKind::Bool, &s.InvertSpectrum, "false");
     t.add("SwapIQ", KeyKind::Bool, &s.SwapIQ, "true");
     t.add("UdpSourceEnabled", KeyKind::Bool, &s.UdpSourceEnabled, "false");
@@ -168,11 +205,11 @@ void digio_group(Table &t, DigioOptions &d)
     t.group("DIGIO");
     t.text("AudioInDevice", d.AudioInDevice, "");
     t.text("AudioOutDevice", d.AudioOutDevice, "");
-    t.add("AudioInEnabled", KeyKind::Int, &d.AudioInEnabled, "0");
-    t.add("AudioOutEnabled", KeyKind::Int, &d.AudioOutEnabled, "0");
-    t.add("AudioInDeviceNum", KeyKind::Int, &d.AudioInDeviceNum, "0");
-    t.add("AudioOutDeviceNum", KeyKind::Int, &d.AudioOutDeviceNum, "0");
-    t.positive("AudioSampleRate", KeyKind::Int, &d.AudioSampleRate, "9600");
+    t.flag("AudioInEnabled", &d.AudioInEnabled, "0");
+    t.flag("AudioOutEnabled", &d.AudioOutEnabled, "0");
+    t.sound_device("AudioInDeviceNum", &d.AudioInDeviceNum);
+    t.sound_device("AudioOutDeviceNum", &d.AudioOutDeviceNum);
+    t.range("AudioSampleRate", KeyKind::Int, &d.AudioSampleRate, "9600", 1, kLargestSampleRate);
     t.one_of("AudioBitsPerSample", KeyKind::Int, &d.AudioBitsPerSample, "16", {"16", "24", "32"});
     t.range("AudioNumChannels", KeyKind::Int, &d.AudioNumChannels, "2", 1, 2);
     t.level("AudioInGain", KeyKind::RealToInt, &d.AudioInGain, "0.5");
@@ -184,8 +221,8 @@ void cat_group(Table &t, CatOptions &c)
 {
     t.group("CAT");
     t.text("OmniRigFilename", c.OmniRigFilename, "TS-2000.ini");
-    t.add("OmniRigActive", KeyKind::Int, &c.OmniRigActive, "0");
-    t.add("OmniRigDebug", KeyKind::Int, &c.OmniRigDebug, "0");
+    t.flag("OmniRigActive", &c.OmniRigActive, "0");
+    t.flag("OmniRigDebug", &c.OmniRigDebug, "0");
     t.serial(c.Serial, "0", "1", "9600");
 }
 
@@ -198,8 +235,8 @@ void rx_group(Table &t, RxSettings &rx, int index)
     t.add("RxAgc", KeyKind::Bool, &rx.RxAgc, false);
     t.range("RxAgcMode", KeyKind::Int, &rx.RxAgcMode, "3", 0, kLastAgcMode);
     t.rate("RxSampleRate", &rx.RxSampleRate, "192000", KeyRates::Receive);
-    t.positive("RxBandwidth", KeyKind::Real, &rx.RxBandwidth, "1.5e6");
-    t.add("RxLoOffset", KeyKind::Real, &rx.RxLoOffset, "5.0e3");
+    t.bandwidth("RxBandwidth", &rx.RxBandwidth, "1.5e6");
+    t.range("RxLoOffset", KeyKind::Real, &rx.RxLoOffset, "5.0e3", -kLargestSampleRate, kLargestSampleRate);
     t.range("RxNumSamples", KeyKind::Int, &rx.RxNumSamples, "4096", kMinBlock, kMaxBlockSamples);
     t.rate("RxAudioRate", &rx.RxAudioRate, "48000.0");
     t.rate("RxDspRate", &rx.RxDspRate, "192000.0");
@@ -213,7 +250,7 @@ void tx_group(Table &t, TxSettings &tx, int index)
     t.add("TxEnabled", KeyKind::Bool, &tx.TxEnabled, first ? "true" : "false");
     t.range("TxChannel", KeyKind::Int, &tx.TxChannel, first ? "0" : "1", 0, 1);
     t.rate("TxSampleRate", &tx.TxSampleRate, "48000", KeyRates::Transmit);
-    t.positive("TxBandwidth", KeyKind::Real, &tx.TxBandwidth, "1.5e6");
+    t.bandwidth("TxBandwidth", &tx.TxBandwidth, "1.5e6");
     t.range("TxNumSamples", KeyKind::Int, &tx.TxNumSamples, "4096", kMinBlock, kMaxBlockSamples);
     t.rate("TxAudioRate", &tx.TxAudioRate, first ? "48000.0" : "48000");
     t.rate("TxDspRate", &tx.TxDspRate, first ? "48000.0" : "48000");
@@ -223,9 +260,9 @@ void tx_group(Table &t, TxSettings &tx, int index)
 void display_group(Table &t, SdrSettings &s)
 {
     t.group("DISPLAY");
-    t.positive("FPS", KeyKind::Int, &s.FPS, "20");
-    t.positive("SpectrumInterval", KeyKind::Int, &s.SpectrumInterval, "50");
-    t.add("WaterfallInterval", KeyKind::Int, &s.WaterfallInterval, "50");
+    t.range("FPS", KeyKind::Int, &s.FPS, "20", 1, kHighestFps);
+    t.range("SpectrumInterval", KeyKind::Int, &s.SpectrumInterval, "50", 1, kLongestDisplayIntervalMs);
+    t.range("WaterfallInterval", KeyKind::Int, &s.WaterfallInterval, "50", 1, kLongestDisplayIntervalMs);
     for (int i = 0; i < kNumColorTexts; ++i)
         t.text(QStringLiteral("Color%1").arg(i + 1), s.Color[i], kColorDefaults[i]);
 }
@@ -270,22 +307,22 @@ void default_group(Table &t, SdrSettings &s)
     t.level("SquelchSetting", KeyKind::Int, &s.SquelchSetting, "10");
     t.level("SpectrumSlider", KeyKind::Int, &s.SpectrumSlider, "0", kSpectrumLevelTop);
     t.range("WaterfallSlider", KeyKind::Int, &s.WaterfallSlider, "-120", kWaterfallLevelBottom, 0);
-    t.positive("KeyerSpeed", KeyKind::Int, &s.KeyerSpeed, "18");
-    t.add("KeyerTone", KeyKind::Real, &s.KeyerTone, "800.0");
+    t.wpm("KeyerSpeed", &s.KeyerSpeed, "18");
+    t.tone("KeyerTone", &s.KeyerTone, "800.0");
     t.add("SplitVfo", KeyKind::Bool, &s.SplitVfo, "true");
-    t.add("DecoderAgcType", KeyKind::Int, &s.DecoderAgcType, 3);
-    t.add("DecoderAutospeedRange", KeyKind::Int, &s.DecoderAutospeedRange, 10);
-    t.add("DecoderSpeed", KeyKind::Int, &s.DecoderSpeed, 18);
-    t.add("DecoderMinSpeed", KeyKind::Int, &s.DecoderMinSpeed, 5);
-    t.add("DecoderMaxSpeed", KeyKind::Int, &s.DecoderMaxSpeed, 40);
-    t.add("DecoderTone", KeyKind::Real, &s.DecoderTone, 800.0);
-    t.add("DecoderBandwidth", KeyKind::Real, &s.DecoderBandwidth, 1000.0);
-    t.add("DecoderWindowX", KeyKind::Int, &s.DecoderWindowX, "-1");
-    t.add("DecoderWindowY", KeyKind::Int, &s.DecoderWindowY, "-1");
-    t.add("KeyboardWindowX", KeyKind::Int, &s.KeyboardWindowX, "-1");
-    t.add("KeyboardWindowY", KeyKind::Int, &s.KeyboardWindowY, "-1");
-    t.add("MainWindowX", KeyKind::Int, &s.MainWindowX, "0");
-    t.add("MainWindowY", KeyKind::Int, &s.MainWindowY, "0");
+    t.range("DecoderAgcType", KeyKind::Int, &s.DecoderAgcType, 3, 0, kLastDecoderAgcType);
+    t.range("DecoderAutospeedRange", KeyKind::Int, &s.DecoderAutospeedRange, 10, 0, kHighestWpm);
+    t.wpm("DecoderSpeed", &s.DecoderSpeed, 18);
+    t.wpm("DecoderMinSpeed", &s.DecoderMinSpeed, 5);
+    t.wpm("DecoderMaxSpeed", &s.DecoderMaxSpeed, 40);
+    t.tone("DecoderTone", &s.DecoderTone, 800.0);
+    t.tone("DecoderBandwidth", &s.DecoderBandwidth, 1000.0);
+    t.place("DecoderWindowX", &s.DecoderWindowX, "-1");
+    t.place("DecoderWindowY", &s.DecoderWindowY, "-1");
+    t.place("KeyboardWindowX", &s.KeyboardWindowX, "-1");
+    t.place("KeyboardWindowY", &s.KeyboardWindowY, "-1");
+    t.place("MainWindowX", &s.MainWindowX, "0");
+    t.place("MainWindowY", &s.MainWindowY, "0");
     t.range("MainWindowWidth", KeyKind::Int, &s.MainWindowWidth, "0", 0, kLargestWindowSide);
     t.range("MainWindowHeight", KeyKind::Int, &s.MainWindowHeight, "0", 0, kLargestWindowSide);
     t.add("MainWindowMaximized", KeyKind::Bool, &s.MainWindowMaximized, "false");
@@ -407,11 +444,11 @@ bool settings_value_allowed(const SettingsKey &k, const QVariant &value)
 
 QString settings_number_text(double value) { return QString::number(value, 'g', 12); }
 
-QString settings_quoted(const QString &text)
+QString settings_quoted(const QString &text, int shown)
 {
-    if (text.size() <= kQuotedCharacters)
+    if (text.size() <= shown)
         return text;
-    qsizetype n = kQuotedCharacters;
+    qsizetype n = shown;
     if (text[n - 1].isHighSurrogate())
         --n;
     return text.left(n) + QChar(0x2026) + QStringLiteral(" (%1 characters)").arg(text.size());
@@ -422,8 +459,6 @@ QString settings_allowed_text(const SettingsKey &k)
     switch (k.check) {
     case KeyCheck::None: return QStringLiteral("a number");
     case KeyCheck::Range:
-        if (k.hi >= kNoUpperBound)
-            return QStringLiteral("%1 or more").arg(settings_number_text(k.lo));
         return QStringLiteral("%1 to %2").arg(settings_number_text(k.lo), settings_number_text(k.hi));
     case KeyCheck::Mode: return QStringLiteral("a mode from 0 to 10 or 12");
     case KeyCheck::Set: return listed(k.set);

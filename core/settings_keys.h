@@ -39,9 +39,6 @@ enum class KeyRates {
     Transmit,
 };
 
-// An upper bound that only keeps a value well inside the field's type.
-constexpr double kNoUpperBound = 1e12;
-
 struct SettingsKey {
     QString group;
     QString key;
@@ -72,16 +69,18 @@ QString settings_value_text(const QVariant &value);
 // true or false (or 1 or 0, in any case). Texts take any value.
 bool settings_value_allowed(const SettingsKey &k, const QVariant &value);
 
-// What the key takes, in words for the operator: "0 to 100", "1 or more",
+// What the key takes, in words for the operator: "0 to 100",
 // "16, 24 or 32".
 QString settings_allowed_text(const SettingsKey &k);
 // The same for a list of numbers.
 QString settings_allowed_text(const std::vector<double> &values);
 
-// A value as the note and the log quote it: at most kQuotedCharacters of it,
-// then its length, "99999… (100000 characters)".
+// A text as the note and the log quote it: at most `shown` characters of
+// it, then its length, "99999… (100000 characters)". A damaged line is quoted
+// to kQuotedCharacters, a refused value to kQuotedValueCharacters.
 constexpr int kQuotedCharacters = 40;
-QString settings_quoted(const QString &text);
+constexpr int kQuotedValueCharacters = 80;
+QString settings_quoted(const QString &text, int shown = kQuotedCharacters);
 
 // A number as the operator's note shows it: 192000, not 192000.0 or 1.92e+05.
 QString settings_number_text(double value);

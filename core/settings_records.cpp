@@ -2,8 +2,12 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 SdrSettings sdr_settings{};
 CatOptions cat_options{};
@@ -25,6 +29,26 @@ bool settings_folder_create()
         return true;
     qDebug("Cannot create the settings folder %s", qUtf8Printable(folder));
     return false;
+}
+
+QString settings_folder_problem()
+{
+    settings_folder_create();
+    const QString folder = settings_folder();
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (QFileInfo(folder).isDir()) {
+        if (::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+            return {};
+        return QStringLiteral("settings cannot be kept: the settings folder %1 cannot be written (%2)")
+            .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // The deepest part of the path that is there says why the rest is not.
+    QString there = QDir::cleanPath(folder);
+    while (!QFileInfo::exists(there) && QFileInfo(there).path() != there)
+        there = QFileInfo(there).path();
+    const QString why = QFileInfo(there).isDir() ? QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(there))
+                                                 : QStringLiteral("%1 is a file").arg(QDir::toNativeSeparators(there));
+    return QStringLiteral("settings cannot be kept: the settings folder %1 cannot be made (%2)").arg(shown, why);
 }
 
 void settings_clear(SdrSettings &settings)

@@ -7,7 +7,8 @@ CwDecoderShared cw_decoder_shared;
 
 int cw_dit_ms_of(int wpm)
 {
-    return 60000 / ((wpm < 1 ? 1 : wpm) * 50);
+    // In 64 bits, as wpm × 50 overflows an int for the largest speeds.
+    return static_cast<int>(60000 / (std::max<long long>(wpm, 1) * 50));
 }
 
 int cw_window_half(int range)
@@ -22,10 +23,11 @@ int cw_wpm_of_dit(int dit_ms)
 
 void cw_centre_window(CwDecoderShared &s, int wpm)
 {
-    const int low = std::max(wpm - s.window.half, s.window.wpm_min);
-    const int high = std::min(wpm + s.window.half, s.window.wpm_max);
-    s.min_dit_ms = cw_dit_ms_of(high);
-    s.max_dit_ms = cw_dit_ms_of(low);
+    // The sums in 64 bits: a speed near the int's end would overflow them.
+    const long long low = std::max<long long>(static_cast<long long>(wpm) - s.window.half, s.window.wpm_min);
+    const long long high = std::min<long long>(static_cast<long long>(wpm) + s.window.half, s.window.wpm_max);
+    s.min_dit_ms = cw_dit_ms_of(static_cast<int>(high));
+    s.max_dit_ms = cw_dit_ms_of(static_cast<int>(low));
 }
 
 void cw_text_append(CwDecoderShared &s, const char *text)

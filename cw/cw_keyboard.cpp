@@ -97,7 +97,9 @@ void CwKeyboard::SaveSettings(const QString &file_name)
         data.macros[n] = ui->macro_line(n)->text();
     for (int i = 0; i < kKeyerStationCount; ++i)
         data.station[i] = cw_config_dialog->ui->station_edit(KeyerStation(i))->text();
-    keyer_file_write(settings_folder() + file_name, data);
+    QString problem;
+    if (!keyer_file_write(settings_folder() + file_name, data, &problem))
+        emit SettingsNotSaved(problem);
 }
 
 void CwKeyboard::SendText(const char *text)

@@ -27,6 +27,9 @@ public:
 
 signals:
     void CwKeyboardClosed();
+    // The file could not be written (also when the window goes): why, for
+    // the operator.
+    void SettingsNotSaved(const QString &problem);
 
 private slots:
     void ConfigButtonPressed();

@@ -97,7 +97,8 @@ int KeyerClass::compute_lengths(int speed)
         qDebug("KeyerClass: speed %d WPM out of range, using 1 WPM", speed);
         speed = 1;
     }
-    const int dit_ms = 60000 / (speed * 50);
+    // Worked in 64 bits: speed × 50 overflows an int from 42949673 WPM on.
+    const int dit_ms = static_cast<int>(60000 / (static_cast<long long>(speed) * 50));
     const int lengths_ms[5] = {dit_ms, 3 * dit_ms, dit_ms, 3 * dit_ms, 7 * dit_ms};
     std::atomic<int> *ms_fields[5] = {&dit, &dah, &dig, &off, &wrd};
     std::atomic<int> *sample_fields[5] = {&dit_s, &dah_s, &dig_s, &off_s, &wrd_s};

@@ -1,15 +1,17 @@
 #include "cw/keyer_file.h"
 
+#include "core/file_save.h"
+#include "core/ini_bytes.h"
 #include "core/settings_damage.h"
 #include "core/settings_keys.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 const KeyerStationKey keyer_station_keys[kKeyerStationCount] = {
@@ -81,7 +83,7 @@ QString keyer_damage_note(const QString &path, const SettingsFileCheck &check, c
 {
     const QString copy_failure = settings_keep_damaged_copy(path, check);
     return settings_damage_note(QStringLiteral("The CW keyboard's file"), path, reason, fell_back, copy_failure,
-                                QStringLiteral("the keyboard"));
+                                QStringLiteral("the keyboard"), check.unreadable.isEmpty());
 }
 
 }  // namespace
@@ -119,37 +121,35 @@ KeyerFileData keyer_file_read(const QString &path, QString *damage)
     return data;
 }
 
-bool keyer_file_write(const QString &path, const KeyerFileData &data)
+bool keyer_file_write(const QString &path, const KeyerFileData &data, QString *problem)
 {
-    // A fixed name: what an earlier interrupted write left there is removed
-    // first, so it never mixes into this one.
-    const QString temporary = path + QStringLiteral(".new");
-    if (QFile::exists(temporary) && !QFile::remove(temporary)) {
-        qDebug().noquote() << QStringLiteral("%1 not written: %2 cannot be replaced").arg(path, temporary);
-        return false;
+    // An earlier version's interrupted write left its temporary file under
+    // this name; it goes, so that it is never taken for the file.
+    const QString left_over = path + QStringLiteral(".new");
+    QString why;
+    if (QFile::exists(left_over) && !QFile::remove(left_over))
+        why = QStringLiteral("%1 is in the way and cannot be removed").arg(QFileInfo(left_over).fileName());
+    if (why.isEmpty()) {
+        const QByteArray bytes = ini_bytes({}, [&data](QSettings &file) {
+            file.beginGroup(QStringLiteral("KEYER"));
+            for (int i = 0; i < kKeyerMacroCount; ++i)
+                file.setValue(macro_key(i), data.macros[i]);
+            file.endGroup();
+            file.beginGroup(QStringLiteral("CONFIG"));
+            for (int i = 0; i < kKeyerStationCount; ++i)
+                file.setValue(QLatin1String(keyer_station_keys[i].key), data.station[i]);
+            file.endGroup();
+        }, why);
+        if (why.isEmpty())
+            why = save_file(path, bytes);
     }
-    {
-        QSettings file(temporary, QSettings::IniFormat);
-        file.beginGroup(QStringLiteral("KEYER"));
-        for (int i = 0; i < kKeyerMacroCount; ++i)
-            file.setValue(macro_key(i), data.macros[i]);
-        file.endGroup();
-        file.beginGroup(QStringLiteral("CONFIG"));
-        for (int i = 0; i < kKeyerStationCount; ++i)
-            file.setValue(QLatin1String(keyer_station_keys[i].key), data.station[i]);
-        file.endGroup();
-        file.sync();
-        if (file.status() != QSettings::NoError) {
-            qDebug().noquote() << QStringLiteral("%1 not written: %2 failed").arg(path, temporary);
-            QFile::remove(temporary);
-            return false;
-        }
-    }
-    // rename() replaces the old file in one step.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        qDebug().noquote() << QStringLiteral("%1 not written: rename failed").arg(path);
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    if (why.isEmpty())
+        return true;
+    QString told = QStringLiteral("%1 not written: %2").arg(QFileInfo(path).fileName(), why);
+    if (QFile::exists(path))
+        told += QStringLiteral("; kept as it was");
+    qWarning("keyer_file_write: %s: %s", qUtf8Printable(path), qUtf8Printable(told));
+    if (problem)
+        *problem = told;
+    return false;
 }

@@ -44,7 +44,9 @@ KeyerFileData keyer_file_defaults();
 // why and what fell back; the keys on intact lines are read as they are.
 KeyerFileData keyer_file_read(const QString &path, QString *damage = nullptr);
 
-// Writes the whole file to a temporary file beside it and renames that over
-// the old one, so an interrupted write leaves the old file whole. False (and
-// a log line) when the file could not be written; the old file then stays.
-bool keyer_file_write(const QString &path, const KeyerFileData &data);
+// Replaces the file only by a complete new one (core/file_save.h), so a full
+// disk or an interrupted write leaves the old file whole. False when the file
+// could not be written: the old file then stays, the log says why, and
+// `problem` (when given) says so for the operator ("CwKeyer.ini not written:
+// no space left on device; kept as it was").
+bool keyer_file_write(const QString &path, const KeyerFileData &data, QString *problem = nullptr);

@@ -30,7 +30,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStatusBar>
 
 DiversityClass *diversity_pane = nullptr;
@@ -102,6 +101,11 @@ MainWindow::MainWindow(QWidget *parent)
     // Told until the next power-on; the load has logged it.
     if (!settings_note.isEmpty())
         show_status_note(settings_note);
+    // Told now, not first at the close, when the session's changes are lost.
+    if (const QString folder_note = settings_folder_problem(); !folder_note.isEmpty()) {
+        qWarning("%s", qUtf8Printable(folder_note));
+        add_status_note(folder_note);
+    }
 
     SetBandBank(band_bank_of(sdr_settings.BandSelect));
     SetKeyerBank(0);
@@ -265,26 +269,22 @@ void MainWindow::closeEvent(QCloseEvent *event)
         midi_console->deleteLater();
         midi_console = nullptr;
     }
-    // Saved here, while the operator can still be told that it failed.
+    // Saved here, while the status line can still tell that it failed. No
+    // box asks for a click: nothing may hold up the end (a session manager
+    // or a service stop waits for it).
     settings_saved_at_close = true;
-    const QString problem = save_settings();
-    if (!problem.isEmpty())
-        QMessageBox::warning(this, QStringLiteral("Settings not saved"),
-                             problem + QStringLiteral("\n\nThe changes of this session are lost."));
+    save_settings();
     event->accept();
     QCoreApplication::quit();
 }
 
-// Empty when saved; otherwise why not, also on the status line.
-QString MainWindow::save_settings()
+// A failure is logged (on stderr) and told on the status line.
+void MainWindow::save_settings()
 {
     remember_place();
     QString problem;
-    if (settings_save(kSettingsFile, sdr_settings, &problem) != 0) {
-        qWarning("%s", qUtf8Printable(problem));
+    if (settings_save(kSettingsFile, sdr_settings, &problem) != 0)
         show_status_note(problem);
-    }
-    return problem;
 }
 
 void MainWindow::StartMidi()

@@ -303,9 +303,12 @@ protected:
     void open_where_left();
     // The window's normal place and its maximised state into the settings.
     void remember_place();
-    QString save_settings();
+    // Saves the settings; a failure is logged and told on the status line.
+    void save_settings();
     // Puts `note` on the status line at once and keeps it there.
     void show_status_note(const QString &note);
+    // Adds `note` to what the status line keeps telling, once.
+    void add_status_note(const QString &note);
     // The receive or transmit antenna the radio refused on the status line
     // while the radio runs; an empty name clears it.
     void tell_antenna(bool transmit, const std::string &refused);

@@ -33,10 +33,8 @@ void MainWindow::CwKeyboardButtonPressed()
                     decoder_form);
     keyboard_form->show();
     connect(keyboard_form, SIGNAL(CwKeyboardClosed()), this, SLOT(CwKeyboardClosed()));
-    // Told beside what the status line already tells, once.
-    const QString note = keyboard_form->settings_note();
-    if (!note.isEmpty() && !status_note.contains(note))
-        show_status_note(status_note.isEmpty() ? note : status_note + QLatin1Char(' ') + note);
+    connect(keyboard_form, &CwKeyboard::SettingsNotSaved, this, &MainWindow::add_status_note);
+    add_status_note(keyboard_form->settings_note());
 }
 
 void MainWindow::CwKeyboardClosed()

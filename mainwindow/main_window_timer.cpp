@@ -101,6 +101,13 @@ void MainWindow::show_status_note(const QString &note)
     show_status_line();
 }
 
+void MainWindow::add_status_note(const QString &note)
+{
+    // Told beside what the status line already tells, once.
+    if (!note.isEmpty() && !status_note.contains(note))
+        show_status_note(status_note.isEmpty() ? note : status_note + QLatin1Char(' ') + note);
+}
+
 void MainWindow::tell_antenna(bool transmit, const std::string &refused)
 {
     antenna_notes[transmit] =

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <pthread.h>
 
-Console::Console(const ScopedHome &home, const QProcessEnvironment &environment)
+Console::Console(const ScopedHome &home, const QProcessEnvironment &environment, const QStringList &launcher)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
@@ -19,7 +19,10 @@ Console::Console(const ScopedHome &home, const QProcessEnvironment &environment)
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&termination, s);
     pthread_sigmask(SIG_BLOCK, &termination, &before);
-    program_.start(ORVEX_BINARY, {});
+    if (launcher.isEmpty())
+        program_.start(ORVEX_BINARY, {});
+    else
+        program_.start(launcher.front(), launcher.mid(1) << QStringLiteral(ORVEX_BINARY));
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     started_ = program_.waitForStarted(kGenerousMs);
 }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // A first start makes its FFT plans before its event loop takes a quit,
 // which on a loaded machine takes seconds: the bounds are generous.
@@ -17,7 +18,11 @@ constexpr int kGenerousMs = 120000;
 class Console {
 public:
     // Headless (Qt's offscreen platform) unless `environment` names another.
-    explicit Console(const ScopedHome &home, const QProcessEnvironment &environment = {});
+    // With a `launcher`, that command starts the program: it gets the
+    // program's path as its last argument and execs it (so the process is
+    // the program's).
+    explicit Console(const ScopedHome &home, const QProcessEnvironment &environment = {},
+                     const QStringList &launcher = {});
     ~Console();
     Console(const Console &) = delete;
     Console &operator=(const Console &) = delete;

@@ -1,15 +1,21 @@
 #include "core/settings.h"
 #include "core/settings_file.h"
+#include "core/settings_keys.h"
 #include "tests/app/program_console.h"
 #include "tests/support/damaged_settings.h"
+#include "tests/support/extreme_settings.h"
 #include "tests/support/test_home.h"
 
 #include <QFile>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,7 +87,7 @@ TEST_P(DamagedSettings, AreToldAtStartCopiedAsideAndSavedWithoutAlarm)
     const QString log = run_and_stop(home, SIGTERM);
     EXPECT_TRUE(log.contains("The settings file " + ini + " is damaged (")) << log.toStdString();
     EXPECT_TRUE(log.contains(GetParam().fell_back)) << log.toStdString();
-    EXPECT_FALSE(log.contains("The settings were not saved")) << log.toStdString();
+    EXPECT_FALSE(log.contains("settings not saved")) << log.toStdString();
     EXPECT_EQ(file_bytes(ini + ".damaged"), damaged);
     QString again;
     settings_load("orvex.ini", sdr_settings, &again);
@@ -126,6 +132,67 @@ TEST(LongValue, OfAMegabyteCostsNoMemoryAndTheProgramStillEndsOnSigterm)
     EXPECT_FALSE(log.contains(QString(100, '9')));
     EXPECT_EQ(file_bytes(ini + ".damaged"), damaged);
     EXPECT_LT(file_bytes(ini).size(), 64 * 1024);
+}
+
+// Every key of a number or a switch at once holding what an edited file may
+// hold: the program starts and ends on SIGTERM (a sanitizer build ends at its
+// first report, which the exit code shows), and the file it writes reads back
+// without a value named unusable.
+class ExtremeSettings : public ::testing::TestWithParam<ExtremeSetting> {};
+
+TEST_P(ExtremeSettings, StartTheProgramAndComeBackUsable)
+{
+    ScopedHome home;
+    const QString ini = home.settingsFolder() + "orvex.ini";
+    SdrSettings table{};
+    const std::vector<SettingsKey> keys = settings_keys(table);
+    const QByteArray file = settings_file_with(settings_keys_of_values(keys), GetParam().value);
+    {
+        QFile out(ini);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(file), file.size());
+    }
+    run_and_stop(home, SIGTERM);
+    QString again;
+    settings_load("orvex.ini", sdr_settings, &again);
+    EXPECT_EQ(again.toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExtremeSettings, ::testing::ValuesIn(extreme_settings()),
+                         [](const ::testing::TestParamInfo<ExtremeSetting> &info) { return std::string(info.param.name); });
+
+// No antenna names and CW speed bounds below 1 WPM: the program wrote the
+// antenna index the empty box showed (-1) and the keyer speed the bounds
+// gave (-1), and refused both at the next start.
+TEST(DerivedSettings, AreWrittenAsValuesTheNextStartTakes)
+{
+    ScopedHome home;
+    const QString ini = home.settingsFolder() + "orvex.ini";
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("SDR/RxAntennaNames", "");
+        s.setValue("SDR/TxAntennaNames", "");
+        s.setValue("SDR/MidiEnabled", false);
+        s.setValue("DEFAULT/DecoderMinSpeed", -1);
+        s.setValue("DEFAULT/DecoderMaxSpeed", -1);
+    }
+    run_and_stop(home, SIGTERM);
+    QString again;
+    settings_load("orvex.ini", sdr_settings, &again);
+    EXPECT_EQ(again.toStdString(), "");
+    EXPECT_EQ(sdr_settings.Band[0].RxAntenna, 0);
+    EXPECT_EQ(sdr_settings.KeyerSpeed, 18);
+}
+
+// A FIFO named as the MIDI map held the window's start for ever, and the
+// pending SIGTERM with it.
+TEST(MidiMapFifo, IsToldAndTheProgramStillEndsOnSigterm)
+{
+    ScopedHome home;
+    const QString map = home.settingsFolder() + "DJ2GO2_Touch.midi.xml";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(map).constData(), 0600), 0);
+    const QString log = run_and_stop(home, SIGTERM);
+    EXPECT_TRUE(log.contains("MIDI map " + map + " refused: it is a FIFO, not a file")) << log.right(4000).toStdString();
 }
 
 constexpr char kHolds[] = "This console holds ";
@@ -182,6 +249,92 @@ TEST(SecondStart, AfterTheFirstWasKilledStartsNormally)
     EXPECT_TRUE(log.contains(kHolds)) << log.toStdString();
     EXPECT_FALSE(log.contains(kAlreadyRunning));
     EXPECT_TRUE(QFile::exists(home.settingsFolder() + "orvex.ini"));
+}
+
+// The settings folder as a read-only file system in a mount namespace of the
+// program's own: as root, no permission bit keeps a write out.
+QStringList read_only_folder_launcher(const QString &folder)
+{
+    return {"unshare", "-rm", "sh", "-c",
+            "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$2\"", "sh", folder};
+}
+
+bool can_mount_privately()
+{
+    return QProcess::execute("unshare", {"-rm", "true"}) == 0;
+}
+
+// A failed save at the close opened a box, and SIGTERM then did nothing: under
+// a session manager or a service stop the program never ended.
+TEST(ReadOnlySettings, AreToldAtStartAndSigtermStillEndsTheProgramWithinTenSeconds)
+{
+    if (!can_mount_privately())
+        GTEST_SKIP() << "no mount namespace can be made here";
+    ScopedHome home;
+    const QString ini = home.settingsFolder() + "orvex.ini";
+    run_and_stop(home, SIGTERM);  // a first run leaves the settings and the lock file
+    const QByteArray before = file_bytes(ini);
+    ASSERT_FALSE(before.isEmpty());
+    Console console(home, {}, read_only_folder_launcher(home.settingsFolder()));
+    ASSERT_TRUE(console.wait_for(kHolds)) << console.log().toStdString();
+    ASSERT_TRUE(console.wait_for("settings cannot be kept: the settings folder " + home.settingsFolder() +
+                                 " cannot be written (Read-only file system)"))
+        << console.log().toStdString();
+    QElapsedTimer took;
+    took.start();
+    console.signal(SIGTERM);
+    ASSERT_TRUE(console.wait_finished());
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_EQ(console.exit_status(), QProcess::NormalExit);
+    EXPECT_TRUE(console.log().contains("settings not saved: read-only file system; orvex.ini kept as it was"))
+        << console.log().right(4000).toStdString();
+    EXPECT_EQ(file_bytes(ini), before);
+}
+
+// With HOME read-only or a file named AppData, the console ran, and the
+// operator learnt only from the box at the close that the session was lost.
+TEST(NoSettingsFolder, IsToldAtStartAndTheProgramRunsAndEnds)
+{
+    ScopedHome home;
+    QFile in_the_way(home.path() + "/AppData");
+    ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+    in_the_way.close();
+    Console console(home);
+    const QString said = "settings cannot be kept: the settings folder " + settings_folder() +
+                         " cannot be made (" + home.path() + "/AppData is a file)";
+    ASSERT_TRUE(console.wait_for(said)) << console.log().toStdString();
+    console.signal(SIGTERM);
+    ASSERT_TRUE(console.wait_finished());
+    EXPECT_EQ(console.exit_status(), QProcess::NormalExit);
+    EXPECT_EQ(console.exit_code(), 0) << console.log().right(4000).toStdString();
+    EXPECT_FALSE(console.log().contains(kAlreadyRunning));
+}
+
+// Where orvex.lock could not be locked (a folder of that name, a file that
+// cannot be opened) a second console ran too, told only in a log line, and
+// the two overwrote each other's settings.
+TEST(SecondStart, ThatCannotCheckTheLockEndsWithoutTouchingTheSettings)
+{
+    ScopedHome home;
+    const QString ini = home.settingsFolder() + "orvex.ini";
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("DEFAULT/Volume", 62);
+    }
+    const QByteArray bytes = file_bytes(ini);
+    ASSERT_TRUE(QDir().mkpath(home.settingsFolder() + "orvex.lock"));
+    Console console(home);
+    const QString said = QStringLiteral("Orvex cannot tell whether another console runs with the settings in %1: "
+                                        "%2orvex.lock cannot be locked (")
+                             .arg(home.settingsFolder(), home.settingsFolder());
+    ASSERT_TRUE(console.wait_for(said)) << console.log().toStdString();
+    console.signal(SIGTERM);
+    ASSERT_TRUE(console.wait_finished());
+    EXPECT_EQ(console.exit_status(), QProcess::NormalExit);
+    EXPECT_EQ(console.exit_code(), 1);
+    EXPECT_TRUE(console.log().contains("This start ends without touching the settings.")) << console.log().toStdString();
+    EXPECT_FALSE(console.log().contains(kHolds));
+    EXPECT_EQ(file_bytes(ini), bytes);
 }
 
 }  // namespace

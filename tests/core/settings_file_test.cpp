@@ -6,13 +6,19 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/test_home.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -350,11 +356,57 @@ TEST_F(SettingsFile, UnwritableFileIsReported)
     qInstallMessageHandler(old);
     bool reported = false;
     for (const QString &l : lines)
-        reported |= l.startsWith("settings_save: cannot write");
+        reported |= l.startsWith("settings_save: " + path() + ": settings not saved: ");
     EXPECT_TRUE(reported);
-    // The operator is told which file and the system's reason.
-    EXPECT_TRUE(problem.startsWith("The settings were not saved: " + path() + " cannot be written (")) << problem.toStdString();
-    EXPECT_FALSE(problem.endsWith("()"));
+    // The operator is told the system's reason, and that the file stays.
+    EXPECT_TRUE(problem.startsWith("settings not saved: orvex.ini cannot be read (")) << problem.toStdString();
+    EXPECT_TRUE(problem.endsWith("); orvex.ini kept as it was")) << problem.toStdString();
+    EXPECT_FALSE(problem.contains("()"));
+}
+
+// The note said "the file is rewritten when the program closes" of a file
+// that could not be read, which the close does not write over.
+TEST_F(SettingsFile, FileThatCannotBeReadIsToldAsLeftAsItIs)
+{
+    QDir().mkpath(path());  // a folder where the file should be: unreadable as a file, even as root
+    const QString note = load_damage();
+    EXPECT_TRUE(note.startsWith("The settings file " + path() + " is damaged (it is a folder, not a file)"))
+        << note.toStdString();
+    EXPECT_TRUE(note.endsWith("the file is left as it is, and what the program holds at its close is not saved."))
+        << note.toStdString();
+    EXPECT_EQ(settings_save("orvex.ini", sdr_settings), -1);
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+// The start waited for ever on a FIFO named orvex.ini (the store's open
+// waited for a writer); a folder of that name is no file either. Each is
+// told, and every setting takes its default.
+TEST_F(SettingsFile, WhatIsNoPlainFileIsToldAndNotWaitedFor)
+{
+    const struct {
+        const char *what;
+        bool (*make)(const QString &path);
+        const char *why;
+    } kCases[] = {
+        {"fifo", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "is a FIFO, not a file"},
+        {"folder", [](const QString &p) { return QDir().mkpath(p); }, "is a folder, not a file"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path());
+        QDir(path()).removeRecursively();
+        ASSERT_TRUE(c.make(path()));
+        const QString note = load_damage();
+        EXPECT_TRUE(note.startsWith(QStringLiteral("The settings file %1 is damaged (it %2): every setting fell back")
+                                        .arg(path(), c.why)))
+            << note.toStdString();
+        EXPECT_EQ(sdr_settings.Volume, 10);
+        EXPECT_EQ(sdr_settings.Rx[0].RxSampleRate, 192000.0);
+        // Nor does the close wait on it, or write over it.
+        EXPECT_EQ(settings_save("orvex.ini", sdr_settings), -1);
+        EXPECT_FALSE(QFileInfo(path()).isFile());
+    }
 }
 
 // A lock file another host left (its process cannot be checked from here)
@@ -377,6 +429,49 @@ TEST_F(SettingsFile, LockLeftByAnotherHostIsTakenAfterABoundedWait)
     EXPECT_EQ(QSettings(path(), QSettings::IniFormat).value("DEFAULT/Volume").toInt(), 37);
     EXPECT_FALSE(QFile::exists(path() + ".lock"));
 }
+
+// A lock file no writer holds any more: one cut before its owner's words
+// were in it (a kill, a full disk) held every later save for the whole
+// bounded wait, as did one naming this very process.
+struct LeftLock {
+    const char *name;
+    std::function<QByteArray()> words;
+};
+void PrintTo(const LeftLock &l, std::ostream *os) { *os << l.name; }
+
+class LockLeftBehind : public SettingsFile, public ::testing::WithParamInterface<LeftLock> {};
+
+TEST_P(LockLeftBehind, IsTakenAtOnce)
+{
+    QDir().mkpath(settings_folder());
+    const QString lock = path() + ".lock";
+    ASSERT_TRUE(write_bytes(lock, GetParam().words()));
+    QFile aged(lock);
+    ASSERT_TRUE(aged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(aged.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    aged.close();
+    sdr_settings.Volume = 38;
+    LogCapture log;
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(settings_save("orvex.ini", sdr_settings), 0);
+    EXPECT_LT(took.elapsed(), kSettingsLockWaitMs);
+    EXPECT_FALSE(log.has(QStringLiteral("is still held after")));
+    EXPECT_EQ(QSettings(path(), QSettings::IniFormat).value("DEFAULT/Volume").toInt(), 38);
+    EXPECT_FALSE(QFile::exists(lock));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LockLeftBehind, ::testing::Values(
+    LeftLock{"Empty", [] { return QByteArray(); }},
+    // Under this program's own name: the store takes a running process's
+    // lock under another name for one whose number was reused.
+    LeftLock{"OfThisProcess", [] {
+        return QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+               QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).fileName().toUtf8() + "\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n";
+    }},
+    LeftLock{"OfADeadProcess", [] { return "999999999\norvex\n" + QSysInfo::machineHostName().toUtf8() + "\n"; }}),
+    [](const ::testing::TestParamInfo<LeftLock> &info) { return info.param.name; });
 
 // A file that lacks keys, but is sound, is what an operator writes by hand
 // (the radio's address before the first start) or what an older program
@@ -486,7 +581,7 @@ TEST_F(SettingsFile, FailedWriteOverADamagedFileIsStillReported)
     ASSERT_TRUE(write_bytes(settings_folder() + QString::fromLatin1(name), "[SDR]\nDeviceName=demo\n[DEFAULT\n"));
     QString problem;
     EXPECT_EQ(settings_save(name.constData(), sdr_settings, &problem), -1);
-    EXPECT_TRUE(problem.startsWith("The settings were not saved: ")) << problem.toStdString();
+    EXPECT_TRUE(problem.startsWith("settings not saved: file name too long; ")) << problem.toStdString();
 }
 
 struct SplitCase {

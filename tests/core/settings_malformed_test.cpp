@@ -155,8 +155,8 @@ TEST_F(SettingsFile, ALongUnusableValueIsQuotedShortWithItsLength)
     ASSERT_TRUE(write_bytes(path(), "[DISPLAY]\nFPS=" + nines + "\n"));
     LogCapture log;
     const QString note = load_damage();
-    EXPECT_EQ(note.toStdString(), "orvex.ini: [DISPLAY] FPS=" + std::string(kQuotedCharacters, '9') +
-                                      "\u2026 (3000 characters) is not usable (it takes 1 or more); using 20.");
+    EXPECT_EQ(note.toStdString(), "orvex.ini: [DISPLAY] FPS=" + std::string(kQuotedValueCharacters, '9') +
+                                      "\u2026 (3000 characters) is not usable (it takes 1 to 200); using 20.");
     EXPECT_EQ(sdr_settings.FPS, 20);
     for (const QString &line : log.lines())
         EXPECT_LT(line.size(), 300) << line.left(300).toStdString();

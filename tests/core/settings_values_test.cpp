@@ -69,6 +69,27 @@ const KeyValues kKeyValues[] = {
     {"DEFAULT", "MicGain", "-3", "100"},
     {"DEFAULT", "PanSlider", "101", "0"},
     {"DEFAULT", "ZoomSlider", "81", "80"},
+    {"DEFAULT", "KeyerTone", "24000.5", "0"},
+    {"DEFAULT", "DecoderAgcType", "4", "0"},
+    {"DEFAULT", "DecoderAutospeedRange", "-1", "100"},
+    {"DEFAULT", "DecoderSpeed", "101", "1"},
+    {"DEFAULT", "DecoderMinSpeed", "0", "1"},
+    {"DEFAULT", "DecoderMaxSpeed", "2147483647", "100"},
+    {"DEFAULT", "DecoderTone", "-1", "1500.5"},
+    {"DEFAULT", "DecoderBandwidth", "30000", "0"},
+    {"DEFAULT", "DecoderWindowX", "-32768", "32767"},
+    {"DEFAULT", "KeyboardWindowY", "32768", "-32767"},
+    {"DEFAULT", "MainWindowX", "2147483647", "-100"},
+    {"DIGIO", "AudioInEnabled", "2", "1"},
+    {"DIGIO", "AudioInDeviceNum", "-2", "-1"},
+    {"DIGIO", "AudioOutDeviceNum", "1024", "1023"},
+    {"DIGIO", "AudioSampleRate", "0", "48000"},
+    {"CAT", "OmniRigDebug", "-1", "1"},
+    {"SDR", "MasterClockRate", "0", "200e6"},
+    {"RX1", "RxLoOffset", "1e10", "-5000"},
+    {"RX1", "RxAverageMult", "65", "64"},
+    {"TX1", "TxAverageMult", "-1", "0"},
+    {"DISPLAY", "WaterfallInterval", "0", "60000"},
 };
 
 class ValueOfAKey : public SettingsFile, public ::testing::WithParamInterface<KeyValues> {
@@ -126,6 +147,22 @@ INSTANTIATE_TEST_SUITE_P(Table, ValueOfAKey, ::testing::ValuesIn(kKeyValues),
                          [](const ::testing::TestParamInfo<KeyValues> &info) {
                              return std::string(info.param.group) + "_" + info.param.key;
                          });
+
+// Lowest above highest turned the decoder's speed window inside out and
+// left the keyer's speed control a single step.
+TEST_F(SettingsFile, DecoderSpeedBoundsTheWrongWayRoundBothTakeTheirDefaults)
+{
+    write("DEFAULT", "DecoderMinSpeed", 50);
+    write("DEFAULT", "DecoderMaxSpeed", 20);
+    EXPECT_EQ(load_damage().toStdString(),
+              "orvex.ini: [DEFAULT] DecoderMinSpeed=50 is above DecoderMaxSpeed=20; using 5 and 40.");
+    EXPECT_EQ(sdr_settings.DecoderMinSpeed, 5);
+    EXPECT_EQ(sdr_settings.DecoderMaxSpeed, 40);
+    write("DEFAULT", "DecoderMinSpeed", 30);
+    write("DEFAULT", "DecoderMaxSpeed", 30);
+    EXPECT_EQ(load_damage().toStdString(), "");
+    EXPECT_EQ(sdr_settings.DecoderMinSpeed, 30);
+}
 
 TEST_F(SettingsFile, TheNoteNamesEachReplacedValueInTheTablesOrderAndCountsTheRest)
 {

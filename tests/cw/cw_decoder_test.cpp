@@ -202,6 +202,15 @@ TEST_F(CwDecoderTest, SpeedAndWindowFollowTheSettersAndANewDecoderStartsAfresh)
     EXPECT_EQ(s.max_dit_ms, 60);
     decoder.SetSpeed(0);  // never a division by zero
     EXPECT_EQ(decoder.GetDit(), 1200);
+    // The window's sums and the dit's product lie beyond an int here.
+    decoder.SetRange(2147483647);
+    decoder.SetSpeed(2147483647);
+    EXPECT_EQ(decoder.GetDit(), 0);
+    EXPECT_EQ(s.min_dit_ms, 30);  // the window's top: 40 WPM
+    EXPECT_EQ(s.max_dit_ms, 0);   // its foot, half the int's range below the speed
+    decoder.SetRange(0);
+    decoder.SetSpeed(-2147483647 - 1);
+    EXPECT_EQ(decoder.GetDit(), 1200);
 
     {
         std::lock_guard lock(s.mutex);

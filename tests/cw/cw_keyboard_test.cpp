@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -305,6 +307,21 @@ TEST_F(KeyboardTest, ClosingTheWindowSignalsTheMainWindow)
     QSignalSpy closed(window.get(), SIGNAL(CwKeyboardClosed()));
     window->close();
     EXPECT_EQ(closed.count(), 1);
+}
+
+// The keyboard's close wrote its file and said nothing when that failed: it
+// now tells the window (which puts it on the status line), and the file
+// stays as it was.
+TEST_F(KeyboardTest, CloseThatCannotWriteTheFileSaysWhyAndKeepsIt)
+{
+    const QString path = home.settingsFolder() + "CwKeyer.ini";
+    ASSERT_TRUE(QDir().mkpath(path));  // a folder in its place: no write succeeds, even as root
+    open();
+    QSignalSpy told(window.get(), &CwKeyboard::SettingsNotSaved);
+    close_window();
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.at(0).at(0).toString().toStdString(), "CwKeyer.ini not written: a folder is in its place; kept as it was");
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 }  // namespace

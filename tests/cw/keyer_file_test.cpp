@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -277,6 +278,20 @@ TEST_F(KeyerFileTest, IntactOrMissingFileIsNoDamage)
     EXPECT_EQ(keyer_file_read(path(), &note).macros[1], "second");
     EXPECT_EQ(note.toStdString(), "");
     EXPECT_FALSE(QFile::exists(path() + ".damaged"));
+}
+
+
+// A FIFO named CwKeyer.ini held the keyboard's opening for ever, waiting for
+// a writer; it is told and the defaults are used.
+TEST_F(KeyerFileTest, AFifoInPlaceOfTheFileIsToldAndNotWaitedFor)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    QString note;
+    const KeyerFileData data = keyer_file_read(path(), &note);
+    const KeyerFileData defaults = keyer_file_read(dir.path() + "/absent.ini");
+    for (int i = 0; i < kKeyerMacroCount; ++i)
+        EXPECT_EQ(data.macros[i], defaults.macros[i]) << i;
+    EXPECT_TRUE(note.contains("(it is a FIFO, not a file)")) << note.toStdString();
 }
 
 }  // namespace

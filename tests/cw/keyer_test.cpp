@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{48000.0, 40, 1440, 4320, 1440, 4320, 10080},
                       LengthCase{48000.0, 5, 11520, 34560, 11520, 34560, 80640},
                       // Above 1200 WPM the dit is 0 ms.
-                      LengthCase{48000.0, 1500, 0, 0, 0, 0, 0}));
+                      LengthCase{48000.0, 1500, 0, 0, 0, 0, 0},
+                      // speed × 50 lies beyond an int here.
+                      LengthCase{48000.0, 2147483647, 0, 0, 0, 0, 0}));
 
 TEST(Keyer, SetSpeedKeepsTheRateAndLeavesTheQueue)
 {

@@ -1,8 +1,8 @@
 // The settings at the window's start and close: a damaged file is told on the
 // status line at start, with what fell back, and copied aside; a file that
-// cannot be written is told in a message the operator sees before the program
-// ends (and on the status line), and a lock file another host left holds the
-// close only a bounded while before the settings are saved.
+// cannot be written is told on the status line and in the log, never in a box
+// that holds up the end, and a lock file another host left holds the close
+// only a bounded while before the settings are saved.
 #include "core/settings.h"
 #include "core/settings_file.h"
 #include "tests/mainwindow/status_window.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -172,19 +173,48 @@ INSTANTIATE_TEST_SUITE_P(Table, ValueAtStart, ::testing::Values(
                 [] { return cat_options.Serial.Parity; }, 0}),
     [](const ::testing::TestParamInfo<WindowValue> &info) { return info.param.name; });
 
-TEST_F(SettingsAtClose, UnsavedSettingsAreToldBeforeTheWindowGoes)
+// A box asked for a click at the end, and while it stood a termination
+// signal no longer ended the program: the close tells it on the status line
+// and in the log, and nothing waits for the operator.
+TEST_F(SettingsAtClose, UnsavedSettingsAreToldOnTheStatusLineWithoutABox)
 {
     // A folder where the file should be: no write can succeed, even as root.
     ASSERT_TRUE(QFile::remove(file()));
     ASSERT_TRUE(QDir().mkpath(file()));
     MessageWatch watch;
+    LogCapture log;
     window->close();
-    ASSERT_EQ(watch.texts.size(), 1u);
-    const QString said = QStringLiteral("The settings were not saved: ") + file() + " cannot be written (";
-    EXPECT_TRUE(watch.texts[0].startsWith(said)) << watch.texts[0].toStdString();
+    const QString said = QStringLiteral("settings not saved: orvex.ini cannot be read (");
     EXPECT_TRUE(window->status_text().contains(said)) << window->status_text().toStdString();
+    EXPECT_TRUE(window->status_text().contains("; orvex.ini kept as it was")) << window->status_text().toStdString();
+    EXPECT_TRUE(log.has(said));
     window.reset();
-    EXPECT_EQ(watch.texts.size(), 1u);  // not told again as the window goes
+    QApplication::processEvents();
+    EXPECT_TRUE(watch.texts.empty()) << watch.texts.front().toStdString();
+    EXPECT_TRUE(QFileInfo(file()).isDir());
+}
+
+// The folder that cannot be made was told only in a log line at start, and
+// the operator learnt at the close that the session was lost.
+TEST(SettingsFolder, ThatCannotBeMadeIsToldOnTheStatusLineAtStart)
+{
+    ScopedHome home;
+    QFile in_the_way(home.path() + "/AppData");
+    ASSERT_TRUE(in_the_way.open(QIODevice::WriteOnly));
+    in_the_way.close();
+    status_window_prepare(home, "hermes");
+    LogCapture log;
+    auto window = std::make_unique<StatusWindow>();
+    window->show();
+    const QString said = "settings cannot be kept: the settings folder " + settings_folder() + " cannot be made (" +
+                         home.path() + "/AppData is a file)";
+    EXPECT_TRUE(window->status_text().contains(said)) << window->status_text().toStdString();
+    EXPECT_TRUE(log.has(said));
+    MessageWatch watch;
+    window->close();
+    window.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(watch.texts.empty());
 }
 
 TEST_F(SettingsAtClose, LockLeftByAnotherHostHoldsTheCloseABoundedWhileAndTheSettingsAreSaved)
