@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -40,13 +42,19 @@ SoundingSink::~SoundingSink()
 
 QByteArray SoundingSink::bytes()
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    ++callers_;
+    std::unique_lock<std::mutex> hold(lock_);
+    --callers_;
     take_available();
     QByteArray all = kept_;
     // The last frames of a stream that ends inside a step.
     for (size_t k = 0; k < pending_size_; k++)
-        if (pending_[k] != 0)
-            return all.append(pending_.data(), qsizetype(pending_size_));
+        if (pending_[k] != 0) {
+            all.append(pending_.data(), qsizetype(pending_size_));
+            break;
+        }
+    hold.unlock();
+    callers_done_.notify_one();
     return all;
 }
 
@@ -59,7 +67,8 @@ void SoundingSink::run()
         if (p[1].revents)
             return;
         if (p[0].revents & POLLIN) {
-            std::lock_guard<std::mutex> hold(lock_);
+            std::unique_lock<std::mutex> hold(lock_);
+            callers_done_.wait(hold, [this] { return callers_ == 0; });
             take_available();
         }
     }
@@ -67,12 +76,13 @@ void SoundingSink::run()
 
 void SoundingSink::take_available()
 {
+    // A step is one 64-bit word: silence is all its bits clear.
+    static_assert(kStep == sizeof(uint64_t));
     const auto keep_unless_silent = [this](const char *step) {
-        for (int k = 0; k < kStep; k++)
-            if (step[k] != 0) {
-                kept_.append(step, kStep);
-                return;
-            }
+        uint64_t word;
+        std::memcpy(&word, step, sizeof word);
+        if (word != 0)
+            kept_.append(step, kStep);
     };
     // Only what the pipe holds now: a device playing silence as fast as the
     // processor goes fills it as fast as it is read, and a loop until the

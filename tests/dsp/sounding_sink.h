@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +34,11 @@ private:
     int writer_fd_ = -1; // our own write end: no end-of-file between the device's opens
     int stop_fd_ = -1;
     std::mutex lock_;
+    // Callers of bytes() waiting for lock_: the reader, which finds the pipe
+    // full again at once while a device plays silence, lets them have it
+    // first instead of taking it back before they wake.
+    std::atomic<int> callers_{0};
+    std::condition_variable callers_done_;
     QByteArray kept_;
     std::array<char, 1 << 16> buffer_;
     // A whole number of frames for every format the tests play (16-bit mono
