@@ -209,15 +209,6 @@ void Agc::process_fixed(cdouble *samples, int count, float *gains)
     warm_ = false;
 }
 
-void Agc::follow(const cdouble *samples, int count)
-{
-    for (int n = 0; n < count; ++n) {
-        delay_[static_cast<size_t>(write_)] = samples[n];
-        write_ = next(write_, window_);
-    }
-    warm_ = false;
-}
-
 void Agc::restart_on(const cdouble *samples, int count)
 {
     const float carried = envelope_;

@@ -36,10 +36,6 @@ public:
     void configure(const AgcSettings &settings);
     // gains, when given, receives the gain applied to each sample.
     void process(cdouble *samples, int count, float *gains = nullptr);
-    // Takes the samples into the delay line only, leaving them as they are:
-    // in the modes that need no AGC it keeps up with the signal, so its gain
-    // fits the signal when a mode that needs it comes back.
-    void follow(const cdouble *samples, int count);
     // A new signal path begins with `samples`: what the delay line holds
     // came through the old one, so the line starts again with the new
     // samples (the first window of them plays twice, under the caller's

@@ -237,8 +237,6 @@ void RxChain::process(const double *in, double *out)
     agc_restart_ = false;
     if (!is_fm(mode))
         agc_.process(z, n_dsp, params_.emnr_run && !nr2_before ? agc_gain_.data() : nullptr);  // NR2 after it takes the gains out
-    else
-        agc_.follow(z, n_dsp);
 
     switch (mode) {
     case kModeAm:
